@@ -1,0 +1,53 @@
+# One INTERFACE target carries the language level and the warnings for every target of the project.
+add_library(brisolet_flags INTERFACE)
+target_compile_features(brisolet_flags INTERFACE cxx_std_20)
+target_compile_options(brisolet_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor)
+target_compile_definitions(brisolet_flags INTERFACE QT_NO_CAST_FROM_ASCII)
+if(BRISOLET_WERROR)
+  target_compile_options(brisolet_flags INTERFACE -Werror)
+endif()
+if(BRISOLET_SANITIZE)
+  target_compile_options(brisolet_flags INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(brisolet_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# brisolet_test(<name> SOURCES ... LIBS ... [GUI]) builds one GoogleTest program and files each of its
+# cases with ctest. GUI tests run on Qt's offscreen platform unless the caller's environment says
+# otherwise.
+function(brisolet_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE brisolet_flags ${T_LIBS} GTest::gtest GTest::gmock)
+  set(env "")
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE brisolet_qt_test_main)
+    set(env "QT_QPA_PLATFORM=offscreen")
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# brisolet_library(<name> LIBS ... [UI]) makes the static library of one source folder from every
+# .cpp and .h in it. UI lets uic find the folder's forms in forms/.
+function(brisolet_library name)
+  cmake_parse_arguments(L "UI" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources)
+    # A folder whose code has not been written yet still gives its target, so that others link.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE brisolet_flags ${L_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC brisolet_flags ${L_LIBS})
+  if(L_UI)
+    set_target_properties(${name} PROPERTIES AUTOUIC ON AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/forms)
+  endif()
+endfunction()

@@ -1,0 +1,110 @@
+#pragma once
+// The registry layer: a typed key/value store with the semantics of the Windows registry class the
+// program was designed on. `Registry` holds the typed rules (what a text, an integer and a boolean
+// are, and the three messages); a `Backend` holds the values. On Linux the back end is the settings
+// file (`FileBackend`); a Windows registry back end can stand beside it without touching design/.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brisolet::registry {
+
+// Value types, numbered as the Windows registry numbers them. A type the program does not know is
+// kept as its number.
+using ValueType = std::uint32_t;
+inline constexpr ValueType kRegNone = 0;
+inline constexpr ValueType kRegSz = 1;
+inline constexpr ValueType kRegExpandSz = 2;
+inline constexpr ValueType kRegBinary = 3;
+inline constexpr ValueType kRegDword = 4;
+inline constexpr ValueType kRegMultiSz = 7;
+inline constexpr ValueType kRegQword = 11;
+
+// Outcome of a back-end call, as the Windows registry API reports it.
+enum class Status {
+  Ok,
+  NotFound,      // no such key or value
+  AccessDenied,  // the key cannot be opened with full access, or a write is refused
+  MoreData,      // the value's data does not fit the buffer offered
+  Failed,        // anything else (an I/O error, a full disk)
+};
+
+// Raised by `Registry` with the class library's messages, and by a back end whose store is damaged
+// (a settings file that does not parse), with a message naming the file and the line.
+class RegistryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct QueryResult {
+  Status status = Status::NotFound;
+  ValueType type = kRegNone;
+  std::uint32_t size = 0;           // the value's full data size, also when status is MoreData
+  std::vector<std::uint8_t> data;   // the data when status is Ok
+};
+
+// One open key of a back end; closing is destroying it.
+class KeyHandle {
+ public:
+  virtual ~KeyHandle() = default;
+  // Reads a value into a buffer of `capacity` bytes, as RegQueryValueEx does: NotFound when the
+  // value is missing; MoreData, with its type and full size, when the data does not fit.
+  virtual QueryResult query(std::string_view name, std::size_t capacity) = 0;
+  // Replaces the value, type included, creating it when it is missing.
+  virtual Status set(std::string_view name, ValueType type, std::span<const std::uint8_t> data) = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Opens `path` (for example "Software\\Quorvel\\Avi") under the current user's root with full
+  // access; with `create`, makes the key when it is missing. Returns null and sets `status` when the
+  // key cannot be opened. Throws RegistryError when the store itself is damaged.
+  virtual std::unique_ptr<KeyHandle> open(std::string_view path, bool create, Status& status) = 0;
+};
+
+// The registry class: one key open at a time, typed reads and writes.
+class Registry {
+ public:
+  explicit Registry(Backend& backend);
+
+  // False when the key cannot be opened (missing without `canCreate`, or full access refused).
+  bool OpenKey(std::string_view path, bool canCreate);
+  void CloseKey();
+
+  bool ValueExists(std::string_view name);
+  // The data size in bytes, or -1 when the value does not exist.
+  std::int64_t GetDataSize(std::string_view name);
+  // The value's type; kRegNone when it does not exist.
+  ValueType GetDataType(std::string_view name);
+
+  // A missing value (or one without data) is the empty text. REG_SZ and REG_EXPAND_SZ are texts, any
+  // other type raises "Invalid data type for '%s'". The text ends at its first zero byte.
+  std::string ReadString(std::string_view name);
+  // The value must exist and fit four bytes ("Failed to get data for '%s'") and be REG_DWORD
+  // ("Invalid data type for '%s'").
+  std::int32_t ReadInteger(std::string_view name);
+  // An integer; non-zero is true.
+  bool ReadBool(std::string_view name);
+
+  // Every write replaces the value whatever it held; a refused write, or a write without an open key,
+  // raises "Failed to set data for '%s'". Texts are REG_SZ with a terminating zero byte.
+  void WriteString(std::string_view name, std::string_view value);
+  void WriteInteger(std::string_view name, std::int32_t value);
+  void WriteBool(std::string_view name, bool value);  // 1 or 0
+
+ private:
+  Backend& backend_;
+  std::unique_ptr<KeyHandle> key_;
+};
+
+// The back end this platform uses: on Linux the settings file of the current user
+// ($XDG_CONFIG_HOME/brisolet/user.reg, or ~/.config/brisolet/user.reg).
+std::unique_ptr<Backend> MakeDefaultBackend();
+
+}  // namespace brisolet::registry
