@@ -1,0 +1,64 @@
+#pragma once
+// The design file (".bri"): a whole design as 18 text lines, a fixed header and then one line per
+// value, so that a user can keep several designs and bring one back. The designer's File page
+// builds the lines, writes them to a file, and reads them back; the saver never reads these files.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/SaverSettings.h"
+
+namespace brisolet::design {
+
+// The first line of every design file, compared byte for byte: case, spaces and length all count.
+inline constexpr std::string_view kDesignHeader = "Quorvel Brisolet ScreenSaver File";
+inline constexpr std::size_t kDesignLineCount = 18;
+
+// Raised by the reading and writing below, carrying the message the user is shown (the error box
+// adds the final ".").
+class DesignFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The 18 lines of `settings`: the header, then FileName, Vsize, Hsize, Pos, Effect, EffectSpeed,
+// HstepF, VstepF, CircleCenterNo, DiaMeter, DiaMeter1, CircleCenterEnabled, ElipseEnabled,
+// VideoImage, ImageFile, ImageWidth, ImageHeight. Integers in decimal, booleans "true" / "false".
+std::vector<std::string> BuildDesignLines(const SaverSettings& settings);
+
+// True exactly when there is a line 0 and it is the header.
+bool DesignHeaderMatches(std::span<const std::string> lines);
+
+// Assigns the values of lines 1 to 17 to `settings`, field by field, in the reading order: line 1,
+// lines 2 to 11, line 15, lines 16 and 17, then the booleans of lines 12 to 14. A line beyond the
+// end of the list reads as the empty text. The first integer line that does not convert raises
+// DesignFileError("'<line>' is not a valid integer value"); the fields before it keep their new
+// values and the later ones are untouched. Line 0 is not looked at; the caller tests the header.
+void ReadDesignLines(std::span<const std::string> lines, SaverSettings& settings);
+
+// An integer line: optional leading spaces, then an optional sign and decimal digits within the
+// 32-bit signed range, or one of "$", "x", "X", "0x", "0X" and one to eight hex digits taken as a
+// 32-bit pattern ("$FFFFFFFF" is -1). Nothing may follow. Anything else raises DesignFileError.
+std::int32_t DesignTextToInteger(std::string_view text);
+
+// A boolean line: true exactly for "true".
+bool DesignTextToBool(std::string_view text);
+
+// Splits a file's bytes into lines: a line ends at CR, at LF, or at CR LF (one break); the text ends
+// at the first NUL byte; a break at the very end adds no empty line; no bytes give no lines.
+std::vector<std::string> SplitDesignText(std::string_view bytes);
+
+// Writes each line followed by CR LF to `fileName`, used exactly as given, replacing a file that is
+// there. The new content is written beside the file and renamed over it only when complete, so a
+// full disk leaves the old file as it was. Raises DesignFileError("Cannot create file <fileName>").
+void SaveLinesToFile(std::span<const std::string> lines, const std::string& fileName);
+
+// Reads `fileName` and splits it as SplitDesignText does. Raises
+// DesignFileError("Cannot open file <fileName>").
+std::vector<std::string> LoadLinesFromFile(const std::string& fileName);
+
+}  // namespace brisolet::design

@@ -1,0 +1,51 @@
+#pragma once
+// The registry form of a design: one key of the current user with one value per field of
+// SaverSettings. The designer reads it into its working copy and writes it back on OK; the saver
+// reads its own copy. Each operation opens the key, works through the values in its own fixed order
+// and closes the key again; the orders differ and are kept as they are, because a read that fails
+// stops at the failing value and leaves the values before it in the copy.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "design/SaverSettings.h"
+#include "platform/registry/Registry.h"
+
+namespace brisolet::design {
+
+inline constexpr std::string_view kSettingsKey = "Software\\Quorvel\\Avi";
+
+class SettingsStore {
+ public:
+  // Receives a value the moment it is read, for the parts of a form that are not in the copy: the
+  // designer player's file name, or the interval of one of the saver's timers.
+  using TextSink = std::function<void(const std::string&)>;
+  using IntervalSink = std::function<void(std::int32_t)>;
+
+  explicit SettingsStore(registry::Backend& backend) : backend_(backend) {}
+
+  // Reads the designer's working copy. `setPlayerFileName` gets FileName right after it is read, so
+  // the player's name and FileName are set together. A key that cannot be opened reads nothing and
+  // raises nothing: the copy keeps what it held (the designer defaults). A missing or mistyped value
+  // raises registry::RegistryError; the values read before it are already in `settings`.
+  void ReadDesigner(SaverSettings& settings, const TextSink& setPlayerFileName) const;
+
+  // Reads the saver's copy. EffectSpeed is read twice: the first read goes to
+  // `setVideoTimerInterval`, the second to `setImageTimerInterval`. A key that cannot be opened
+  // reads nothing, and neither sink is called.
+  void ReadSaver(SaverCopy& copy, const IntervalSink& setVideoTimerInterval,
+                 const IntervalSink& setImageTimerInterval) const;
+
+  // Writes the designer's working copy, creating the key when it is missing. The video name written
+  // is `playerFileName` (the designer player's file name, which equals settings.FileName). A value
+  // that cannot be written raises registry::RegistryError; the values before it stay written and
+  // the rest are not written.
+  void Write(const SaverSettings& settings, std::string_view playerFileName) const;
+
+ private:
+  registry::Backend& backend_;
+};
+
+}  // namespace brisolet::design
