@@ -12,7 +12,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libxcb1-dev libx11-xcb-dev libgl-dev
   xvfb xauth x11-utils xdotool imagemagick ffmpeg
-  fonts-dejavu-core procps
+  fonts-dejavu-core fonts-liberation procps
 )
 
 missing=()
