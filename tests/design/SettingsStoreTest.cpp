@@ -1,0 +1,785 @@
+// The registry store of a design: the designer's read, the saver's read and the write, their exact
+// orders, where a read stops, and what a write leaves in the key. The cases run against the logging
+// fake and, where the build has it, the real settings file.
+
+#include "design/SettingsStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/design/FakeBackend.h"
+#include "tests/design/StoreWorld.h"
+
+namespace brisolet::design {
+namespace {
+
+using registry::RegistryError;
+using testing::Dword;
+using testing::FakeBackend;
+using testing::FakeValue;
+using testing::MakeWorld;
+using testing::Seed;
+using testing::Stored;
+using testing::StoreWorld;
+using testing::Sz;
+using testing::WorldKinds;
+using Values = std::vector<std::pair<std::string, FakeValue>>;
+
+const std::string kKey(kSettingsKey);
+
+// --- the three orders, as the program must keep them ------------------------------------------------
+
+const std::vector<std::string> kDesignerOrder = {
+    "FileName", "Vsize", "Hsize", "Pos", "Effect", "EffectSpeed", "HstepF", "VstepF",
+    "CircleCenterNo", "DiaMeter", "DiaMeter1", "CircleCenterEnabled", "ElipseEnabled",
+    "VideoImage", "ImageFile", "ImageWidth", "ImageHeight"};
+
+const std::vector<std::string> kSaverOrder = {
+    "FileName", "Vsize", "Hsize", "Pos", "Effect", "EffectSpeed", "EffectSpeed", "HstepF",
+    "VstepF", "ImageWidth", "ImageHeight", "VideoImage", "ImageFile", "DiaMeter", "DiaMeter1",
+    "CircleCenterNo", "CircleCenterEnabled"};
+
+const std::vector<std::string> kWriteOrder = {
+    "FileName", "Vsize", "Hsize", "Pos", "Effect", "EffectSpeed", "HstepF", "VstepF",
+    "CircleCenterNo", "DiaMeter", "DiaMeter1", "CircleCenterEnabled", "ElipseEnabled",
+    "ImageFile", "VideoImage", "ImageWidth", "ImageHeight"};
+
+bool IsText(const std::string& name) { return name == "FileName" || name == "ImageFile"; }
+
+// --- fields by name, so that a case can say which fields a read has reached ----------------------
+
+template <typename T>
+using Getters = std::map<std::string, std::function<std::string(const T&)>>;
+
+std::string Show(const std::string& v) { return "\"" + v + "\""; }
+std::string Show(std::int32_t v) { return std::to_string(v); }
+std::string Show(bool v) { return v ? "true" : "false"; }
+
+#define BRISOLET_FIELD(T, name) {#name, [](const T& r) { return Show(r.name); }}
+
+const Getters<SaverSettings> kDesignerFields = {
+    BRISOLET_FIELD(SaverSettings, FileName),     BRISOLET_FIELD(SaverSettings, Vsize),
+    BRISOLET_FIELD(SaverSettings, Hsize),        BRISOLET_FIELD(SaverSettings, Pos),
+    BRISOLET_FIELD(SaverSettings, Effect),       BRISOLET_FIELD(SaverSettings, EffectSpeed),
+    BRISOLET_FIELD(SaverSettings, HstepF),       BRISOLET_FIELD(SaverSettings, VstepF),
+    BRISOLET_FIELD(SaverSettings, CircleCenterNo), BRISOLET_FIELD(SaverSettings, DiaMeter),
+    BRISOLET_FIELD(SaverSettings, DiaMeter1),    BRISOLET_FIELD(SaverSettings, CircleCenterEnabled),
+    BRISOLET_FIELD(SaverSettings, ElipseEnabled), BRISOLET_FIELD(SaverSettings, VideoImage),
+    BRISOLET_FIELD(SaverSettings, ImageFile),    BRISOLET_FIELD(SaverSettings, ImageWidth),
+    BRISOLET_FIELD(SaverSettings, ImageHeight)};
+
+const Getters<SaverCopy> kSaverFields = {
+    BRISOLET_FIELD(SaverCopy, FileName),       BRISOLET_FIELD(SaverCopy, Vsize),
+    BRISOLET_FIELD(SaverCopy, Hsize),          BRISOLET_FIELD(SaverCopy, Pos),
+    BRISOLET_FIELD(SaverCopy, Effect),         BRISOLET_FIELD(SaverCopy, HstepF),
+    BRISOLET_FIELD(SaverCopy, VstepF),         BRISOLET_FIELD(SaverCopy, CircleCenterNo),
+    BRISOLET_FIELD(SaverCopy, DiaMeter),       BRISOLET_FIELD(SaverCopy, DiaMeter1),
+    BRISOLET_FIELD(SaverCopy, CircleCenterEnabled), BRISOLET_FIELD(SaverCopy, VideoImage),
+    BRISOLET_FIELD(SaverCopy, ImageFile),      BRISOLET_FIELD(SaverCopy, ImageWidth),
+    BRISOLET_FIELD(SaverCopy, ImageHeight)};
+
+#undef BRISOLET_FIELD
+
+// A stored design in which every value differs from the designer defaults, from zero, and from the
+// "before" records below; every boolean is true.
+SaverSettings StoredDesign() {
+  SaverSettings s;
+  s.FileName = "/home/ann/My Videos/fish tank.avi";
+  s.Vsize = 480;
+  s.Hsize = 640;
+  s.Pos = 5;
+  s.Effect = 3;
+  s.EffectSpeed = 250;
+  s.HstepF = 7;
+  s.VstepF = 9;
+  s.CircleCenterNo = 4;
+  s.DiaMeter = 120;
+  s.DiaMeter1 = 80;
+  s.CircleCenterEnabled = true;
+  s.ElipseEnabled = true;
+  s.VideoImage = true;
+  s.ImageFile = "/home/ann/Pictures/sun set.bmp";
+  s.ImageWidth = 300;
+  s.ImageHeight = 200;
+  return s;
+}
+
+// The saver's copy of StoredDesign(): every field but ElipseEnabled, and no EffectSpeed.
+SaverCopy StoredCopy() {
+  const SaverSettings s = StoredDesign();
+  SaverCopy c;
+  c.FileName = s.FileName;
+  c.Vsize = s.Vsize;
+  c.Hsize = s.Hsize;
+  c.Pos = s.Pos;
+  c.Effect = s.Effect;
+  c.HstepF = s.HstepF;
+  c.VstepF = s.VstepF;
+  c.CircleCenterNo = s.CircleCenterNo;
+  c.DiaMeter = s.DiaMeter;
+  c.DiaMeter1 = s.DiaMeter1;
+  c.CircleCenterEnabled = s.CircleCenterEnabled;
+  c.VideoImage = s.VideoImage;
+  c.ImageFile = s.ImageFile;
+  c.ImageWidth = s.ImageWidth;
+  c.ImageHeight = s.ImageHeight;
+  return c;
+}
+
+SaverSettings MarkedSettings() {
+  SaverSettings s;
+  s.FileName = "before.avi";
+  s.Vsize = s.Hsize = s.Pos = s.Effect = s.EffectSpeed = s.HstepF = s.VstepF = -1;
+  s.CircleCenterNo = s.DiaMeter = s.DiaMeter1 = s.ImageWidth = s.ImageHeight = -1;
+  s.CircleCenterEnabled = s.ElipseEnabled = s.VideoImage = false;
+  s.ImageFile = "before.bmp";
+  return s;
+}
+
+SaverCopy MarkedCopy() {
+  SaverCopy c;
+  c.FileName = "before.avi";
+  c.Vsize = c.Hsize = c.Pos = c.Effect = c.HstepF = c.VstepF = -1;
+  c.CircleCenterNo = c.DiaMeter = c.DiaMeter1 = c.ImageWidth = c.ImageHeight = -1;
+  c.CircleCenterEnabled = c.VideoImage = false;
+  c.ImageFile = "before.bmp";
+  return c;
+}
+
+// The key as a write of `s` leaves it: texts with their terminating zero, DWORDs for the rest.
+Values KeyOf(const SaverSettings& s) {
+  auto b = [](bool v) { return Dword(v ? 1 : 0); };
+  auto i = [](std::int32_t v) { return Dword(static_cast<std::uint32_t>(v)); };
+  return {{"FileName", Sz(s.FileName)},
+          {"Vsize", i(s.Vsize)},
+          {"Hsize", i(s.Hsize)},
+          {"Pos", i(s.Pos)},
+          {"Effect", i(s.Effect)},
+          {"EffectSpeed", i(s.EffectSpeed)},
+          {"HstepF", i(s.HstepF)},
+          {"VstepF", i(s.VstepF)},
+          {"CircleCenterNo", i(s.CircleCenterNo)},
+          {"DiaMeter", i(s.DiaMeter)},
+          {"DiaMeter1", i(s.DiaMeter1)},
+          {"CircleCenterEnabled", b(s.CircleCenterEnabled)},
+          {"ElipseEnabled", b(s.ElipseEnabled)},
+          {"VideoImage", b(s.VideoImage)},
+          {"ImageFile", Sz(s.ImageFile)},
+          {"ImageWidth", i(s.ImageWidth)},
+          {"ImageHeight", i(s.ImageHeight)}};
+}
+
+Values Without(Values values, const std::string& name) {
+  std::erase_if(values, [&](const auto& v) { return v.first == name; });
+  return values;
+}
+
+Values With(Values values, const std::string& name, const FakeValue& value) {
+  for (auto& v : values) {
+    if (v.first == name) v.second = value;
+  }
+  return values;
+}
+
+// What a read gave: the record, the sinks' calls in order, and the error it raised, if any.
+struct DesignerResult {
+  SaverSettings settings;
+  std::vector<std::string> player;  // every file name handed to the player
+  std::optional<std::string> error;
+};
+
+struct SaverResult {
+  SaverCopy copy;
+  std::vector<std::string> timers;  // "video 20", "image 20", in order
+  std::optional<std::string> error;
+};
+
+DesignerResult ReadDesigner(registry::Backend& backend, SaverSettings start) {
+  DesignerResult r{std::move(start), {}, std::nullopt};
+  try {
+    SettingsStore(backend).ReadDesigner(r.settings,
+                                        [&](const std::string& name) { r.player.push_back(name); });
+  } catch (const RegistryError& e) {
+    r.error = e.what();
+  }
+  return r;
+}
+
+SaverResult ReadSaver(registry::Backend& backend, SaverCopy start) {
+  SaverResult r{std::move(start), {}, std::nullopt};
+  try {
+    SettingsStore(backend).ReadSaver(
+        r.copy, [&](std::int32_t ms) { r.timers.push_back("video " + std::to_string(ms)); },
+        [&](std::int32_t ms) { r.timers.push_back("image " + std::to_string(ms)); });
+  } catch (const RegistryError& e) {
+    r.error = e.what();
+  }
+  return r;
+}
+
+std::optional<std::string> Write(registry::Backend& backend, const SaverSettings& s,
+                                 const std::string& playerFileName) {
+  try {
+    SettingsStore(backend).Write(s, playerFileName);
+  } catch (const RegistryError& e) {
+    return std::string(e.what());
+  }
+  return std::nullopt;
+}
+
+// Fields up to (not including) the read of `failAt` hold `stored`, the rest `before`; with no
+// failure every field holds `stored`.
+template <typename T>
+void ExpectReachedUpTo(const T& actual, const T& before, const T& stored,
+                       const std::vector<std::string>& order, const Getters<T>& fields,
+                       const std::optional<std::string>& failAt) {
+  bool reached = false;
+  for (const std::string& name : order) {
+    if (failAt && name == *failAt) reached = true;
+    const auto field = fields.find(name);
+    if (field == fields.end()) continue;  // EffectSpeed in the saver's copy
+    SCOPED_TRACE(name);
+    EXPECT_EQ(field->second(actual), field->second(reached ? before : stored));
+  }
+}
+
+class StoreTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override { world_ = MakeWorld(GetParam()); }
+  registry::Backend& backend() { return world_->backend(); }
+  FakeBackend* fake() { return world_->fake(); }
+  void SeedKey(const Values& values) { Seed(backend(), kKey, values); }
+  std::optional<FakeValue> StoredValue(const std::string& name) {
+    auto fresh = world_->Reopen();
+    return Stored(*fresh, kKey, name);
+  }
+  void ClearLog() {
+    if (fake()) fake()->log.clear();
+  }
+
+  std::unique_ptr<StoreWorld> world_;
+};
+
+std::string KindName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+// --- no key ---------------------------------------------------------------------------------------
+
+TEST_P(StoreTest, NoKeyLeavesDesignerDefaultsSilently) {
+  const DesignerResult r = ReadDesigner(backend(), SaverSettings{});
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(r.settings, SaverSettings{});
+  EXPECT_EQ(r.settings.Hsize, 320);
+  EXPECT_EQ(r.settings.Vsize, 240);
+  EXPECT_TRUE(r.player.empty()) << "nothing read, so the player keeps its name";
+}
+
+TEST_P(StoreTest, NoKeyLeavesSaverCopyAllZero) {
+  const SaverResult r = ReadSaver(backend(), SaverCopy{});
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(r.copy, SaverCopy{});
+  EXPECT_FALSE(r.copy.VideoImage);
+  EXPECT_TRUE(r.timers.empty()) << "the timers keep their own interval";
+}
+
+TEST_P(StoreTest, NoKeyReadsNothingAtAll) {
+  // Starting from marked records shows that a read without a key assigns nothing.
+  EXPECT_EQ(ReadDesigner(backend(), MarkedSettings()).settings, MarkedSettings());
+  EXPECT_EQ(ReadSaver(backend(), MarkedCopy()).copy, MarkedCopy());
+  if (fake()) {
+    EXPECT_EQ(fake()->log,
+              (std::vector<std::string>{"open " + kKey, "open " + kKey}))
+        << "opened without creating, and nothing queried";
+    EXPECT_TRUE(fake()->keys.empty()) << "a read never creates the key";
+  }
+}
+
+// --- a whole key ----------------------------------------------------------------------------------
+
+TEST_P(StoreTest, DesignerReadsEveryValue) {
+  SeedKey(KeyOf(StoredDesign()));
+  const DesignerResult r = ReadDesigner(backend(), SaverSettings{});
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(r.settings, StoredDesign());
+  EXPECT_EQ(r.player, std::vector<std::string>{StoredDesign().FileName});
+}
+
+TEST_P(StoreTest, SaverReadsItsValuesAndBothIntervals) {
+  SeedKey(KeyOf(StoredDesign()));
+  const SaverResult r = ReadSaver(backend(), SaverCopy{});
+  EXPECT_EQ(r.error, std::nullopt);
+  SaverCopy expected;
+  expected.FileName = "/home/ann/My Videos/fish tank.avi";
+  expected.Vsize = 480;
+  expected.Hsize = 640;
+  expected.Pos = 5;
+  expected.Effect = 3;
+  expected.HstepF = 7;
+  expected.VstepF = 9;
+  expected.CircleCenterNo = 4;
+  expected.DiaMeter = 120;
+  expected.DiaMeter1 = 80;
+  expected.CircleCenterEnabled = true;
+  expected.VideoImage = true;
+  expected.ImageFile = "/home/ann/Pictures/sun set.bmp";
+  expected.ImageWidth = 300;
+  expected.ImageHeight = 200;
+  EXPECT_EQ(r.copy, expected);
+  EXPECT_EQ(r.timers, (std::vector<std::string>{"video 250", "image 250"}));
+}
+
+TEST_P(StoreTest, EffectSpeedTwentyReachesBothReaders) {
+  SeedKey(With(KeyOf(StoredDesign()), "EffectSpeed", Dword(20)));
+  EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).settings.EffectSpeed, 20);
+  const SaverResult r = ReadSaver(backend(), SaverCopy{});
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(r.timers, (std::vector<std::string>{"video 20", "image 20"}));
+}
+
+TEST_P(StoreTest, ValuesOutsideTheDesignersRangesAreTakenAsTheyAre) {
+  SaverSettings s = StoredDesign();
+  s.Vsize = INT32_MIN;
+  s.Hsize = INT32_MAX;
+  s.Pos = 7;
+  s.Effect = -1;
+  s.EffectSpeed = 0;
+  SeedKey(KeyOf(s));
+  EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).settings, s);
+}
+
+// --- reading one value ----------------------------------------------------------------------------
+
+struct ValueCase {
+  std::string name;     // of the case
+  std::string value;    // the registry value it changes
+  std::optional<FakeValue> stored;  // nothing: the value is missing
+  // What the designer read gives: the error, or the field's value when it reads.
+  std::optional<std::string> error;
+  std::string field;    // the field as Show() prints it, when there is no error
+};
+
+std::vector<ValueCase> ValueCases() {
+  using registry::kRegBinary;
+  using registry::kRegExpandSz;
+  using registry::kRegQword;
+  using registry::kRegSz;
+  auto raw = [](registry::ValueType type, std::vector<std::uint8_t> data) {
+    return FakeValue{type, std::move(data)};
+  };
+  return {
+      {"FileNameWithZero", "FileName", Sz("/v/a b.avi", true), std::nullopt, "\"/v/a b.avi\""},
+      {"FileNameWithoutZero", "FileName", Sz("/v/a b.avi", false), std::nullopt, "\"/v/a b.avi\""},
+      {"FileNameEndsAtFirstZero", "FileName", raw(kRegSz, {'a', 'b', 0, 'c', 'd', 0}), std::nullopt,
+       "\"ab\""},
+      {"FileNameEmptyData", "FileName", raw(kRegSz, {}), std::nullopt, "\"\""},
+      {"FileNameExpandSz", "FileName", FakeValue{kRegExpandSz, Sz("/v/x.avi").data}, std::nullopt,
+       "\"/v/x.avi\""},
+      {"FileNameMissing", "FileName", std::nullopt, std::nullopt, "\"\""},
+      {"FileNameAsDword", "FileName", Dword(5), "Invalid data type for 'FileName'", ""},
+      {"FileNameAsBinary", "FileName", raw(kRegBinary, {'a', 0}),
+       "Invalid data type for 'FileName'", ""},
+      {"ImageFileMissing", "ImageFile", std::nullopt, std::nullopt, "\"\""},
+      {"ImageFileAsDword", "ImageFile", Dword(0), "Invalid data type for 'ImageFile'", ""},
+      {"VsizeAsThreeDigitText", "Vsize", Sz("240", false), "Invalid data type for 'Vsize'", ""},
+      {"VsizeAsThreeDigitTextWithZero", "Vsize", Sz("240", true), "Invalid data type for 'Vsize'",
+       ""},
+      {"VsizeAsFiveByteText", "Vsize", Sz("2400", true), "Failed to get data for 'Vsize'", ""},
+      {"VsizeAsLongText", "Vsize", Sz("240 pixels", true), "Failed to get data for 'Vsize'", ""},
+      {"VsizeAsQword", "Vsize", raw(kRegQword, {240, 0, 0, 0, 0, 0, 0, 0}),
+       "Failed to get data for 'Vsize'", ""},
+      {"VsizeMissing", "Vsize", std::nullopt, "Failed to get data for 'Vsize'", ""},
+      {"VsizeNegative", "Vsize", Dword(0xFFFFFF9F), std::nullopt, "-97"},
+      {"VsizeAsBinaryOfFourBytes", "Vsize", raw(kRegBinary, {240, 0, 0, 0}),
+       "Invalid data type for 'Vsize'", ""},
+      {"CircleCenterEnabledSeven", "CircleCenterEnabled", Dword(7), std::nullopt, "true"},
+      {"CircleCenterEnabledSignBit", "CircleCenterEnabled", Dword(0x80000000), std::nullopt,
+       "true"},
+      {"VideoImageZero", "VideoImage", Dword(0), std::nullopt, "false"},
+      {"VideoImageAsText", "VideoImage", Sz("1"), "Invalid data type for 'VideoImage'", ""},
+      {"ElipseEnabledMissing", "ElipseEnabled", std::nullopt,
+       "Failed to get data for 'ElipseEnabled'", ""},
+      {"ImageHeightMissing", "ImageHeight", std::nullopt, "Failed to get data for 'ImageHeight'",
+       ""},
+  };
+}
+
+class StoreValueTest : public ::testing::TestWithParam<std::tuple<std::string, ValueCase>> {
+ protected:
+  void SetUp() override { world_ = MakeWorld(std::get<0>(GetParam())); }
+  std::unique_ptr<StoreWorld> world_;
+};
+
+TEST_P(StoreValueTest, DesignerRead) {
+  const ValueCase& c = std::get<1>(GetParam());
+  Values values = KeyOf(StoredDesign());
+  values = c.stored ? With(values, c.value, *c.stored) : Without(values, c.value);
+  Seed(world_->backend(), kKey, values);
+
+  const DesignerResult r = ReadDesigner(world_->backend(), MarkedSettings());
+  EXPECT_EQ(r.error, c.error);
+  if (c.error) {
+    // Stopped at the value: everything read before it is in the copy, nothing after it.
+    ExpectReachedUpTo(r.settings, MarkedSettings(), StoredDesign(), kDesignerOrder,
+                      kDesignerFields, c.value);
+  } else {
+    EXPECT_EQ(kDesignerFields.at(c.value)(r.settings), c.field);
+    // Every other field reads as stored.
+    for (const std::string& name : kDesignerOrder) {
+      if (name == c.value) continue;
+      SCOPED_TRACE(name);
+      EXPECT_EQ(kDesignerFields.at(name)(r.settings), kDesignerFields.at(name)(StoredDesign()));
+    }
+  }
+  if (world_->fake()) {
+    EXPECT_EQ(world_->fake()->openHandles, 0) << "the key is closed again";
+  }
+}
+
+TEST_P(StoreValueTest, SaverRead) {
+  const ValueCase& c = std::get<1>(GetParam());
+  Values values = KeyOf(StoredDesign());
+  values = c.stored ? With(values, c.value, *c.stored) : Without(values, c.value);
+  Seed(world_->backend(), kKey, values);
+
+  const SaverResult r = ReadSaver(world_->backend(), MarkedCopy());
+  // The saver never reads ElipseEnabled, so that value cannot fail it.
+  const bool saverReadsIt = kSaverFields.contains(c.value);
+  EXPECT_EQ(r.error, saverReadsIt ? c.error : std::nullopt);
+  if (r.error) {
+    ExpectReachedUpTo(r.copy, MarkedCopy(), StoredCopy(), kSaverOrder, kSaverFields, c.value);
+  } else {
+    for (const auto& [name, get] : kSaverFields) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(get(r.copy), name == c.value ? c.field : get(StoredCopy()));
+    }
+  }
+}
+
+std::string ValueCaseName(const ::testing::TestParamInfo<std::tuple<std::string, ValueCase>>& i) {
+  return std::get<0>(i.param) + "_" + std::get<1>(i.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoreValueTest,
+                         ::testing::Combine(::testing::ValuesIn(WorldKinds()),
+                                            ::testing::ValuesIn(ValueCases())),
+                         ValueCaseName);
+
+// --- a failing value stops each read there --------------------------------------------------------
+
+enum class Damage { Missing, Text, Qword };
+
+struct StopCase {
+  std::string value;
+  Damage damage;
+};
+
+std::string DamageName(Damage d) {
+  switch (d) {
+    case Damage::Missing: return "Missing";
+    case Damage::Text: return "Text";
+    case Damage::Qword: return "Qword";
+  }
+  return "";
+}
+
+std::vector<StopCase> StopCases() {
+  std::vector<StopCase> cases;
+  for (const std::string& name : kDesignerOrder) {
+    if (IsText(name)) continue;
+    for (Damage d : {Damage::Missing, Damage::Text, Damage::Qword}) cases.push_back({name, d});
+  }
+  return cases;
+}
+
+class StoreStopTest : public ::testing::TestWithParam<std::tuple<std::string, StopCase>> {
+ protected:
+  void SetUp() override {
+    world_ = MakeWorld(std::get<0>(GetParam()));
+    const StopCase& c = std::get<1>(GetParam());
+    Values values = KeyOf(StoredDesign());
+    switch (c.damage) {
+      case Damage::Missing:
+        values = Without(values, c.value);
+        message_ = "Failed to get data for '" + c.value + "'";
+        break;
+      case Damage::Text:
+        values = With(values, c.value, Sz("1"));
+        message_ = "Invalid data type for '" + c.value + "'";
+        break;
+      case Damage::Qword:
+        values = With(values, c.value, FakeValue{registry::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}});
+        message_ = "Failed to get data for '" + c.value + "'";
+        break;
+    }
+    Seed(world_->backend(), kKey, values);
+  }
+  std::unique_ptr<StoreWorld> world_;
+  std::string message_;
+};
+
+TEST_P(StoreStopTest, DesignerStopsThere) {
+  const std::string& value = std::get<1>(GetParam()).value;
+  const DesignerResult r = ReadDesigner(world_->backend(), MarkedSettings());
+  EXPECT_EQ(r.error, message_);
+  ExpectReachedUpTo(r.settings, MarkedSettings(), StoredDesign(), kDesignerOrder, kDesignerFields,
+                    value);
+  EXPECT_EQ(r.player, std::vector<std::string>{StoredDesign().FileName})
+      << "FileName comes first, so the player has it whatever fails later";
+}
+
+TEST_P(StoreStopTest, SaverStopsThere) {
+  const std::string& value = std::get<1>(GetParam()).value;
+  const SaverResult r = ReadSaver(world_->backend(), SaverCopy{});
+  if (value == "ElipseEnabled") {
+    EXPECT_EQ(r.error, std::nullopt) << "the saver does not read ElipseEnabled";
+    EXPECT_EQ(r.timers, (std::vector<std::string>{"video 250", "image 250"}));
+    return;
+  }
+  EXPECT_EQ(r.error, message_);
+  ExpectReachedUpTo(r.copy, SaverCopy{}, StoredCopy(), kSaverOrder, kSaverFields, value);
+  // The timers are set only when EffectSpeed has been read, before the failing value.
+  const auto failAt = std::find(kSaverOrder.begin(), kSaverOrder.end(), value);
+  const auto speedAt = std::find(kSaverOrder.begin(), kSaverOrder.end(), "EffectSpeed");
+  if (failAt <= speedAt) {
+    EXPECT_TRUE(r.timers.empty());
+  } else {
+    EXPECT_EQ(r.timers, (std::vector<std::string>{"video 250", "image 250"}));
+  }
+}
+
+std::string StopCaseName(const ::testing::TestParamInfo<std::tuple<std::string, StopCase>>& i) {
+  return std::get<0>(i.param) + "_" + std::get<1>(i.param).value + "_" +
+         DamageName(std::get<1>(i.param).damage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoreStopTest,
+                         ::testing::Combine(::testing::ValuesIn(WorldKinds()),
+                                            ::testing::ValuesIn(StopCases())),
+                         StopCaseName);
+
+// --- the specific stories of a key -----------------------------------------------------------------
+
+TEST_P(StoreTest, KeyLackingOnlyImageHeightFailsTheDesignerLast) {
+  SeedKey(Without(KeyOf(StoredDesign()), "ImageHeight"));
+  const DesignerResult r = ReadDesigner(backend(), SaverSettings{});
+  EXPECT_EQ(r.error, "Failed to get data for 'ImageHeight'");
+  SaverSettings expected = StoredDesign();
+  expected.ImageHeight = SaverSettings{}.ImageHeight;
+  EXPECT_EQ(r.settings, expected);
+}
+
+TEST_P(StoreTest, KeyLackingOnlyElipseEnabledFailsOnlyTheDesigner) {
+  SeedKey(Without(KeyOf(StoredDesign()), "ElipseEnabled"));
+  EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).error,
+            "Failed to get data for 'ElipseEnabled'");
+  const SaverResult r = ReadSaver(backend(), SaverCopy{});
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(r.copy.ImageHeight, 200);
+  EXPECT_TRUE(r.copy.CircleCenterEnabled);
+}
+
+TEST_P(StoreTest, CircleCenterEnabledSevenIsWrittenBackAsOne) {
+  SeedKey(With(KeyOf(StoredDesign()), "CircleCenterEnabled", Dword(7)));
+  DesignerResult r = ReadDesigner(backend(), SaverSettings{});
+  ASSERT_EQ(r.error, std::nullopt);
+  EXPECT_TRUE(r.settings.CircleCenterEnabled);
+  EXPECT_EQ(Write(backend(), r.settings, r.settings.FileName), std::nullopt);
+  EXPECT_EQ(StoredValue("CircleCenterEnabled"), Dword(1));
+}
+
+// --- writing ----------------------------------------------------------------------------------------
+
+TEST_P(StoreTest, WriteOfTheDefaultsLeavesSeventeenValues) {
+  const SaverSettings defaults;
+  EXPECT_EQ(Write(backend(), defaults, defaults.FileName), std::nullopt);
+  for (const auto& [name, value] : KeyOf(defaults)) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(StoredValue(name), value);
+  }
+  EXPECT_EQ(StoredValue("FileName")->type, registry::kRegSz);
+  EXPECT_EQ(StoredValue("ImageFile")->type, registry::kRegSz);
+  EXPECT_EQ(StoredValue("VideoImage"), Dword(1));
+  EXPECT_EQ(StoredValue("CircleCenterEnabled"), Dword(0));
+  EXPECT_EQ(StoredValue("ElipseEnabled"), Dword(0));
+  const auto names = world_->ValueNames(kKey);
+  if (names) {
+    std::vector<std::string> sorted = *names;
+    std::vector<std::string> expected = kDesignerOrder;
+    auto noCase = FakeBackend::NoCase{};
+    std::sort(sorted.begin(), sorted.end(), noCase);
+    std::sort(expected.begin(), expected.end(), noCase);
+    EXPECT_EQ(sorted, expected) << "seventeen values and nothing else";
+  }
+}
+
+TEST_P(StoreTest, WrittenDesignReadsBackInBothReaders) {
+  const SaverSettings s = StoredDesign();
+  ASSERT_EQ(Write(backend(), s, s.FileName), std::nullopt);
+  auto fresh = world_->Reopen();
+  EXPECT_EQ(ReadDesigner(*fresh, SaverSettings{}).settings, s);
+  const SaverResult r = ReadSaver(*fresh, SaverCopy{});
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(r.copy.ImageFile, s.ImageFile);
+  EXPECT_EQ(r.timers, (std::vector<std::string>{"video 250", "image 250"}));
+}
+
+TEST_P(StoreTest, WriteTakesThePlayersFileName) {
+  SaverSettings s = StoredDesign();
+  s.FileName = "/stale/name.avi";
+  ASSERT_EQ(Write(backend(), s, "/player/name.avi"), std::nullopt);
+  EXPECT_EQ(StoredValue("FileName"), Sz("/player/name.avi"));
+}
+
+TEST_P(StoreTest, WriteReplacesValuesOfAnyType) {
+  SeedKey({{"Vsize", Sz("240")},
+           {"FileName", Dword(9)},
+           {"ImageWidth", FakeValue{registry::kRegQword, {1, 2, 3, 4, 5, 6, 7, 8}}}});
+  ASSERT_EQ(Write(backend(), StoredDesign(), StoredDesign().FileName), std::nullopt);
+  EXPECT_EQ(StoredValue("Vsize"), Dword(480));
+  EXPECT_EQ(StoredValue("FileName"), Sz(StoredDesign().FileName));
+  EXPECT_EQ(StoredValue("ImageWidth"), Dword(300));
+  EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).settings, StoredDesign());
+}
+
+TEST_P(StoreTest, WriteKeepsForeignValuesAndKeys) {
+  SeedKey({{"Odd", Sz("kept")}});
+  Seed(backend(), "Software\\Quorvel\\Other", {{"Vsize", Dword(1)}});
+  ASSERT_EQ(Write(backend(), SaverSettings{}, ""), std::nullopt);
+  EXPECT_EQ(StoredValue("Odd"), Sz("kept"));
+  auto fresh = world_->Reopen();
+  EXPECT_EQ(Stored(*fresh, "Software\\Quorvel\\Other", "Vsize"), Dword(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, StoreTest, ::testing::ValuesIn(WorldKinds()), KindName);
+
+// --- orders and failures that only the fake can show ------------------------------------------------
+
+std::vector<std::string> Prefixed(const std::string& prefix, const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const auto& n : names) out.push_back(prefix + n);
+  return out;
+}
+
+TEST(StoreOrder, DesignerReadOrder) {
+  FakeBackend fake;
+  Seed(fake, kKey, KeyOf(StoredDesign()));
+  fake.log.clear();
+  SaverSettings s;
+  SettingsStore(fake).ReadDesigner(s, [&](const std::string& name) { fake.Note("player " + name); });
+  std::vector<std::string> expected = {"open " + kKey};
+  for (const std::string& name : kDesignerOrder) {
+    expected.push_back("query " + name);
+    if (name == "FileName") expected.push_back("player " + StoredDesign().FileName);
+  }
+  EXPECT_EQ(fake.FoldedLog(), expected);
+  EXPECT_EQ(fake.openHandles, 0);
+}
+
+TEST(StoreOrder, SaverReadOrderReadsEffectSpeedTwice) {
+  FakeBackend fake;
+  Seed(fake, kKey, With(KeyOf(StoredDesign()), "EffectSpeed", Dword(20)));
+  fake.log.clear();
+  SaverCopy c;
+  SettingsStore(fake).ReadSaver(
+      c, [&](std::int32_t ms) { fake.Note("VideoTimer " + std::to_string(ms)); },
+      [&](std::int32_t ms) { fake.Note("ImageTimer " + std::to_string(ms)); });
+  const std::vector<std::string> expected = {
+      "open " + kKey,        "query FileName",     "query Vsize",       "query Hsize",
+      "query Pos",           "query Effect",       "query EffectSpeed", "VideoTimer 20",
+      "query EffectSpeed",   "ImageTimer 20",      "query HstepF",      "query VstepF",
+      "query ImageWidth",    "query ImageHeight",  "query VideoImage",  "query ImageFile",
+      "query DiaMeter",      "query DiaMeter1",    "query CircleCenterNo",
+      "query CircleCenterEnabled"};
+  EXPECT_EQ(fake.FoldedLog(), expected);
+  // Each EffectSpeed read queries as often as any other integer read.
+  const auto count = [&](const std::string& entry) {
+    return std::count(fake.log.begin(), fake.log.end(), entry);
+  };
+  EXPECT_EQ(count("query EffectSpeed"), 2 * count("query Vsize"));
+  EXPECT_EQ(fake.openHandles, 0);
+}
+
+TEST(StoreOrder, WriteOrderPutsImageFileBeforeVideoImage) {
+  FakeBackend fake;
+  SettingsStore(fake).Write(StoredDesign(), StoredDesign().FileName);
+  std::vector<std::string> expected = {"create " + kKey};
+  for (const auto& s : Prefixed("set ", kWriteOrder)) expected.push_back(s);
+  EXPECT_EQ(fake.log, expected);
+  EXPECT_EQ(fake.openHandles, 0);
+}
+
+TEST(StoreFailure, RefusedKeyReadsNothingSilently) {
+  FakeBackend fake;
+  Seed(fake, kKey, KeyOf(StoredDesign()));
+  fake.refuseOpen = registry::Status::AccessDenied;
+  EXPECT_EQ(ReadDesigner(fake, MarkedSettings()).settings, MarkedSettings());
+  const SaverResult r = ReadSaver(fake, MarkedCopy());
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(r.copy, MarkedCopy());
+  EXPECT_TRUE(r.timers.empty());
+}
+
+TEST(StoreFailure, UnopenableKeyFailsTheFirstWrite) {
+  FakeBackend fake;
+  fake.refuseOpen = registry::Status::AccessDenied;
+  EXPECT_EQ(Write(fake, StoredDesign(), StoredDesign().FileName),
+            "Failed to set data for 'FileName'");
+  EXPECT_EQ(fake.log, std::vector<std::string>{"create " + kKey}) << "nothing after the open";
+}
+
+class StoreWriteFailure : public ::testing::TestWithParam<int> {};
+
+TEST_P(StoreWriteFailure, StopsAtTheFailingValueKeepingTheEarlierOnes) {
+  const int n = GetParam();  // 1-based number of the failing write
+  const std::string& failing = kWriteOrder[static_cast<std::size_t>(n - 1)];
+  FakeBackend fake;
+  const SaverSettings old = MarkedSettings();
+  Seed(fake, kKey, KeyOf(old));
+  fake.log.clear();
+  fake.setsSoFar = 0;
+  fake.failSetNumber = n;
+
+  EXPECT_EQ(Write(fake, StoredDesign(), StoredDesign().FileName),
+            "Failed to set data for '" + failing + "'");
+  const Values written = KeyOf(StoredDesign());
+  const Values kept = KeyOf(old);
+  for (std::size_t i = 0; i < kWriteOrder.size(); ++i) {
+    const std::string& name = kWriteOrder[i];
+    SCOPED_TRACE(name);
+    const Values& source = static_cast<int>(i) < n - 1 ? written : kept;
+    const auto it = std::find_if(source.begin(), source.end(),
+                                 [&](const auto& v) { return v.first == name; });
+    EXPECT_EQ(fake.keys.at(kKey).at(name), it->second);
+  }
+  EXPECT_EQ(fake.log.size(), static_cast<std::size_t>(n) + 1) << "no write after the failing one";
+  EXPECT_EQ(fake.openHandles, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, StoreWriteFailure, ::testing::Range(1, 18),
+                         [](const auto& info) {
+                           return "Write" + std::to_string(info.param) + "_" +
+                                  kWriteOrder[static_cast<std::size_t>(info.param - 1)];
+                         });
+
+TEST(StoreFailure, DamagedStoreIsReportedByEveryOperation) {
+  // A back end whose store does not parse raises from its open; no operation swallows that.
+  class Damaged : public registry::Backend {
+   public:
+    std::unique_ptr<registry::KeyHandle> open(std::string_view, bool, registry::Status&) override {
+      throw RegistryError("user.reg line 3: not a value");
+    }
+  } damaged;
+  EXPECT_EQ(ReadDesigner(damaged, SaverSettings{}).error, "user.reg line 3: not a value");
+  EXPECT_EQ(ReadSaver(damaged, SaverCopy{}).error, "user.reg line 3: not a value");
+  EXPECT_EQ(Write(damaged, SaverSettings{}, ""), "user.reg line 3: not a value");
+}
+
+}  // namespace
+}  // namespace brisolet::design

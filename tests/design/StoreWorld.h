@@ -1,0 +1,41 @@
+#pragma once
+// Where a store test keeps its registry: the in-memory fake (which also logs every call and fails on
+// demand) or the real settings file in a fresh folder. The same cases run against both.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/registry/Registry.h"
+#include "tests/design/FakeBackend.h"
+
+namespace brisolet::design::testing {
+
+class StoreWorld {
+ public:
+  virtual ~StoreWorld() = default;
+  // The back end the store under test uses.
+  virtual registry::Backend& backend() = 0;
+  // A fresh back end over the same store, to look at what an operation left (for the settings
+  // file: a new reader of the file on disk).
+  virtual std::unique_ptr<registry::Backend> Reopen() = 0;
+  // The fake, for its log and its failures; null for the settings file.
+  virtual FakeBackend* fake() { return nullptr; }
+  // Names of the values held under `key`, when the world can list them.
+  virtual std::optional<std::vector<std::string>> ValueNames(const std::string& key) = 0;
+};
+
+// The world kinds this build has: "Fake" always, "File" when the settings-file back end is there.
+std::vector<std::string> WorldKinds();
+std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind);
+
+// Puts values under `key`, creating it, through the back end's own interface.
+void Seed(registry::Backend& backend, const std::string& key,
+          const std::vector<std::pair<std::string, FakeValue>>& values);
+// The value `name` under `key`, or nothing when the key or the value is missing.
+std::optional<FakeValue> Stored(registry::Backend& backend, const std::string& key,
+                                const std::string& name);
+
+}  // namespace brisolet::design::testing
