@@ -1,0 +1,74 @@
+// libFuzzer target for reading a design file: bytes are split into lines, the header is tested and
+// the lines are read into a design. A design that reads whole must come back unchanged from its own
+// 18 lines, and every failure must be the integer message.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "design/DesignFile.h"
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "design file fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace brisolet::design;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string> lines = SplitDesignText(bytes);
+  for (const std::string& line : lines) {
+    Check(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
+          "a line holds a break or a NUL");
+  }
+  const bool header = DesignHeaderMatches(lines);
+  Check(header == (!lines.empty() && lines[0] == kDesignHeader), "header test disagrees");
+
+  SaverSettings read;
+  try {
+    ReadDesignLines(lines, read);
+  } catch (const DesignFileError& e) {
+    const std::string_view message = e.what();
+    Check(message.starts_with("'") && EndsWith(message, "' is not a valid integer value"),
+          "unexpected failure message");
+    return 0;
+  }
+
+  const std::vector<std::string> built = BuildDesignLines(read);
+  Check(built.size() == kDesignLineCount && DesignHeaderMatches(built), "built lines malformed");
+  // Start the second read from a different record, so an unassigned field would show.
+  SaverSettings again;
+  again.FileName = "x";
+  again.Vsize = again.Hsize = again.Pos = again.Effect = again.EffectSpeed = -7;
+  again.HstepF = again.VstepF = again.CircleCenterNo = again.DiaMeter = again.DiaMeter1 = -7;
+  again.ImageWidth = again.ImageHeight = -7;
+  again.CircleCenterEnabled = !read.CircleCenterEnabled;
+  again.ElipseEnabled = !read.ElipseEnabled;
+  again.VideoImage = !read.VideoImage;
+  again.ImageFile = "y";
+  try {
+    ReadDesignLines(built, again);
+  } catch (const DesignFileError&) {
+    Check(false, "built lines do not read back");
+  }
+  Check(again == read, "round trip changed the design");
+
+  // The lines as a file (each with CR LF) split back into the same lines.
+  std::string file;
+  for (const std::string& line : built) file += line + "\r\n";
+  Check(SplitDesignText(file) == built, "file form does not split back");
+  return 0;
+}
