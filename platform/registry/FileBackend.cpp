@@ -1,0 +1,328 @@
+#include "platform/registry/FileBackend.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/registry/SettingsFile.h"
+
+namespace brisolet::registry {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A writer holds the lock for one change, a few milliseconds; one that waits longer than this
+// gives up rather than hang the program behind a stuck process.
+constexpr std::chrono::seconds kLockWait{10};
+
+Status FromErrno(int error) {
+  return (error == EACCES || error == EPERM || error == EROFS) ? Status::AccessDenied : Status::Failed;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Close(); }
+  int get() const { return fd_; }
+  // False, with errno set, when closing reports an error (for a written file: the data may be lost).
+  bool Close() {
+    if (fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+struct FileRead {
+  Status status = Status::Ok;
+  bool exists = false;
+  unsigned mode = 0600;
+  std::string text;
+};
+
+FileRead ReadWhole(const fs::path& file) {
+  FileRead r;
+  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno != ENOENT) r.status = FromErrno(errno);
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    r.status = Status::Failed;
+    return r;
+  }
+  r.exists = true;
+  r.mode = static_cast<unsigned>(st.st_mode & 07777);
+  char buf[16384];
+  while (true) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      r.status = FromErrno(errno);
+      return r;
+    }
+    r.text.append(buf, static_cast<std::size_t>(n));
+  }
+  return r;
+}
+
+fs::path FolderOf(const fs::path& file) {
+  fs::path folder = file.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+bool MayAccess(const fs::path& p, int mode) { return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0; }
+
+// Makes the missing folders of `folder`, private to the user as configuration folders are.
+Status MakeFolders(const fs::path& folder) {
+  fs::path sofar;
+  for (const fs::path& part : folder) {
+    sofar /= part;
+    if (::mkdir(sofar.c_str(), 0700) != 0 && errno != EEXIST) return FromErrno(errno);
+  }
+  return Status::Ok;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+Status WaitForLock(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  auto pause = std::chrono::microseconds(50);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return FromErrno(errno);
+    if (std::chrono::steady_clock::now() >= deadline) return Status::Failed;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(2000));
+  }
+  return Status::Ok;
+}
+
+std::string_view WithoutLeadingBackslash(std::string_view path) {
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  return path;
+}
+
+}  // namespace
+
+// An open key: the values of the key as the file held them at the open, kept up to date with the
+// key's own writes.
+class FileKey : public KeyHandle {
+ public:
+  FileKey(FileBackend& backend, std::string path, std::vector<Value> values)
+      : backend_(backend), path_(std::move(path)), values_(std::move(values)) {}
+
+  QueryResult query(std::string_view name, std::size_t capacity) override {
+    QueryResult r;
+    const Value* v = Find(name);
+    if (v == nullptr) return r;
+    r.type = v->type;
+    r.size = static_cast<std::uint32_t>(v->data.size());
+    if (v->data.size() > capacity) {
+      r.status = Status::MoreData;
+    } else {
+      r.status = Status::Ok;
+      r.data = v->data;
+    }
+    return r;
+  }
+
+  Status set(std::string_view name, ValueType type, std::span<const std::uint8_t> data) override {
+    if (!SettingsFile::ValidName(name)) return Status::Failed;
+    const Value value{std::string(name), type, {data.begin(), data.end()}};
+    Status status = Status::Failed;
+    try {
+      status = backend_.Change(
+          [&](SettingsFile& file) {
+            file.Set(path_, value);
+            return true;
+          },
+          nullptr);
+    } catch (const RegistryError&) {
+      return Status::Failed;  // the file was damaged since the open; it is left as it is
+    }
+    if (status != Status::Ok) return status;
+    if (Value* v = Find(name)) {
+      v->type = type;
+      v->data = value.data;
+    } else {
+      values_.push_back(value);
+    }
+    return Status::Ok;
+  }
+
+ private:
+  Value* Find(std::string_view name) {
+    auto it = std::find_if(values_.begin(), values_.end(),
+                           [&](const Value& v) { return SettingsFile::SameName(v.name, name); });
+    return it == values_.end() ? nullptr : &*it;
+  }
+
+  FileBackend& backend_;
+  std::string path_;
+  std::vector<Value> values_;
+};
+
+FileBackend::FileBackend() : FileBackend(DefaultPath()) {}
+
+FileBackend::FileBackend(std::filesystem::path file, FaultHook fault)
+    : file_(std::move(file)), fault_(std::move(fault)) {}
+
+std::filesystem::path FileBackend::DefaultPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  fs::path base;
+  if (config != nullptr && config[0] == '/') {
+    base = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+      const passwd* pw = ::getpwuid(::getuid());
+      home = (pw != nullptr && pw->pw_dir != nullptr) ? pw->pw_dir : ".";
+    }
+    base = fs::path(home) / ".config";
+  }
+  return base / "brisolet" / "user.reg";
+}
+
+bool FileBackend::Injected(Step step) const {
+  const int error = fault_ ? fault_(step) : 0;
+  if (error == 0) return false;
+  errno = error;
+  return true;
+}
+
+bool FileBackend::MayWrite() const {
+  const fs::path folder = FolderOf(file_);
+  if (MayAccess(file_, F_OK)) return MayAccess(file_, W_OK) && MayAccess(folder, W_OK | X_OK);
+  // Not there yet: it can be made when the nearest folder that exists may be written.
+  fs::path p = folder;
+  while (!MayAccess(p, F_OK)) {
+    const fs::path up = p.parent_path();
+    if (up == p) return false;
+    p = up.empty() ? fs::path(".") : up;
+  }
+  return MayAccess(p, W_OK | X_OK);
+}
+
+std::unique_ptr<KeyHandle> FileBackend::open(std::string_view rawPath, bool create, Status& status) {
+  const std::string path(WithoutLeadingBackslash(rawPath));
+  if (!SettingsFile::ValidKeyPath(path)) {
+    status = Status::Failed;
+    return nullptr;
+  }
+  const FileRead read = ReadWhole(file_);
+  if (read.status != Status::Ok) {
+    status = read.status;
+    return nullptr;
+  }
+  SettingsFile file = read.exists ? SettingsFile::Parse(read.text, file_.string()) : SettingsFile();
+  const bool present = file.HasKey(path);
+  if (!present && !create) {
+    status = Status::NotFound;
+    return nullptr;
+  }
+  if (!MayWrite()) {
+    status = Status::AccessDenied;
+    return nullptr;
+  }
+  if (!present) {
+    status = Change(
+        [&](SettingsFile& current) {
+          if (current.HasKey(path)) return false;
+          current.AddKey(path);
+          return true;
+        },
+        &file);
+    if (status != Status::Ok) return nullptr;
+  }
+  status = Status::Ok;
+  return std::make_unique<FileKey>(*this, path, file.Values(path));
+}
+
+Status FileBackend::Change(const std::function<bool(SettingsFile&)>& edit, SettingsFile* result) {
+  const fs::path folder = FolderOf(file_);
+  if (Status s = MakeFolders(folder); s != Status::Ok) return s;
+
+  if (Injected(Step::Lock)) return FromErrno(errno);
+  const std::string lockName = file_.string() + ".lock";
+  int lockFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd < 0 && (errno == EACCES || errno == EROFS)) {
+    lockFd = ::open(lockName.c_str(), O_RDONLY | O_CLOEXEC);  // a lock works on a file opened to read
+  }
+  if (lockFd < 0) return FromErrno(errno);
+  Fd lock(lockFd);
+  if (Status s = WaitForLock(lock.get()); s != Status::Ok) return s;
+
+  // Read again under the lock: another process may have changed the file since this one opened it.
+  if (Injected(Step::Read)) return FromErrno(errno);
+  const FileRead read = ReadWhole(file_);
+  if (read.status != Status::Ok) return read.status;
+  SettingsFile file = read.exists ? SettingsFile::Parse(read.text, file_.string()) : SettingsFile();
+  if (edit(file)) {
+    if (Status s = Replace(file.Text(), read.exists ? read.mode : 0600); s != Status::Ok) return s;
+  }
+  if (result != nullptr) *result = std::move(file);
+  return Status::Ok;
+}
+
+Status FileBackend::Replace(const std::string& text, unsigned mode) {
+  if (Injected(Step::CreateTemp)) return FromErrno(errno);
+  std::string temp = file_.string() + ".tmp-XXXXXX";
+  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return FromErrno(errno);
+  // Until the rename the temporary file is removed on every way out.
+  struct Remove {
+    const std::string& name;
+    bool keep = false;
+    ~Remove() {
+      if (!keep) ::unlink(name.c_str());
+    }
+  } remove{temp};
+
+  if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) return FromErrno(errno);
+  if (Injected(Step::WriteTemp) || !WriteAll(fd.get(), text)) return FromErrno(errno);
+  if (Injected(Step::SyncTemp) || ::fsync(fd.get()) != 0) return FromErrno(errno);
+  if (!fd.Close()) return FromErrno(errno);
+  if (Injected(Step::Rename) || ::rename(temp.c_str(), file_.c_str()) != 0) return FromErrno(errno);
+  remove.keep = true;
+
+  // The rename is the change; flushing the folder makes it survive a crash. When that fails the new
+  // file is in place but may not last, and the change is reported as failed.
+  if (Injected(Step::SyncFolder)) return FromErrno(errno);
+  Fd dir(::open(FolderOf(file_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0 || ::fsync(dir.get()) != 0) return FromErrno(errno);
+  return Status::Ok;
+}
+
+std::unique_ptr<Backend> MakeDefaultBackend() { return std::make_unique<FileBackend>(); }
+
+}  // namespace brisolet::registry

@@ -1,0 +1,99 @@
+#include "platform/registry/Registry.h"
+
+#include <algorithm>
+#include <array>
+
+namespace brisolet::registry {
+namespace {
+
+[[noreturn]] void Raise(std::string_view what, std::string_view name) {
+  throw RegistryError(std::string(what) + " '" + std::string(name) + "'");
+}
+
+}  // namespace
+
+Registry::Registry(Backend& backend) : backend_(backend) {}
+
+bool Registry::OpenKey(std::string_view path, bool canCreate) {
+  CloseKey();
+  Status status = Status::Ok;
+  key_ = backend_.open(path, canCreate, status);
+  return key_ != nullptr;
+}
+
+void Registry::CloseKey() { key_.reset(); }
+
+namespace {
+
+// Without an open key every value is missing.
+QueryResult Query(KeyHandle* key, std::string_view name, std::size_t capacity) {
+  return key ? key->query(name, capacity) : QueryResult{};
+}
+
+bool Exists(const QueryResult& r) { return r.status == Status::Ok || r.status == Status::MoreData; }
+
+}  // namespace
+
+bool Registry::ValueExists(std::string_view name) { return Exists(Query(key_.get(), name, 0)); }
+
+std::int64_t Registry::GetDataSize(std::string_view name) {
+  const QueryResult r = Query(key_.get(), name, 0);
+  return Exists(r) ? std::int64_t{r.size} : -1;
+}
+
+ValueType Registry::GetDataType(std::string_view name) {
+  const QueryResult r = Query(key_.get(), name, 0);
+  return Exists(r) ? r.type : kRegNone;
+}
+
+std::string Registry::ReadString(std::string_view name) {
+  QueryResult r = Query(key_.get(), name, 0);
+  if (r.status == Status::NotFound) return {};
+  if (!Exists(r)) Raise("Failed to get data for", name);
+  if (r.size == 0) return {};
+  r = Query(key_.get(), name, r.size);
+  if (r.status != Status::Ok) Raise("Failed to get data for", name);
+  if (r.type != kRegSz && r.type != kRegExpandSz) Raise("Invalid data type for", name);
+  const auto end = std::find(r.data.begin(), r.data.end(), std::uint8_t{0});
+  return std::string(r.data.begin(), end);
+}
+
+std::int32_t Registry::ReadInteger(std::string_view name) {
+  // Asked for four bytes: a value that does not fit them fails before its type is looked at, so a
+  // text of five or more bytes is "Failed to get data" and a shorter one "Invalid data type".
+  const QueryResult r = Query(key_.get(), name, 4);
+  if (r.status != Status::Ok) Raise("Failed to get data for", name);
+  if (r.type != kRegDword) Raise("Invalid data type for", name);
+  if (r.data.size() < 4) Raise("Failed to get data for", name);
+  const std::uint32_t v = std::uint32_t{r.data[0]} | std::uint32_t{r.data[1]} << 8 |
+                          std::uint32_t{r.data[2]} << 16 | std::uint32_t{r.data[3]} << 24;
+  return static_cast<std::int32_t>(v);
+}
+
+bool Registry::ReadBool(std::string_view name) { return ReadInteger(name) != 0; }
+
+namespace {
+
+void Put(KeyHandle* key, std::string_view name, ValueType type, std::span<const std::uint8_t> data) {
+  if (key == nullptr || key->set(name, type, data) != Status::Ok) Raise("Failed to set data for", name);
+}
+
+}  // namespace
+
+void Registry::WriteString(std::string_view name, std::string_view value) {
+  std::vector<std::uint8_t> data(value.begin(), value.end());
+  data.push_back(0);
+  Put(key_.get(), name, kRegSz, data);
+}
+
+void Registry::WriteInteger(std::string_view name, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  const std::array<std::uint8_t, 4> data = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                            static_cast<std::uint8_t>(v >> 16),
+                                            static_cast<std::uint8_t>(v >> 24)};
+  Put(key_.get(), name, kRegDword, data);
+}
+
+void Registry::WriteBool(std::string_view name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+}  // namespace brisolet::registry

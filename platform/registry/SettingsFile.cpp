@@ -1,0 +1,443 @@
+#include "platform/registry/SettingsFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace brisolet::registry {
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
+// Hex values are wrapped as the registry editor wraps them: no line longer than 80 characters.
+constexpr std::size_t kLineWidth = 80;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+// Inside quotes a person may type a tab; every other control character needs the hex(1): form.
+bool Quotable(unsigned char c) { return c == '\t' || !IsControl(c); }
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SettingsFile::SameName(s.substr(0, prefix.size()), prefix);
+}
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// 1 to 8 hex digits, nothing else.
+std::optional<std::uint32_t> ParseHex32(std::string_view digits) {
+  if (digits.empty() || digits.size() > 8) return std::nullopt;
+  std::uint32_t v = 0;
+  for (char c : digits) {
+    const int d = HexDigit(c);
+    if (d < 0) return std::nullopt;
+    v = (v << 4) | static_cast<std::uint32_t>(d);
+  }
+  return v;
+}
+
+bool IsBlankLine(std::string_view raw) { return TrimLeft(raw).empty(); }
+
+// The physical lines of the text, without their LF or CR LF ends.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// A REG_SZ that the quoted form gives back exactly: printable bytes and one terminating zero.
+bool IsPlainText(const std::vector<std::uint8_t>& data) {
+  if (data.empty() || data.back() != 0) return false;
+  return std::none_of(data.begin(), data.end() - 1, [](std::uint8_t c) { return IsControl(c); });
+}
+
+std::string HexNumber(std::uint32_t v, int width) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*x", width, static_cast<unsigned>(v));
+  return buf;
+}
+
+}  // namespace
+
+bool SettingsFile::SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool SettingsFile::ValidName(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return Quotable(static_cast<unsigned char>(c)); });
+}
+
+bool SettingsFile::ValidKeyPath(std::string_view path) {
+  if (path.empty()) return true;
+  if (!ValidName(path)) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = path.find('\\', start);
+    if (end == start || start == path.size()) return false;  // an empty part
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::string FormatValueLine(const Value& value) {
+  std::string out = value.name.empty() ? std::string("@") : Quote(value.name);
+  out += '=';
+  const auto& data = value.data;
+  if (value.type == kRegSz && IsPlainText(data)) {
+    out += Quote(std::string_view(reinterpret_cast<const char*>(data.data()), data.size() - 1));
+    return out;
+  }
+  if (value.type == kRegDword && data.size() == 4) {
+    const std::uint32_t v = std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
+                            std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24;
+    out += "dword:" + HexNumber(v, 8);
+    return out;
+  }
+  out += value.type == kRegBinary ? std::string("hex:") : "hex(" + HexNumber(value.type, 0) + "):";
+  std::string line = std::move(out);
+  out.clear();
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    std::string piece = HexNumber(data[i], 2);
+    if (i + 1 < data.size()) piece += ',';
+    // The line ends in ",\" when it is continued; a continuation starts with two spaces.
+    if (line.size() + piece.size() + 1 > kLineWidth && line != "  ") {
+      out += line + "\\\n";
+      line = "  ";
+    }
+    line += piece;
+  }
+  out += line;
+  return out;
+}
+
+// Reads the text line by line; every fault is raised with the number of the line it is on.
+class SettingsFileParser {
+ public:
+  SettingsFileParser(std::string_view text, const std::string& fileName)
+      : lines_(SplitLines(text)), fileName_(fileName) {}
+
+  SettingsFile Run() {
+    SettingsFile file;
+    if (lines_.empty()) Fail(1, "the file is empty; its first line must be REGEDIT4");
+    if (TrimRight(lines_[0]) != kHeader) Fail(1, "the first line must be REGEDIT4");
+    file.header_ = std::string(lines_[0]);
+    for (std::size_t i = 1; i < lines_.size(); ++i) {
+      const std::string_view line = lines_[i];
+      const std::string_view t = TrimLeft(line);
+      std::vector<SettingsFile::Line>& into = file.sections_.empty() ? file.preamble_ : file.sections_.back().lines;
+      if (t.empty() || t.front() == ';') {
+        into.push_back({std::string(line), false, true, {}});
+      } else if (t.front() == '[') {
+        file.sections_.push_back({KeyLine(i, t), std::string(line), {}});
+      } else {
+        if (file.sections_.empty()) FailAt(i, "a value comes before the first key line");
+        SettingsFile::Line value;
+        value.isValue = true;
+        value.value = ValueLine(i, value.raw);
+        into.push_back(std::move(value));
+      }
+    }
+    return file;
+  }
+
+ private:
+  [[noreturn]] void Fail(std::size_t lineNumber, std::string_view what) const {
+    throw RegistryError("The settings file " + fileName_ + " is damaged at line " + std::to_string(lineNumber) +
+                        ": " + std::string(what));
+  }
+  // Line numbers count from 1; `i` is an index into lines_.
+  [[noreturn]] void FailAt(std::size_t i, std::string_view what) const { Fail(i + 1, what); }
+
+  std::string KeyLine(std::size_t i, std::string_view t) const {
+    t = TrimRight(t);
+    if (t.size() < 2 || t.back() != ']') FailAt(i, "a key line must end with ]");
+    const std::string_view inner = t.substr(1, t.size() - 2);
+    constexpr std::string_view kWant = "a key line must name a key under HKEY_CURRENT_USER, as [HKEY_CURRENT_USER\\...]";
+    if (!StartsWithNoCase(inner, kRoot)) FailAt(i, kWant);
+    std::string_view rest = inner.substr(kRoot.size());
+    if (rest.empty()) return {};
+    if (rest.front() != '\\') FailAt(i, kWant);
+    rest.remove_prefix(1);
+    if (rest.empty() || !SettingsFile::ValidKeyPath(rest)) {
+      FailAt(i, "a key name must not have an empty part or a control character");
+    }
+    return std::string(rest);
+  }
+
+  // Reads a quoted text from just after its opening quote; `pos` ends just after the closing quote.
+  std::string Quoted(std::size_t i, std::string_view t, std::size_t& pos) const {
+    std::string out;
+    while (true) {
+      if (pos >= t.size()) FailAt(i, "a quoted text has no closing quote");
+      const char c = t[pos++];
+      if (c == '"') return out;
+      if (c == '\\') {
+        if (pos >= t.size() || (t[pos] != '\\' && t[pos] != '"')) {
+          FailAt(i, "inside quotes a backslash must be written \\\\ and a quote \\\"");
+        }
+        out += t[pos++];
+      } else if (!Quotable(static_cast<unsigned char>(c))) {
+        FailAt(i, "a quoted text holds a control character (such a text is written in the hex(1): form)");
+      } else {
+        out += c;
+      }
+    }
+  }
+
+  Value ValueLine(std::size_t& i, std::string& raw) const {
+    const std::string_view t = TrimLeft(lines_[i]);
+    raw = std::string(lines_[i]);
+    Value v;
+    std::size_t pos = 1;
+    if (t.front() == '"') {
+      v.name = Quoted(i, t, pos);
+    } else if (t.front() != '@') {
+      FailAt(i, "a value line must start with a quoted name or @");
+    }
+    while (pos < t.size() && IsBlank(t[pos])) ++pos;
+    if (pos >= t.size() || t[pos] != '=') FailAt(i, "a value name must be followed by =");
+    ++pos;
+    while (pos < t.size() && IsBlank(t[pos])) ++pos;
+    const std::string_view data = t.substr(pos);
+
+    if (!data.empty() && data.front() == '"') {
+      std::size_t end = pos + 1;
+      const std::string text = Quoted(i, t, end);
+      if (!TrimRight(t.substr(end)).empty()) FailAt(i, "a quoted text must end the line");
+      v.type = kRegSz;
+      v.data.assign(text.begin(), text.end());
+      v.data.push_back(0);
+      return v;
+    }
+    if (StartsWithNoCase(data, "dword:")) {
+      const auto number = ParseHex32(TrimRight(data.substr(6)));
+      if (!number) FailAt(i, "a dword: value needs 1 to 8 hex digits");
+      v.type = kRegDword;
+      for (int shift = 0; shift < 32; shift += 8) v.data.push_back(static_cast<std::uint8_t>(*number >> shift));
+      return v;
+    }
+    if (StartsWithNoCase(data, "hex:")) {
+      v.type = kRegBinary;
+      v.data = HexBytes(i, data.substr(4), raw);
+      return v;
+    }
+    if (StartsWithNoCase(data, "hex(")) {
+      const std::size_t close = data.find(')');
+      const auto type = close == std::string_view::npos ? std::nullopt : ParseHex32(data.substr(4, close - 4));
+      if (!type) FailAt(i, "the type in hex(...) must be 1 to 8 hex digits");
+      if (close + 1 >= data.size() || data[close + 1] != ':') FailAt(i, "hex(...) must be followed by :");
+      v.type = *type;
+      v.data = HexBytes(i, data.substr(close + 2), raw);
+      return v;
+    }
+    FailAt(i, "a value must be a quoted text, dword:, hex: or hex(type):");
+  }
+
+  // Comma-separated bytes; a line ending in "\" continues on the next. `i` moves to the last line
+  // of the value, and `raw` gathers its lines.
+  std::vector<std::uint8_t> HexBytes(std::size_t& i, std::string_view first, std::string& raw) const {
+    std::string joined;
+    std::vector<std::pair<std::size_t, std::size_t>> starts;  // offset in `joined`, line index
+    std::string_view piece = first;
+    while (true) {
+      const std::string_view p = TrimRight(piece);
+      starts.emplace_back(joined.size(), i);
+      if (p.empty() || p.back() != '\\') {
+        joined += p;
+        break;
+      }
+      joined += p.substr(0, p.size() - 1);
+      if (i + 1 >= lines_.size()) FailAt(i, "the value continues past the end of the file");
+      ++i;
+      raw += '\n';
+      raw += lines_[i];
+      piece = TrimLeft(lines_[i]);
+    }
+    const auto lineOf = [&](std::size_t offset) {
+      auto it = std::upper_bound(starts.begin(), starts.end(), std::make_pair(offset, lines_.size()));
+      return std::prev(it)->second;
+    };
+
+    std::vector<std::uint8_t> bytes;
+    std::size_t k = 0;
+    const auto skipBlanks = [&] {
+      while (k < joined.size() && IsBlank(joined[k])) ++k;
+    };
+    skipBlanks();
+    if (k == joined.size()) return bytes;  // no data
+    while (true) {
+      skipBlanks();
+      int value = 0;
+      int digits = 0;
+      while (k < joined.size() && HexDigit(joined[k]) >= 0 && digits < 3) {
+        value = value * 16 + HexDigit(joined[k++]);
+        ++digits;
+      }
+      if (digits == 0) {
+        FailAt(lineOf(k), k == joined.size() ? "the hex data ends in a comma" : "the hex data holds a character that is not a hex byte");
+      }
+      if (digits > 2) FailAt(lineOf(k - 1), "a hex byte has more than two digits");
+      bytes.push_back(static_cast<std::uint8_t>(value));
+      skipBlanks();
+      if (k == joined.size()) return bytes;
+      if (joined[k] != ',') FailAt(lineOf(k), "hex bytes must be separated by commas");
+      ++k;
+    }
+  }
+
+  std::vector<std::string_view> lines_;
+  const std::string& fileName_;
+};
+
+SettingsFile SettingsFile::Parse(std::string_view text, const std::string& fileName) {
+  return SettingsFileParser(text, fileName).Run();
+}
+
+std::string SettingsFile::Write(bool canonical) const {
+  std::string out = header_ + "\n";
+  const auto writeLines = [&](const std::vector<Line>& lines) {
+    for (const Line& line : lines) {
+      out += (line.isValue && (canonical || !line.keepRaw)) ? FormatValueLine(line.value) : line.raw;
+      out += '\n';
+    }
+  };
+  writeLines(preamble_);
+  for (const Section& section : sections_) {
+    if (!section.rawHeader.empty()) {
+      out += section.rawHeader;
+    } else {
+      out += "[" + std::string(kRoot) + (section.path.empty() ? "" : "\\" + section.path) + "]";
+    }
+    out += '\n';
+    writeLines(section.lines);
+  }
+  return out;
+}
+
+std::string SettingsFile::Text() const { return Write(false); }
+std::string SettingsFile::CanonicalText() const { return Write(true); }
+
+bool SettingsFile::HasKey(std::string_view path) const {
+  return std::any_of(sections_.begin(), sections_.end(), [&](const Section& s) {
+    if (path.empty() || SameName(s.path, path)) return true;
+    return s.path.size() > path.size() && s.path[path.size()] == '\\' &&
+           SameName(std::string_view(s.path).substr(0, path.size()), path);
+  });
+}
+
+void SettingsFile::AddKey(std::string_view path) {
+  for (const Section& s : sections_) {
+    if (SameName(s.path, path)) return;
+  }
+  // A blank line before every key line, as the registry editor writes them.
+  std::vector<Line>& before = sections_.empty() ? preamble_ : sections_.back().lines;
+  if (before.empty() || before.back().isValue || !IsBlankLine(before.back().raw)) before.push_back({});
+  sections_.push_back({std::string(path), {}, {}});
+}
+
+std::vector<std::string> SettingsFile::Keys() const {
+  std::vector<std::string> keys;
+  for (const Section& s : sections_) {
+    if (std::none_of(keys.begin(), keys.end(), [&](const std::string& k) { return SameName(k, s.path); })) {
+      keys.push_back(s.path);
+    }
+  }
+  return keys;
+}
+
+std::vector<Value> SettingsFile::Values(std::string_view path) const {
+  std::vector<Value> values;
+  for (const Section& s : sections_) {
+    if (!SameName(s.path, path)) continue;
+    for (const Line& line : s.lines) {
+      if (!line.isValue) continue;
+      auto it = std::find_if(values.begin(), values.end(),
+                             [&](const Value& v) { return SameName(v.name, line.value.name); });
+      if (it == values.end()) {
+        values.push_back(line.value);
+      } else {
+        it->type = line.value.type;
+        it->data = line.value.data;
+      }
+    }
+  }
+  return values;
+}
+
+std::optional<Value> SettingsFile::Find(std::string_view path, std::string_view name) const {
+  for (Value& v : Values(path)) {
+    if (SameName(v.name, name)) return std::move(v);
+  }
+  return std::nullopt;
+}
+
+void SettingsFile::Set(std::string_view path, const Value& value) {
+  // Every definition of the name in this key, in file order.
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    if (!SameName(sections_[s].path, path)) continue;
+    for (std::size_t l = 0; l < sections_[s].lines.size(); ++l) {
+      const Line& line = sections_[s].lines[l];
+      if (line.isValue && SameName(line.value.name, value.name)) found.emplace_back(s, l);
+    }
+  }
+  if (found.empty()) {
+    AddKey(path);
+    auto section = std::find_if(sections_.rbegin(), sections_.rend(),
+                                [&](const Section& s) { return SameName(s.path, path); });
+    std::vector<Line>& lines = section->lines;
+    // After the key's last line that is not blank, so that the blank line before the next key stays.
+    auto at = std::find_if(lines.rbegin(), lines.rend(),
+                           [](const Line& l) { return l.isValue || !IsBlankLine(l.raw); }).base();
+    lines.insert(at, Line{{}, true, false, value});
+    return;
+  }
+  // The last definition is the one that counts; it takes the new data, the others go.
+  auto [ls, ll] = found.back();
+  Line& line = sections_[ls].lines[ll];
+  line.value.type = value.type;
+  line.value.data = value.data;
+  line.keepRaw = false;
+  found.pop_back();
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    auto& lines = sections_[it->first].lines;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+  }
+}
+
+}  // namespace brisolet::registry
