@@ -54,8 +54,8 @@ void DisarmSpiral(PreviewCircleMotion& m, bool& spiral, std::int32_t diaMeter, s
   spiral = false;
 }
 
-void PreviewCircleStep(PreviewCircleMotion& m, Position& pos, const PreviewCircleSettings& s,
-                       std::int32_t cw, std::int32_t ch) {
+void PreviewCircleStep(PreviewCircleMotion& m, Position& pos, const PreviewCircleSettings& s, std::int32_t cw,
+                       std::int32_t ch) {
   const double rx = m.curX;
   const double ry = m.curY;
 
@@ -97,8 +97,8 @@ void ScreenCircleSetup(ScreenCircleMotion& m, std::int32_t cw, std::int32_t ch, 
   m.spiral = spiral;
 }
 
-void ScreenCircleStep(ScreenCircleMotion& m, Position& pos, std::int32_t cw, std::int32_t ch,
-                      std::int32_t w, std::int32_t h) {
+void ScreenCircleStep(ScreenCircleMotion& m, Position& pos, std::int32_t cw, std::int32_t ch, std::int32_t w,
+                      std::int32_t h) {
   const double rx = m.rx;
   const double ry = m.ry;
 

@@ -50,7 +50,7 @@ struct PreviewCircleMotion {
   std::int32_t count = 0;  // ticks into the current cycle
   std::int32_t curX = 0;   // current radii in pixels; may become zero or negative
   std::int32_t curY = 0;
-  std::int32_t cdX = -1;   // ticks left until the radius shrinks by one pixel; -1 while not spiralling
+  std::int32_t cdX = -1;  // ticks left until the radius shrinks by one pixel; -1 while not spiralling
   std::int32_t cdY = -1;
 
   friend bool operator==(const PreviewCircleMotion&, const PreviewCircleMotion&) = default;
@@ -87,17 +87,17 @@ void DisarmSpiral(PreviewCircleMotion& m, bool& spiral, std::int32_t diaMeter, s
 
 // One tick of the logo inside a cw x ch panel. A cycle is 361 ticks (count runs 1 to 360, then 0),
 // 361 * turns with the spiral on; the countdowns carry on across cycles.
-void PreviewCircleStep(PreviewCircleMotion& m, Position& pos, const PreviewCircleSettings& s,
-                       std::int32_t cw, std::int32_t ch);
+void PreviewCircleStep(PreviewCircleMotion& m, Position& pos, const PreviewCircleSettings& s, std::int32_t cw,
+                       std::int32_t ch);
 
 // ---- Screen variant (saver) ----
 
 // The saver's circle state. x and y are the shared Position, which the floating motion moves too.
 struct ScreenCircleMotion {
-  std::int32_t count = 0;       // ticks into the current cycle
-  std::int32_t DX = 0;          // radii scaled to the screen, fixed after set-up
+  std::int32_t count = 0;  // ticks into the current cycle
+  std::int32_t DX = 0;     // radii scaled to the screen, fixed after set-up
   std::int32_t DY = 0;
-  float rx = 0.0F;              // current radii, single precision
+  float rx = 0.0F;  // current radii, single precision
   float ry = 0.0F;
   std::int32_t N = 0;           // CircleCenterNo as read
   bool spiral = false;          // CircleCenterEnabled
@@ -116,7 +116,7 @@ void ScreenCircleSetup(ScreenCircleMotion& m, std::int32_t cw, std::int32_t ch, 
 // 720, then 0). With the spiral on it is 721 * turns ticks and the radii lose DX / (721 * turns)
 // and DY / (721 * turns) per tick; the tick that completes it sets CircleFinished, puts the radii
 // back to DX and DY and leaves the position where it was.
-void ScreenCircleStep(ScreenCircleMotion& m, Position& pos, std::int32_t cw, std::int32_t ch,
-                      std::int32_t w, std::int32_t h);
+void ScreenCircleStep(ScreenCircleMotion& m, Position& pos, std::int32_t cw, std::int32_t ch, std::int32_t w,
+                      std::int32_t h);
 
 }  // namespace brisolet::motion

@@ -8,23 +8,35 @@ namespace brisolet::motion {
 
 std::optional<std::string_view> PosCaption(std::int32_t pos) {
   switch (pos) {
-    case PosTopLeft: return "TopLeft";
-    case PosBotLeft: return "BotLeft";
-    case PosCenter: return "Center";
-    case PosTopRight: return "TopRight";
-    case PosBotRight: return "BotRight";
-    default: return std::nullopt;
+    case PosTopLeft:
+      return "TopLeft";
+    case PosBotLeft:
+      return "BotLeft";
+    case PosCenter:
+      return "Center";
+    case PosTopRight:
+      return "TopRight";
+    case PosBotRight:
+      return "BotRight";
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<std::string_view> PosFileLabel(std::int32_t pos) {
   switch (pos) {
-    case PosTopLeft: return "LeftTop";
-    case PosBotLeft: return "LeftBott";
-    case PosCenter: return "Center";
-    case PosTopRight: return "RightTop";
-    case PosBotRight: return "RightBott";
-    default: return std::nullopt;
+    case PosTopLeft:
+      return "LeftTop";
+    case PosBotLeft:
+      return "LeftBott";
+    case PosCenter:
+      return "Center";
+    case PosTopRight:
+      return "RightTop";
+    case PosBotRight:
+      return "RightBott";
+    default:
+      return std::nullopt;
   }
 }
 

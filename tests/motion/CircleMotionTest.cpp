@@ -139,10 +139,10 @@ TEST(PreviewCircleStep, SpiralRadii50OneTurn) {
     int tick;
     std::int32_t drawn;
   } rows[] = {
-      {1, 50},  {7, 50},  {8, 49},  {14, 49}, {15, 48}, {350, 1}, {351, 0}, {357, 0},
-      {358, -1}, {361, -1},  // the next cycle starts still drawn with -1 ...
-      {362, 50}, {364, 50},  // ... and the radius is back from the next tick
-      {365, 49},             // the first shrink of the second cycle
+      {1, 50},   {7, 50},   {8, 49},  {14, 49},  {15, 48},
+      {350, 1},  {351, 0},  {357, 0}, {358, -1}, {361, -1},  // the next cycle starts still drawn with -1 ...
+      {362, 50}, {364, 50},                                  // ... and the radius is back from the next tick
+      {365, 49},                                             // the first shrink of the second cycle
   };
   for (const auto& r : rows) {
     SCOPED_TRACE("tick " + std::to_string(r.tick));
@@ -188,7 +188,7 @@ TEST(ScreenCircleSetup, ScalesByWholeFactorsPerAxis) {
     std::int32_t cw, ch, d, d1, dx, dy;
   };
   const Row rows[] = {
-      {1024, 768, 50, 50, 200, 200}, {800, 600, 50, 50, 150, 150}, {640, 480, 50, 50, 100, 150},
+      {1024, 768, 50, 50, 200, 200},  {800, 600, 50, 50, 150, 150}, {640, 480, 50, 50, 100, 150},
       {1920, 1080, 30, 40, 240, 240}, {214, 160, 10, 200, 10, 200}, {213, 159, 50, 50, 0, 0},
   };
   for (const Row& r : rows) {
