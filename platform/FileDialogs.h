@@ -1,0 +1,82 @@
+#pragma once
+// The standard open and save dialogs. A form keeps one TOpenDialog and one TSaveDialog; each asks
+// a TFileDialogDriver to run the modal dialog, so a test can hand the form a fake driver that
+// answers at once instead of a modal loop.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+
+namespace brisolet::platform {
+
+// What a dialog asks of its driver.
+struct TFileDialogRequest {
+  enum class Kind { Open, Save };
+  Kind kind = Kind::Open;
+  QWidget* parent = nullptr;
+  QString title;
+  QStringList nameFilters;  // Qt's form, one entry per description: "Avi Video *.avi (*.avi)"
+  int filterIndex = 0;      // the entry shown first, counted from 0
+  QString fileName;         // the name the dialog's name field starts with
+  QStringList history;
+};
+
+class TFileDialogDriver {
+ public:
+  virtual ~TFileDialogDriver() = default;
+  // Runs the dialog; returns the chosen full path, or an empty text when the user cancelled.
+  virtual QString run(const TFileDialogRequest& request) = 0;
+};
+
+// Qt's own file dialog, not the desktop's native one, so that it looks the same everywhere and a
+// script can type into its name field.
+class TQtFileDialogDriver : public TFileDialogDriver {
+ public:
+  QString run(const TFileDialogRequest& request) override;
+};
+
+// The class library's filter "description|pattern|description|pattern" in Qt's form: one entry
+// "description (pattern pattern)" per pair, the ";" between patterns turned into spaces. A
+// description without a pattern is dropped.
+QStringList ConvertFilter(const QString& filter);
+
+class TCommonFileDialog {
+ public:
+  // Without a driver the dialog uses Qt's.
+  explicit TCommonFileDialog(TFileDialogRequest::Kind kind, QWidget* owner,
+                             std::shared_ptr<TFileDialogDriver> driver = {});
+  virtual ~TCommonFileDialog() = default;
+
+  QString Filter;       // the class library's filter form
+  int FilterIndex = 1;  // 1-based, as the class library counts
+  QString FileName;     // the chosen full path; the next Execute starts with it
+  QString Title;
+  QStringList History;
+
+  // Shows the dialog; true when the user chose a file, whose full path is then in FileName.
+  bool Execute();
+
+  void setDriver(std::shared_ptr<TFileDialogDriver> driver);
+  TFileDialogDriver& driver() const { return *driver_; }
+
+ private:
+  TFileDialogRequest::Kind kind_;
+  QWidget* owner_;
+  std::shared_ptr<TFileDialogDriver> driver_;
+};
+
+class TOpenDialog : public TCommonFileDialog {
+ public:
+  explicit TOpenDialog(QWidget* owner, std::shared_ptr<TFileDialogDriver> driver = {})
+      : TCommonFileDialog(TFileDialogRequest::Kind::Open, owner, std::move(driver)) {}
+};
+
+class TSaveDialog : public TCommonFileDialog {
+ public:
+  explicit TSaveDialog(QWidget* owner, std::shared_ptr<TFileDialogDriver> driver = {})
+      : TCommonFileDialog(TFileDialogRequest::Kind::Save, owner, std::move(driver)) {}
+};
+
+}  // namespace brisolet::platform
