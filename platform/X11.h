@@ -1,0 +1,56 @@
+#pragma once
+// What the framework needs to know about other programs' X windows, through a connection of our own
+// to the X server (libxcb), apart from Qt's. Everything here fails softly when there is no X server
+// (Qt's offscreen platform): no window exists, none is active.
+
+#include <QObject>
+#include <QSize>
+#include <cstdint>
+#include <optional>
+
+class QSocketNotifier;
+class QTimer;
+struct xcb_connection_t;
+
+namespace brisolet::platform {
+
+// The size of an X window's client area; nothing when the window does not exist.
+std::optional<QSize> XWindowSize(std::uint32_t window);
+
+// The window that the window manager calls active (_NET_ACTIVE_WINDOW of the root); nothing when
+// there is none, or no window manager tells.
+std::optional<std::uint32_t> XActiveWindow();
+
+// Watches another program's window: Resized when its size changes, Gone once it is destroyed. It
+// listens for the window's structure events and, in case one is missed, also asks for the window's
+// size four times a second, so that Gone comes within a second of the destruction.
+class ForeignWindowWatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ForeignWindowWatcher(std::uint32_t window, QObject* parent = nullptr);
+  ~ForeignWindowWatcher() override;
+
+  // False when the window did not exist (or there is no X server) when the watch began.
+  bool Exists() const { return exists_; }
+  QSize Size() const { return size_; }
+
+ signals:
+  void Resized(QSize size);
+  void Gone();
+
+ private:
+  void ReadEvents();
+  void Poll();
+  void SetSize(QSize size);
+  void Lose();
+
+  std::uint32_t window_;
+  xcb_connection_t* connection_ = nullptr;
+  QSocketNotifier* notifier_ = nullptr;
+  QTimer* poll_ = nullptr;
+  bool exists_ = false;
+  QSize size_;
+};
+
+}  // namespace brisolet::platform
