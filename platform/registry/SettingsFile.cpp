@@ -309,13 +309,17 @@ class SettingsFileParser {
         ++digits;
       }
       if (digits == 0) {
-        FailAt(lineOf(k), k == joined.size() ? "the hex data ends in a comma" : "the hex data holds a character that is not a hex byte");
+        FailAt(lineOf(k), k == joined.size() ? "the hex data ends in a comma"
+                                              : "the hex data holds a character that is not a hex digit");
       }
       if (digits > 2) FailAt(lineOf(k - 1), "a hex byte has more than two digits");
       bytes.push_back(static_cast<std::uint8_t>(value));
       skipBlanks();
       if (k == joined.size()) return bytes;
-      if (joined[k] != ',') FailAt(lineOf(k), "hex bytes must be separated by commas");
+      if (joined[k] != ',') {
+        FailAt(lineOf(k), HexDigit(joined[k]) >= 0 ? "hex bytes must be separated by commas"
+                                                   : "the hex data holds a character that is not a hex digit");
+      }
       ++k;
     }
   }
