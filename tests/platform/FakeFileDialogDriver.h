@@ -1,0 +1,38 @@
+#pragma once
+// A file-dialog driver for tests: records every request and answers from a queue, at once, without
+// a modal loop. A request with no answer queued fails the test and cancels.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/FileDialogs.h"
+
+namespace brisolet::platform::testing {
+
+class FakeFileDialogDriver : public TFileDialogDriver {
+ public:
+  void Answer(const QString& path) { answers.push_back(path); }
+  void Cancel() { answers.push_back(QString()); }
+  // Runs `action` while the dialog is "open" (a test's look at the state during the dialog).
+  std::function<void(const TFileDialogRequest&)> whileOpen;
+
+  QString run(const TFileDialogRequest& request) override {
+    requests.push_back(request);
+    if (whileOpen) whileOpen(request);
+    if (answers.empty()) {
+      ADD_FAILURE() << "file dialog opened with no answer queued";
+      return {};
+    }
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+  std::deque<QString> answers;
+  std::vector<TFileDialogRequest> requests;
+};
+
+}  // namespace brisolet::platform::testing
