@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/registry/FileBackend.h"
 #include "tests/design/FakeBackend.h"
 #include "tests/design/StoreWorld.h"
 
@@ -608,15 +610,67 @@ TEST_P(StoreTest, WriteOfTheDefaultsLeavesSeventeenValues) {
   EXPECT_EQ(StoredValue("VideoImage"), Dword(1));
   EXPECT_EQ(StoredValue("CircleCenterEnabled"), Dword(0));
   EXPECT_EQ(StoredValue("ElipseEnabled"), Dword(0));
-  const auto names = world_->ValueNames(kKey);
-  if (names) {
-    std::vector<std::string> sorted = *names;
-    std::vector<std::string> expected = kDesignerOrder;
-    auto noCase = FakeBackend::NoCase{};
-    std::sort(sorted.begin(), sorted.end(), noCase);
-    std::sort(expected.begin(), expected.end(), noCase);
-    EXPECT_EQ(sorted, expected) << "seventeen values and nothing else";
+  std::vector<std::string> names = world_->ValueNames(kKey);
+  std::vector<std::string> expected = kDesignerOrder;
+  const auto noCase = FakeBackend::NoCase{};
+  std::sort(names.begin(), names.end(), noCase);
+  std::sort(expected.begin(), expected.end(), noCase);
+  EXPECT_EQ(names, expected) << "seventeen values and nothing else";
+}
+
+// --- the settings file itself ------------------------------------------------------------------------
+
+class StoreFileTest : public StoreTest {};
+
+TEST_P(StoreFileTest, SettingsFileOfTheDefaultsReadsAsWrittenInOrder) {
+  const SaverSettings defaults;
+  ASSERT_EQ(Write(backend(), defaults, defaults.FileName), std::nullopt);
+  const auto text = world_->FileText();
+  ASSERT_TRUE(text.has_value());
+  // A person reading the file sees the values in the order they were written.
+  EXPECT_EQ(*text,
+            "REGEDIT4\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n"
+            "\"FileName\"=\"\"\n"
+            "\"Vsize\"=dword:000000f0\n"
+            "\"Hsize\"=dword:00000140\n"
+            "\"Pos\"=dword:00000003\n"
+            "\"Effect\"=dword:00000000\n"
+            "\"EffectSpeed\"=dword:00000064\n"
+            "\"HstepF\"=dword:00000001\n"
+            "\"VstepF\"=dword:00000001\n"
+            "\"CircleCenterNo\"=dword:00000001\n"
+            "\"DiaMeter\"=dword:00000032\n"
+            "\"DiaMeter1\"=dword:00000032\n"
+            "\"CircleCenterEnabled\"=dword:00000000\n"
+            "\"ElipseEnabled\"=dword:00000000\n"
+            "\"ImageFile\"=\"\"\n"
+            "\"VideoImage\"=dword:00000001\n"
+            "\"ImageWidth\"=dword:00000000\n"
+            "\"ImageHeight\"=dword:00000000\n");
+  EXPECT_TRUE(world_->StrayFiles().empty());
+}
+
+TEST_P(StoreFileTest, DamagedSettingsFileStopsEveryOperationAndIsKept) {
+  ASSERT_EQ(world_->FileText(), std::nullopt);
+  ASSERT_EQ(Write(backend(), StoredDesign(), StoredDesign().FileName), std::nullopt);
+  const std::string damaged = *world_->FileText() + "this line is no value\n";
+  const auto names = world_->ValueNames(kKey);  // parses, so the file is sound before
+  ASSERT_EQ(names.size(), 17u);
+  {
+    // Damage the file behind the program's back.
+    auto fresh = world_->Reopen();
+    const auto file = dynamic_cast<registry::FileBackend&>(*fresh).file();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
   }
+  const DesignerResult d = ReadDesigner(backend(), SaverSettings{});
+  ASSERT_TRUE(d.error.has_value());
+  EXPECT_THAT(*d.error, ::testing::HasSubstr("damaged"));
+  EXPECT_EQ(d.settings, SaverSettings{}) << "nothing read from a file that does not parse";
+  EXPECT_TRUE(ReadSaver(backend(), SaverCopy{}).error.has_value());
+  EXPECT_TRUE(Write(backend(), SaverSettings{}, "").has_value());
+  EXPECT_EQ(world_->FileText(), damaged) << "a damaged file is never written over";
 }
 
 TEST_P(StoreTest, WrittenDesignReadsBackInBothReaders) {
@@ -658,6 +712,7 @@ TEST_P(StoreTest, WriteKeepsForeignValuesAndKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, StoreTest, ::testing::ValuesIn(WorldKinds()), KindName);
+INSTANTIATE_TEST_SUITE_P(Files, StoreFileTest, ::testing::Values("File", "XdgFile"), KindName);
 
 // --- orders and failures that only the fake can show ------------------------------------------------
 
@@ -734,38 +789,46 @@ TEST(StoreFailure, UnopenableKeyFailsTheFirstWrite) {
   EXPECT_EQ(fake.log, std::vector<std::string>{"create " + kKey}) << "nothing after the open";
 }
 
-class StoreWriteFailure : public ::testing::TestWithParam<int> {};
+class StoreWriteFailure : public ::testing::TestWithParam<std::tuple<std::string, int>> {};
 
 TEST_P(StoreWriteFailure, StopsAtTheFailingValueKeepingTheEarlierOnes) {
-  const int n = GetParam();  // 1-based number of the failing write
+  const auto& [kind, n] = GetParam();  // n: 1-based number of the failing write
   const std::string& failing = kWriteOrder[static_cast<std::size_t>(n - 1)];
-  FakeBackend fake;
+  auto world = MakeWorld(kind);
   const SaverSettings old = MarkedSettings();
-  Seed(fake, kKey, KeyOf(old));
-  fake.log.clear();
-  fake.setsSoFar = 0;
-  fake.failSetNumber = n;
+  Seed(world->backend(), kKey, KeyOf(old));
+  if (world->fake()) world->fake()->log.clear();
+  ASSERT_TRUE(world->FailNthChange(n));
 
-  EXPECT_EQ(Write(fake, StoredDesign(), StoredDesign().FileName),
+  EXPECT_EQ(Write(world->backend(), StoredDesign(), StoredDesign().FileName),
             "Failed to set data for '" + failing + "'");
+  if (world->fake()) {
+    EXPECT_EQ(world->fake()->log.size(), static_cast<std::size_t>(n) + 1)
+        << "the open, then no write after the failing one";
+    EXPECT_EQ(world->fake()->openHandles, 0);
+  }
   const Values written = KeyOf(StoredDesign());
   const Values kept = KeyOf(old);
+  auto fresh = world->Reopen();
   for (std::size_t i = 0; i < kWriteOrder.size(); ++i) {
     const std::string& name = kWriteOrder[i];
     SCOPED_TRACE(name);
     const Values& source = static_cast<int>(i) < n - 1 ? written : kept;
     const auto it = std::find_if(source.begin(), source.end(),
                                  [&](const auto& v) { return v.first == name; });
-    EXPECT_EQ(fake.keys.at(kKey).at(name), it->second);
+    EXPECT_EQ(Stored(*fresh, kKey, name), it->second);
   }
-  EXPECT_EQ(fake.log.size(), static_cast<std::size_t>(n) + 1) << "no write after the failing one";
-  EXPECT_EQ(fake.openHandles, 0);
+  EXPECT_TRUE(world->StrayFiles().empty()) << "a failed change leaves no temporary file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, StoreWriteFailure, ::testing::Range(1, 18),
+// The default back end (XdgFile) takes no fault hook, so the file case runs on the named file.
+INSTANTIATE_TEST_SUITE_P(Writes, StoreWriteFailure,
+                         ::testing::Combine(::testing::Values("Fake", "File"),
+                                            ::testing::Range(1, 18)),
                          [](const auto& info) {
-                           return "Write" + std::to_string(info.param) + "_" +
-                                  kWriteOrder[static_cast<std::size_t>(info.param - 1)];
+                           const int n = std::get<1>(info.param);
+                           return std::get<0>(info.param) + "_Write" + std::to_string(n) + "_" +
+                                  kWriteOrder[static_cast<std::size_t>(n - 1)];
                          });
 
 TEST(StoreFailure, DamagedStoreIsReportedByEveryOperation) {

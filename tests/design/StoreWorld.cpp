@@ -1,6 +1,13 @@
 #include "tests/design/StoreWorld.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+
+#include "platform/registry/FileBackend.h"
+#include "platform/registry/SettingsFile.h"
+#include "tests/design/TempDir.h"
 
 namespace brisolet::design::testing {
 
@@ -26,7 +33,7 @@ class FakeWorld : public StoreWorld {
     return std::make_unique<BackendRef>(fake_);
   }
   FakeBackend* fake() override { return &fake_; }
-  std::optional<std::vector<std::string>> ValueNames(const std::string& key) override {
+  std::vector<std::string> ValueNames(const std::string& key) override {
     std::vector<std::string> names;
     const auto it = fake_.keys.find(key);
     if (it != fake_.keys.end()) {
@@ -34,17 +41,101 @@ class FakeWorld : public StoreWorld {
     }
     return names;
   }
+  bool FailNthChange(int n) override {
+    fake_.setsSoFar = 0;
+    fake_.failSetNumber = n;
+    return true;
+  }
 
  private:
   FakeBackend fake_;
 };
 
+// The settings file in a fresh folder. A change is one pass through the back end's steps, so the
+// n-th change is the n-th time it writes a temporary file.
+class FileWorld : public StoreWorld {
+ public:
+  explicit FileWorld(bool throughXdg) : faultable_(!throughXdg) {
+    if (throughXdg) {
+      const char* old = std::getenv("XDG_CONFIG_HOME");
+      if (old != nullptr) oldXdg_ = old;
+      ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+      backend_ = registry::MakeDefaultBackend();
+      file_ = dir_.path() / "brisolet" / "user.reg";
+      if (registry::FileBackend::DefaultPath() != file_) {
+        throw std::runtime_error("the default settings file is not under XDG_CONFIG_HOME");
+      }
+    } else {
+      file_ = dir_.path() / "user.reg";
+      backend_ = std::make_unique<registry::FileBackend>(file_, [this](registry::FileBackend::Step s) {
+        return Fault(s);
+      });
+    }
+  }
+  ~FileWorld() override {
+    if (oldXdg_) {
+      ::setenv("XDG_CONFIG_HOME", oldXdg_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+
+  registry::Backend& backend() override { return *backend_; }
+  std::unique_ptr<registry::Backend> Reopen() override {
+    return std::make_unique<registry::FileBackend>(file_);
+  }
+  std::vector<std::string> ValueNames(const std::string& key) override {
+    const auto text = FileText();
+    if (!text) return {};
+    std::vector<std::string> names;
+    for (const auto& v : registry::SettingsFile::Parse(*text, file_.string()).Values(key)) {
+      names.push_back(v.name);
+    }
+    return names;
+  }
+  bool FailNthChange(int n) override {
+    if (!faultable_) return false;  // the default back end takes no fault hook
+    changes_ = 0;
+    failAt_ = n;
+    return true;
+  }
+  std::vector<std::string> StrayFiles() override {
+    std::vector<std::string> stray;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path())) {
+      const auto name = e.path().filename().string();
+      if (e.is_directory() || name == "user.reg" || name == "user.reg.lock") continue;
+      stray.push_back(name);
+    }
+    return stray;
+  }
+  std::optional<std::string> FileText() override {
+    if (!std::filesystem::exists(file_)) return std::nullopt;
+    return ReadBytes(file_.string());
+  }
+
+ private:
+  int Fault(registry::FileBackend::Step step) {
+    if (step != registry::FileBackend::Step::WriteTemp) return 0;
+    return ++changes_ == failAt_ ? ENOSPC : 0;
+  }
+
+  bool faultable_;
+  TempDir dir_;
+  std::filesystem::path file_;
+  std::optional<std::string> oldXdg_;
+  int changes_ = 0;
+  int failAt_ = 0;
+  std::unique_ptr<registry::Backend> backend_;
+};
+
 }  // namespace
 
-std::vector<std::string> WorldKinds() { return {"Fake"}; }
+std::vector<std::string> WorldKinds() { return {"Fake", "File", "XdgFile"}; }
 
 std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind) {
   if (kind == "Fake") return std::make_unique<FakeWorld>();
+  if (kind == "File") return std::make_unique<FileWorld>(false);
+  if (kind == "XdgFile") return std::make_unique<FileWorld>(true);
   throw std::invalid_argument("unknown store world " + kind);
 }
 

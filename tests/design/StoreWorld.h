@@ -23,11 +23,19 @@ class StoreWorld {
   virtual std::unique_ptr<registry::Backend> Reopen() = 0;
   // The fake, for its log and its failures; null for the settings file.
   virtual FakeBackend* fake() { return nullptr; }
-  // Names of the values held under `key`, when the world can list them.
-  virtual std::optional<std::vector<std::string>> ValueNames(const std::string& key) = 0;
+  // Names of the values held under `key` (for the settings file: as the file on disk has them).
+  virtual std::vector<std::string> ValueNames(const std::string& key) = 0;
+  // From now on, the n-th change of a value (1-based) fails: the fake refuses the set, the
+  // settings file fails writing its new text as a full disk would. False when the world cannot.
+  virtual bool FailNthChange(int n) = 0;
+  // Files a change left beside the store that should not be there (a temporary file).
+  virtual std::vector<std::string> StrayFiles() { return {}; }
+  // The settings file's text, or nothing for the fake.
+  virtual std::optional<std::string> FileText() { return std::nullopt; }
 };
 
-// The world kinds this build has: "Fake" always, "File" when the settings-file back end is there.
+// The world kinds: "Fake"; "File", a settings file named explicitly; "XdgFile", the default
+// back end with XDG_CONFIG_HOME pointing into a fresh folder.
 std::vector<std::string> WorldKinds();
 std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind);
 
