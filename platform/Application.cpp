@@ -76,7 +76,22 @@ std::vector<QWidget*> TApplication::Forms() const {
   return alive;
 }
 
-int TApplication::Run() { return QCoreApplication::exec(); }
+int TApplication::Run() {
+  running_ = true;
+  for (auto& [context, fn] : pending_)
+    if (context) QTimer::singleShot(0, context.data(), std::move(fn));
+  pending_.clear();
+  const int code = QCoreApplication::exec();
+  running_ = false;
+  return code;
+}
+
+void TApplication::CallWhenRunning(QObject* context, std::function<void()> fn) {
+  if (running_)
+    QTimer::singleShot(0, context, std::move(fn));
+  else
+    pending_.emplace_back(context, std::move(fn));
+}
 
 void TApplication::Terminate() { QCoreApplication::exit(0); }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/ErrorReporter.h"
@@ -76,6 +77,10 @@ class TApplication : public QObject {
 
   // Runs the event loop until the presented mode ends (Terminate); returns the loop's code.
   int Run();
+  bool Running() const { return running_; }
+  // Queues `fn` to run once Run's event loop runs (at once, queued, when it runs already). A modal
+  // box shown before Run (a start-up error) runs a loop of its own, in which this must not happen.
+  void CallWhenRunning(QObject* context, std::function<void()> fn);
   // Ends the event loop, nested modal loops included.
   void Terminate();
 
@@ -104,6 +109,8 @@ class TApplication : public QObject {
   std::unique_ptr<registry::Backend> registry_;
   std::vector<QPointer<QWidget>> forms_;
   TApplication* previous_ = nullptr;
+  bool running_ = false;
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> pending_;
 };
 
 }  // namespace brisolet::platform

@@ -59,9 +59,13 @@ std::unique_ptr<QWidget> MakeWindowInside(std::uint32_t foreign, QSize size, boo
 
 TScrControl::TScrControl(QObject* owner, TApplication* app)
     : QObject(owner), app_(app != nullptr ? app : TApplication::Current()) {
-  QTimer::singleShot(0, this, [this] {
+  auto dispatch = [this] {
     if (AutoExecute) Guard([this] { Execute(); });
-  });
+  };
+  if (app_ != nullptr)
+    app_->CallWhenRunning(this, dispatch);
+  else
+    QTimer::singleShot(0, this, dispatch);
 }
 
 TScrControl::~TScrControl() {

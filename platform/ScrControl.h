@@ -1,7 +1,8 @@
 #pragma once
 // The controller. The configuration dialog creates it as one of its components; the application
 // does not show a form by itself. At construction it queues its dispatch, which therefore runs once
-// the event loop runs and sees every form the application has created:
+// the application's event loop runs (TApplication::Run) and sees every form the application has
+// created:
 //
 //   1. every form of the application that is a framework form is filed under its Purpose
 //      (Dispatch.h has the rules);

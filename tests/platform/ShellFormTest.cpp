@@ -1,0 +1,243 @@
+// The form bases and the application object: modal results, the show handler, the error box's
+// text, form ownership and the hint.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <stdexcept>
+
+#include "platform/Application.h"
+#include "platform/Form.h"
+#include "platform/Guard.h"
+#include "tests/platform/ShellFakes.h"
+
+namespace brisolet::platform {
+namespace {
+
+// Runs `action` once the modal loop of `form` runs.
+void WhenShown(TForm* form, std::function<void()> action) {
+  auto* poll = new QTimer(form);
+  QObject::connect(poll, &QTimer::timeout, form, [form, poll, action = std::move(action)] {
+    if (!form->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    action();
+  });
+  poll->start(5);
+}
+
+struct DialogWithButtons {
+  TForm form{nullptr};
+  QPushButton* ok = new QPushButton(QStringLiteral("OK"), &form);
+  QPushButton* cancel = new QPushButton(QStringLiteral("Cancel"), &form);
+  QPushButton* other = new QPushButton(QStringLiteral("Other"), &form);
+};
+
+enum class Action { ClickOk, ClickOkThatThrows, ClickOkThatStaysOpen, ClickCancel, Escape, CloseBox };
+
+struct ModalCase {
+  const char* name;
+  Action action;
+  int result;
+  bool handlerFinished;  // the OK handler ran to its end (or there is none)
+  int errors;
+};
+
+const ModalCase kModalCases[] = {
+    {"OkRunsHandlerThenCloses", Action::ClickOk, mrOk, true, 0},
+    {"OkClosesAlsoWhenTheHandlerFails", Action::ClickOkThatThrows, mrOk, false, 1},
+    {"HandlerMayKeepTheFormOpen", Action::ClickOkThatStaysOpen, mrCancel, true, 0},
+    {"CancelButton", Action::ClickCancel, mrCancel, true, 0},
+    {"Escape", Action::Escape, mrCancel, true, 0},
+    {"CloseBox", Action::CloseBox, mrCancel, true, 0},
+};
+
+class ShellModalResult : public ::testing::TestWithParam<ModalCase> {};
+
+TEST_P(ShellModalResult, ClosesWithTheButtonsResult) {
+  const ModalCase& c = GetParam();
+  testing::TestApplication t;
+  DialogWithButtons d;
+  bool finished = c.action != Action::ClickOk && c.action != Action::ClickOkThatThrows &&
+                  c.action != Action::ClickOkThatStaysOpen;
+  int resultSeenByHandler = -1;
+  d.form.BindButton(d.ok, mrOk, [&] {
+    resultSeenByHandler = d.form.ModalResult();
+    if (c.action == Action::ClickOkThatThrows) throw std::runtime_error("Disk full");
+    if (c.action == Action::ClickOkThatStaysOpen) {
+      d.form.SetModalResult(mrNone);
+      // Still open after the handler: the test closes it by Escape next.
+      QTimer::singleShot(10, &d.form, [&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d.form, &esc);
+      });
+    }
+    // The form is still open while its handler runs.
+    EXPECT_TRUE(d.form.isVisible());
+    finished = true;
+  });
+  d.form.BindButton(d.cancel, mrCancel);
+  WhenShown(&d.form, [&] {
+    switch (c.action) {
+      case Action::ClickOk:
+      case Action::ClickOkThatThrows:
+      case Action::ClickOkThatStaysOpen:
+        d.ok->click();
+        break;
+      case Action::ClickCancel:
+        d.cancel->click();
+        break;
+      case Action::Escape: {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d.form, &esc);
+        break;
+      }
+      case Action::CloseBox:
+        d.form.close();
+        break;
+    }
+  });
+  EXPECT_EQ(d.form.ShowModal(), c.result);
+  EXPECT_FALSE(d.form.isVisible());
+  EXPECT_EQ(finished, c.handlerFinished);
+  if (c.action == Action::ClickOk) {
+    EXPECT_EQ(resultSeenByHandler, mrOk);
+  }
+  ASSERT_EQ(t.errors.size(), c.errors);
+  if (c.errors > 0) {
+    EXPECT_EQ(t.errors.front(), QStringLiteral("Disk full."));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellModalResult, ::testing::ValuesIn(kModalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShellForm, ButtonWithoutModalResultKeepsTheFormOpen) {
+  testing::TestApplication t;
+  DialogWithButtons d;
+  int clicks = 0;
+  d.form.BindButton(d.other, mrNone, [&] { ++clicks; });
+  ConnectClick(d.cancel, [&] { d.form.SetModalResult(mrCancel); });
+  WhenShown(&d.form, [&] {
+    d.other->click();
+    d.other->click();
+    EXPECT_TRUE(d.form.isVisible());
+    d.cancel->click();  // a modal result set from a plain handler closes once it has returned
+  });
+  EXPECT_EQ(d.form.ShowModal(), mrCancel);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST(ShellForm, ShowHandlerSeesTheFinalSizeAndItsErrorComesAfterTheShow) {
+  testing::TestApplication t;
+  TScrForm form(t.app.get());
+  QSize seen;
+  bool visibleWhenReported = false;
+  form.OnShow = [&] {
+    seen = form.size();
+    throw std::runtime_error("Cannot open file /tmp/x.bmp");
+  };
+  form.setGeometry(0, 0, 321, 123);
+  form.show();
+  EXPECT_EQ(seen, QSize(321, 123));
+  EXPECT_TRUE(t.errors.isEmpty()) << "the box comes once the loop is idle again";
+  QTimer::singleShot(0, &form, [&] { visibleWhenReported = form.isVisible(); });
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(t.errors.size(), 1);
+  EXPECT_EQ(t.errors.front(), QStringLiteral("Cannot open file /tmp/x.bmp."));
+  EXPECT_EQ(t.captions.front(), QStringLiteral("Test Title"));
+  EXPECT_TRUE(visibleWhenReported);
+  EXPECT_TRUE(form.isVisible()) << "the form stays shown";
+}
+
+TEST(ShellApplication, HandleExceptionShowsMessageDotAndTitle) {
+  testing::TestApplication t;
+  t.app->HandleException(std::runtime_error("Invalid data type for 'Vsize'"));
+  ASSERT_EQ(t.errors.size(), 1);
+  EXPECT_EQ(t.errors.front(), QStringLiteral("Invalid data type for 'Vsize'."));
+  EXPECT_EQ(t.captions.front(), QStringLiteral("Test Title"));
+}
+
+TEST(ShellApplication, GuardReportsAndReturnsFalse) {
+  testing::TestApplication t;
+  EXPECT_TRUE(Guard([] {}));
+  EXPECT_FALSE(Guard([] { throw std::out_of_range("Index out of range"); }));
+  EXPECT_FALSE(Guard([] { throw 42; }));
+  ASSERT_EQ(t.errors.size(), 2);
+  EXPECT_EQ(t.errors[0], QStringLiteral("Index out of range."));
+  EXPECT_FALSE(t.errors[1].isEmpty());
+}
+
+// Records the order of constructions and destructions.
+std::vector<std::string>* g_log = nullptr;
+
+template <int N>
+class Logged : public TScrForm {
+ public:
+  explicit Logged(TApplication* owner) : TScrForm(owner) {
+    if (N == 3) throw std::runtime_error("Failed to get data for 'Pos'");
+    g_log->push_back("make " + std::to_string(N));
+  }
+  ~Logged() override { g_log->push_back("free " + std::to_string(N)); }
+};
+
+TEST(ShellApplication, OwnsFormsInCreationOrderAndFreesTheLastFirst) {
+  std::vector<std::string> log;
+  g_log = &log;
+  Logged<1>* first = nullptr;
+  Logged<2>* second = nullptr;
+  Logged<3>* third = nullptr;
+  {
+    testing::TestApplication t;
+    t.app->CreateForm(first);
+    t.app->CreateForm(second);
+    EXPECT_THROW(t.app->CreateForm(third), std::runtime_error);
+    EXPECT_EQ(third, nullptr) << "a form that failed to build leaves its variable empty";
+    ASSERT_EQ(t.app->Forms().size(), 2u);
+    EXPECT_EQ(t.app->Forms()[0], first);
+    EXPECT_EQ(t.app->Forms()[1], second);
+    EXPECT_EQ(first->Owner(), t.app.get());
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"make 1", "make 2", "free 2", "free 1"}));
+  g_log = nullptr;
+}
+
+TEST(ShellApplication, FormReparentedIntoAnotherIsFreedOnce) {
+  std::vector<std::string> log;
+  g_log = &log;
+  {
+    testing::TestApplication t;
+    auto* host = t.app->CreateForm<Logged<1>>();
+    auto* guest = t.app->CreateForm<Logged<2>>();
+    guest->setParent(host);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"make 1", "make 2", "free 2", "free 1"}));
+  g_log = nullptr;
+}
+
+TEST(ShellApplication, HintEventRunsOnlyOnChange) {
+  testing::TestApplication t;
+  QStringList seen;
+  t.app->OnHint = [&] { seen.append(t.app->Hint()); };
+  t.app->SetHint(QString());
+  t.app->SetHint(QStringLiteral("Close and Save Data in Registry"));
+  t.app->SetHint(QStringLiteral("Close and Save Data in Registry"));
+  t.app->SetHint(QString());
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("Close and Save Data in Registry"), QString()}));
+}
+
+TEST(ShellApplication, CurrentIsTheLatestAlive) {
+  EXPECT_EQ(TApplication::Current(), nullptr);
+  {
+    testing::TestApplication t;
+    EXPECT_EQ(TApplication::Current(), t.app.get());
+  }
+  EXPECT_EQ(TApplication::Current(), nullptr);
+}
+
+}  // namespace
+}  // namespace brisolet::platform
