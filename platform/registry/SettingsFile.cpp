@@ -52,13 +52,14 @@ std::optional<std::uint32_t> ParseHex32(std::string_view digits) {
 
 bool IsBlankLine(std::string_view raw) { return TrimLeft(raw).empty(); }
 
-// The physical lines of the text, without their LF or CR LF ends.
+// The physical lines of the text, without their LF or CR LF ends (a CR that stands before the LF
+// belongs to the line end however many there are, so that a line is written back as it is read).
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.push_back(line);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);

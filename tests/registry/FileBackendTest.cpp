@@ -1,0 +1,617 @@
+// The settings file as the registry of the current user: where it lives, what an open makes, that
+// every change replaces the file whole or not at all, that a damaged or unwritable file is never
+// written over, and that two processes writing at once both keep their values.
+
+#include "platform/registry/FileBackend.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/registry/SettingsFile.h"
+#include "tests/registry/Fixtures.h"
+
+namespace brisolet::registry {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DamagedCase;
+using testing::FileWith;
+using testing::kKey;
+using testing::kKeyLine;
+using testing::Names;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::TypeCase;
+using testing::WriteBytes;
+using ::testing::ElementsAre;
+
+const std::string kTwoValues = FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:000000f0\n");
+
+// The message a failed write raises, or "" when it raised none.
+std::string WriteMessage(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const RegistryError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// --- Where the file is -------------------------------------------------------------------------------
+
+struct PathCase {
+  const char* name;
+  std::optional<std::string> xdg;
+  std::optional<std::string> home;
+  std::string expected;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class DefaultPath : public ::testing::TestWithParam<PathCase> {
+ protected:
+  void SetUp() override {
+    Save("XDG_CONFIG_HOME", savedXdg_);
+    Save("HOME", savedHome_);
+  }
+  void TearDown() override {
+    Restore("XDG_CONFIG_HOME", savedXdg_);
+    Restore("HOME", savedHome_);
+  }
+  static void Set(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+
+ private:
+  static void Save(const char* name, std::optional<std::string>& into) {
+    const char* v = std::getenv(name);
+    if (v != nullptr) into = v;
+  }
+  static void Restore(const char* name, const std::optional<std::string>& value) { Set(name, value); }
+  std::optional<std::string> savedXdg_, savedHome_;
+};
+
+TEST_P(DefaultPath, FollowsXdgConfigHomeElseTheHomeFolder) {
+  const PathCase& c = GetParam();
+  Set("XDG_CONFIG_HOME", c.xdg);
+  Set("HOME", c.home);
+  EXPECT_EQ(FileBackend::DefaultPath(), fs::path(c.expected));
+  EXPECT_EQ(FileBackend().file(), fs::path(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, DefaultPath,
+    ::testing::Values(
+        PathCase{"XdgSet", "/tmp/conf", "/home/ann", "/tmp/conf/brisolet/user.reg"},
+        PathCase{"XdgUnset", std::nullopt, "/home/ann", "/home/ann/.config/brisolet/user.reg"},
+        PathCase{"XdgEmpty", "", "/home/ann", "/home/ann/.config/brisolet/user.reg"},
+        // A relative XDG_CONFIG_HOME is not a valid one, and is passed over.
+        PathCase{"XdgRelative", "conf", "/home/ann", "/home/ann/.config/brisolet/user.reg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileBackendDefault, TheDefaultBackEndIsTheSettingsFileUnderXdgConfigHome) {
+  TempDir dir;
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  {
+    auto backend = MakeDefaultBackend();
+    Registry reg(*backend);
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteInteger("Vsize", 240);
+  }
+  if (restore) {
+    ::setenv("XDG_CONFIG_HOME", restore->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  EXPECT_EQ(ReadBytes(dir.path() / "brisolet" / "user.reg"), FileWith("\"Vsize\"=dword:000000f0\n"));
+}
+
+// --- Opening --------------------------------------------------------------------------------------------
+
+TEST(FileBackendOpen, CreateMakesThePrivateFolderAndWritesTheKey) {
+  TempDir dir;
+  const fs::path file = dir.path() / "config" / "brisolet" / "user.reg";
+  FileBackend backend(file);
+  Status status = Status::Failed;
+  EXPECT_EQ(backend.open(kKey, false, status), nullptr);
+  EXPECT_EQ(status, Status::NotFound);
+  EXPECT_FALSE(fs::exists(dir.path() / "config"));
+
+  EXPECT_NE(backend.open(kKey, true, status), nullptr);
+  EXPECT_EQ(status, Status::Ok);
+  EXPECT_EQ(ReadBytes(file), "REGEDIT4\n\n" + kKeyLine + "\n");
+  EXPECT_EQ(fs::status(file.parent_path()).permissions(), fs::perms::owner_all);
+  EXPECT_THAT(Names(file.parent_path()), ElementsAre("user.reg", "user.reg.lock"));
+}
+
+TEST(FileBackendOpen, AKeyIsNamedWithOrWithoutALeadingBackslashAndMustHaveNoEmptyPart) {
+  TempDir dir;
+  WriteBytes(dir.File("user.reg"), kTwoValues);
+  FileBackend backend(dir.File("user.reg"));
+  Status status = Status::Failed;
+  EXPECT_NE(backend.open("\\" + kKey, false, status), nullptr);
+  EXPECT_NE(backend.open("software\\quorvel", false, status), nullptr);  // a parent of a key in the file
+  EXPECT_EQ(backend.open("Software\\\\Quorvel", true, status), nullptr);
+  EXPECT_EQ(status, Status::Failed);
+  EXPECT_EQ(backend.open("Software\\Quorvel\\", true, status), nullptr);
+  EXPECT_EQ(ReadBytes(dir.File("user.reg")), kTwoValues);
+}
+
+TEST(FileBackendOpen, AFolderWhereTheFileShouldBeIsAKeyThatCannotBeOpened) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "user.reg");
+  FileBackend backend(dir.File("user.reg"));
+  Registry reg(backend);
+  EXPECT_FALSE(reg.OpenKey(kKey, false));
+  EXPECT_FALSE(reg.OpenKey(kKey, true));
+  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+}
+
+class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedFile, RaisesFromTheOpenAndIsLeftByteForByte) {
+  const DamagedCase& c = GetParam();
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, c.text);
+  FileBackend backend(file);
+  Registry reg(backend);
+  for (bool create : {false, true}) {
+    try {
+      reg.OpenKey(kKey, create);
+      ADD_FAILURE() << "opened";
+    } catch (const RegistryError& e) {
+      EXPECT_THAT(e.what(), ::testing::StartsWith("The settings file " + file + " is damaged at line " +
+                                                  std::to_string(c.line) + ": "));
+    }
+  }
+  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+  EXPECT_EQ(ReadBytes(file), c.text);
+  EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(testing::DamagedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Writing --------------------------------------------------------------------------------------------
+
+class TypeThroughFile : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(TypeThroughFile, IsWrittenAsItsLineAndReadBackByteForByte) {
+  const TypeCase& c = GetParam();
+  TempDir dir;
+  FileBackend backend(dir.File("user.reg"));
+  Status status = Status::Failed;
+  auto key = backend.open(kKey, true, status);
+  ASSERT_NE(key, nullptr);
+  ASSERT_EQ(key->set("V", c.type, c.data), Status::Ok);
+  EXPECT_EQ(ReadBytes(dir.File("user.reg")), FileWith(c.line + "\n"));
+
+  FileBackend again(dir.File("user.reg"));
+  auto reopened = again.open(kKey, false, status);
+  ASSERT_NE(reopened, nullptr);
+  const QueryResult tooSmall = reopened->query("v", c.data.empty() ? 0 : c.data.size() - 1);
+  EXPECT_EQ(tooSmall.status, c.data.empty() ? Status::Ok : Status::MoreData);
+  EXPECT_EQ(tooSmall.size, c.data.size());
+  const QueryResult r = reopened->query("v", c.data.size());
+  EXPECT_EQ(r.status, Status::Ok);
+  EXPECT_EQ(r.type, c.type);
+  EXPECT_EQ(r.data, c.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TypeThroughFile, ::testing::ValuesIn(testing::TypeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileBackendWrite, EachChangeReadsTheFileAgainSoTwoOpenKeysKeepBothValues) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  FileBackend one(file), two(file);
+  Registry first(one), second(two);
+  ASSERT_TRUE(first.OpenKey(kKey, false));
+  ASSERT_TRUE(second.OpenKey(kKey, false));
+  first.WriteInteger("Hsize", 320);
+  second.WriteInteger("Pos", 3);
+  // Changed by hand in between: kept too.
+  WriteBytes(file, ReadBytes(file) + "\n[HKEY_CURRENT_USER\\Other]\n\"Mine\"=\"kept\"\n");
+  first.WriteInteger("Vsize", 1);
+  EXPECT_EQ(ReadBytes(file), FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:00000001\n"
+                                      "\"Hsize\"=dword:00000140\n\"Pos\"=dword:00000003\n") +
+                                 "\n[HKEY_CURRENT_USER\\Other]\n\"Mine\"=\"kept\"\n");
+}
+
+TEST(FileBackendWrite, AFileDamagedAfterTheOpenIsNotWrittenOver) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  FileBackend backend(file);
+  Registry reg(backend);
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  const std::string damaged = kTwoValues + "\"Pos\"=dword:xyz\n";
+  WriteBytes(file, damaged);
+  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+  EXPECT_EQ(ReadBytes(file), damaged);
+  EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
+}
+
+TEST(FileBackendWrite, TheFileKeepsItsPermissions) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  FileBackend backend(file);
+  Registry reg(backend);
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  reg.WriteInteger("Vsize", 1);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(FileBackendWrite, AWriterWaitsForTheLockHeldByAnother) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  FileBackend backend(file);
+  Registry reg(backend);
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+
+  // A lock taken through another open file conflicts as one from another process would.
+  const int held = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::atomic<bool> released{false};
+  std::thread holder([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    released = true;
+    ::close(held);
+  });
+  reg.WriteInteger("Vsize", 7);
+  EXPECT_TRUE(released) << "the value was written while another writer held the lock";
+  holder.join();
+  EXPECT_EQ(ReadBytes(file), FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:00000007\n"));
+}
+
+// A failure at each step of a change: before the rename the old file stays as it was; the flush
+// of the folder comes after the rename, so there the new file is in place but the change is
+// still reported. Either way no temporary file is left and the next change goes through.
+struct FaultCase {
+  FileBackend::Step step;
+  const char* name;
+  bool replaced;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedStep : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FailedStep, RaisesFailedToSetDataAndLeavesNoTemporaryFile) {
+  const FaultCase& c = GetParam();
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  std::optional<FileBackend::Step> failing = c.step;
+  FileBackend backend(file, [&](FileBackend::Step step) { return failing == step ? EIO : 0; });
+  Registry reg(backend);
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+
+  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 99); }), "Failed to set data for 'Vsize'");
+  const std::string after = FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:00000063\n");
+  EXPECT_EQ(ReadBytes(file), c.replaced ? after : kTwoValues);
+  EXPECT_THAT(Names(dir.path()), ::testing::Contains("user.reg"));
+  for (const std::string& name : Names(dir.path())) EXPECT_THAT(name, ::testing::Not(::testing::HasSubstr("tmp")));
+
+  failing.reset();
+  reg.WriteInteger("Vsize", 99);
+  EXPECT_EQ(ReadBytes(file), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailedStep,
+                         ::testing::Values(FaultCase{FileBackend::Step::Lock, "Lock", false},
+                                           FaultCase{FileBackend::Step::Read, "Read", false},
+                                           FaultCase{FileBackend::Step::CreateTemp, "CreateTemp", false},
+                                           FaultCase{FileBackend::Step::WriteTemp, "WriteTemp", false},
+                                           FaultCase{FileBackend::Step::SyncTemp, "SyncTemp", false},
+                                           FaultCase{FileBackend::Step::Rename, "Rename", false},
+                                           FaultCase{FileBackend::Step::SyncFolder, "SyncFolder", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileBackendWrite, AFailedStepReportsAccessDeniedForARefusalAndFailedForTheRest) {
+  TempDir dir;
+  int error = 0;
+  FileBackend backend(dir.File("user.reg"), [&](FileBackend::Step step) {
+    return step == FileBackend::Step::CreateTemp ? error : 0;
+  });
+  Status status = Status::Failed;
+  auto key = backend.open(kKey, true, status);
+  ASSERT_NE(key, nullptr);
+  const std::uint8_t one[] = {1, 0, 0, 0};
+  for (auto [e, expected] : {std::pair{EACCES, Status::AccessDenied}, std::pair{EROFS, Status::AccessDenied},
+                             std::pair{EPERM, Status::AccessDenied}, std::pair{ENOSPC, Status::Failed},
+                             std::pair{EIO, Status::Failed}}) {
+    error = e;
+    EXPECT_EQ(key->set("Vsize", kRegDword, one), expected) << std::strerror(e);
+  }
+  // A failed open with create reports the failure as its status.
+  error = ENOSPC;
+  FileBackend other(dir.File("other/user.reg"), [&](FileBackend::Step) { return error; });
+  EXPECT_EQ(other.open(kKey, true, status), nullptr);
+  EXPECT_EQ(status, Status::Failed);
+}
+
+// --- Real failures: a full disk, a read-only disk, permission bits --------------------------------------
+
+// Mounts made by this test process are its own: they vanish with it, whatever happens.
+bool PrivateMounts() {
+  static const bool ok = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                         ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return ok;
+}
+
+constexpr const char* kNoMount =
+    "mounting a small tmpfs needs root (CAP_SYS_ADMIN) and a mount namespace of its own; "
+    "the injected failures of FailedStep cover the same code";
+
+class Tmpfs {
+ public:
+  Tmpfs(const fs::path& at, const std::string& options) : at_(at), options_(options) {
+    ok_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~Tmpfs() {
+    if (ok_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool ok() const { return ok_; }
+  bool MakeReadOnly() { return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0; }
+
+ private:
+  fs::path at_;
+  std::string options_;
+  bool ok_ = false;
+};
+
+// Writes until the disk is full, down to the last byte that fits.
+void Fill(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(65536, 'x');
+  for (std::size_t size : {65536u, 4096u, 1u}) {
+    while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+    }
+  }
+  ::fsync(fd);
+  ::close(fd);
+}
+
+TEST(FileBackendDisk, AFullDiskFailsTheWriteAndKeepsThePreviousFile) {
+  if (!PrivateMounts()) GTEST_SKIP() << kNoMount;
+  TempDir dir;
+  Tmpfs disk(dir.path(), "size=256k");
+  ASSERT_TRUE(disk.ok()) << std::strerror(errno);
+  const std::string file = dir.File("user.reg");
+  FileBackend backend(file);
+  Registry reg(backend);
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  reg.WriteString("FileName", "fish.avi");
+  reg.WriteInteger("Vsize", 240);
+  const std::string before = ReadBytes(file);
+  Fill(dir.path() / "filler");
+
+  EXPECT_EQ(WriteMessage([&] { reg.WriteString("FileName", std::string(3000, 'f')); }),
+            "Failed to set data for 'FileName'");
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_THAT(Names(dir.path()), ElementsAre("filler", "user.reg", "user.reg.lock"));
+
+  fs::remove(dir.path() / "filler");
+  reg.WriteString("FileName", std::string(3000, 'f'));
+  EXPECT_EQ(reg.ReadString("FileName"), std::string(3000, 'f'));
+}
+
+TEST(FileBackendDisk, AReadOnlyDiskIsAKeyThatCannotBeOpenedAndRefusesWrites) {
+  if (!PrivateMounts()) GTEST_SKIP() << kNoMount;
+  TempDir dir;
+  Tmpfs disk(dir.path(), "size=256k");
+  ASSERT_TRUE(disk.ok()) << std::strerror(errno);
+  const std::string file = dir.File("user.reg");
+  FileBackend early(file);
+  Registry openedBefore(early);
+  ASSERT_TRUE(openedBefore.OpenKey(kKey, true));
+  openedBefore.WriteInteger("Vsize", 240);
+  const std::string before = ReadBytes(file);
+  ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
+
+  FileBackend late(file);
+  Status status = Status::Ok;
+  EXPECT_EQ(late.open(kKey, false, status), nullptr);
+  EXPECT_EQ(status, Status::AccessDenied);
+  Registry openedAfter(late);
+  EXPECT_FALSE(openedAfter.OpenKey(kKey, true));
+  EXPECT_EQ(WriteMessage([&] { openedBefore.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
+}
+
+// Runs `body` with an ordinary user's rights. Root writes any file whatever its permission bits
+// say, so as root the body runs in a child process that has given root up.
+void AsOrdinaryUser(const fs::path& dir, const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return;
+  }
+  constexpr uid_t kNobody = 65534;
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    if (::chown(dir.c_str(), kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+        ::setuid(kNobody) != 0) {
+      std::perror("giving up root");
+      ::_exit(3);
+    }
+    body();
+    std::fflush(stdout);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << "the checks made as user 65534 failed (their messages are above)";
+}
+
+struct PermissionCase {
+  const char* name;
+  int fileMode;  // -1: no file
+  int folderMode;
+  bool subfolder;  // the file lies in a folder not made yet, below the folder
+  bool create;
+  Status expected;
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.name; }
+
+class Permissions : public ::testing::TestWithParam<PermissionCase> {};
+
+TEST_P(Permissions, AFileTheUserMayNotWriteIsAKeyThatCannotBeOpened) {
+  const PermissionCase& c = GetParam();
+  TempDir dir;
+  AsOrdinaryUser(dir.path(), [&] {
+    const fs::path folder = dir.path() / "cfg";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const fs::path file = c.subfolder ? folder / "brisolet" / "user.reg" : folder / "user.reg";
+    if (c.fileMode >= 0) {
+      WriteBytes(file, kTwoValues);
+      ::chmod(file.c_str(), static_cast<mode_t>(c.fileMode));
+    }
+    ::chmod(folder.c_str(), static_cast<mode_t>(c.folderMode));
+    FileBackend backend(file);
+    Status status = Status::Failed;
+    const bool opened = backend.open(kKey, c.create, status) != nullptr;
+    EXPECT_EQ(opened, c.expected == Status::Ok);
+    EXPECT_EQ(status, c.expected);
+    ::chmod(folder.c_str(), 0755);
+    if (c.fileMode >= 0) {
+      ::chmod(file.c_str(), 0644);
+      EXPECT_EQ(ReadBytes(file), kTwoValues);
+    } else if (c.expected != Status::Ok) {
+      EXPECT_FALSE(fs::exists(file));
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Permissions,
+    ::testing::Values(PermissionCase{"Writable", 0644, 0755, false, false, Status::Ok},
+                      PermissionCase{"ReadOnlyFile", 0444, 0755, false, false, Status::AccessDenied},
+                      PermissionCase{"ReadOnlyFileWithCreate", 0444, 0755, false, true, Status::AccessDenied},
+                      PermissionCase{"UnreadableFile", 0200, 0755, false, false, Status::AccessDenied},
+                      PermissionCase{"ReadOnlyFolder", 0644, 0555, false, false, Status::AccessDenied},
+                      PermissionCase{"ReadOnlyFolderWithoutFile", -1, 0555, false, true, Status::AccessDenied},
+                      PermissionCase{"ReadOnlyParentOfMissingFolder", -1, 0555, true, true, Status::AccessDenied},
+                      PermissionCase{"MissingFolderMade", -1, 0755, true, true, Status::Ok},
+                      PermissionCase{"MissingWithoutCreate", -1, 0555, false, false, Status::NotFound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Two processes at once --------------------------------------------------------------------------------
+
+TEST(FileBackendProcesses, TwoWritersAtOnceBothKeepEveryValueAndTheFileAlwaysParses) {
+  constexpr int kWrites = 120;
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  const std::string stop = dir.File("stop");
+
+  const auto writer = [&](const std::string& prefix, unsigned seed) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    std::minstd_rand random(seed);
+    FileBackend backend(file);
+    Registry reg(backend);
+    try {
+      if (!reg.OpenKey(kKey, true)) ::_exit(2);
+      for (int i = 0; i < kWrites; ++i) {
+        reg.WriteInteger(prefix + std::to_string(i), i);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "writer %s: %s\n", prefix.c_str(), e.what());
+      ::_exit(3);
+    }
+    ::_exit(0);
+  };
+  // Reads the file over and over: every read must parse, and no read may hold fewer values than the
+  // one before (each write only adds a value).
+  const auto reader = [&] {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    std::size_t seen = 0;
+    int reads = 0;
+    while (!fs::exists(stop) || reads == 0) {
+      const std::string text = ReadBytes(file);
+      if (text.empty()) continue;  // not made yet
+      try {
+        const std::size_t count = SettingsFile::Parse(text, file).Values(kKey).size();
+        if (count < seen) {
+          std::fprintf(stderr, "reader: %zu values after %zu\n", count, seen);
+          ::_exit(5);
+        }
+        seen = count;
+        ++reads;
+      } catch (const RegistryError& e) {
+        std::fprintf(stderr, "reader: %s\n", e.what());
+        ::_exit(4);
+      }
+    }
+    ::_exit(0);
+  };
+
+  const pid_t watching = reader();
+  const pid_t one = writer("One", 1);
+  const pid_t two = writer("Two", 2);
+  ASSERT_GT(watching, 0);
+  ASSERT_GT(one, 0);
+  ASSERT_GT(two, 0);
+  const auto exitCode = [](pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  };
+  EXPECT_EQ(exitCode(one), 0);
+  EXPECT_EQ(exitCode(two), 0);
+  WriteBytes(stop, "");
+  EXPECT_EQ(exitCode(watching), 0);
+
+  const SettingsFile result = SettingsFile::Parse(ReadBytes(file), file);
+  EXPECT_EQ(result.Values(kKey).size(), 2u * kWrites);
+  for (int i = 0; i < kWrites; ++i) {
+    const auto data = testing::Bytes({i, 0, 0, 0});
+    for (const std::string prefix : {"One", "Two"}) {
+      const auto v = result.Find(kKey, prefix + std::to_string(i));
+      ASSERT_TRUE(v.has_value()) << prefix << i << " was lost";
+      EXPECT_EQ(v->data, data);
+    }
+  }
+  EXPECT_THAT(Names(dir.path()), ElementsAre("stop", "user.reg", "user.reg.lock"));
+}
+
+}  // namespace
+}  // namespace brisolet::registry
