@@ -63,7 +63,7 @@ std::optional<std::uint32_t> XActiveWindow() {
   std::free(atom);
   if (property == XCB_NONE) return std::nullopt;
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      c.get(), xcb_get_property(c.get(), 0, root, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+      c.get(), xcb_get_property(c.get(), 0, root, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
   if (reply == nullptr) return std::nullopt;
   std::optional<std::uint32_t> active;
   if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {

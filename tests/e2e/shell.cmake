@@ -1,0 +1,35 @@
+# The application shell end to end: the built brisolet under an Xvfb of each test's own, driven by
+# xdotool and checked by xwininfo and screenshots (tests/e2e/shell_e2e.sh).
+add_executable(brisolet_e2e_xhost ${CMAKE_CURRENT_LIST_DIR}/ShellXHost.cpp)
+target_link_libraries(brisolet_e2e_xhost PRIVATE brisolet_flags ${XCB_LIBRARY})
+
+set(shell_e2e_cases
+  saver_covers_screen_black
+  saver_ends_on_key
+  saver_ends_on_mouse_button
+  saver_mouse_threshold
+  saver_mouse_threshold_high
+  designer_is_hidden_in_saver_mode
+  designer_cancel_keeps_settings
+  designer_ok_writes_settings
+  designer_owned_by_window
+  designer_owned_by_active_window
+  preview_draws_into_host_window
+  preview_follows_host_size
+  preview_ends_with_host_window
+  host_window_id_draws_and_ends_on_sigterm
+  host_env_window_draws
+  host_root_ends_on_sigterm
+  password_change_ends
+  help_and_usage
+  damaged_settings_saver
+  damaged_settings_preview
+  damaged_settings_config
+  damaged_settings_none
+)
+foreach(case IN LISTS shell_e2e_cases)
+  add_test(NAME e2e_shell_${case}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/shell_e2e.sh ${case}
+      $<TARGET_FILE:brisolet> $<TARGET_FILE:brisolet_e2e_xhost>)
+  set_tests_properties(e2e_shell_${case} PROPERTIES LABELS e2e TIMEOUT 120)
+endforeach()

@@ -1,0 +1,414 @@
+#!/usr/bin/env bash
+# tests/e2e/shell_e2e.sh CASE BRISOLET XHOST: one end-to-end case of the application shell. Each case
+# runs the built program under an Xvfb of its own (-displayfd picks a free display), with a settings
+# folder of its own, drives it with xdotool as a user would, and checks windows with xwininfo/xprop
+# and the screen with ImageMagick. XHOST is tests/e2e/ShellXHost.cpp, a stand-in host window.
+set -euo pipefail
+
+case_name=${1:?case}
+brisolet=${2:?brisolet}
+xhost=${3:?xhost}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  for f in "$work"/*.out "$work"/*.err; do
+    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
+  done
+  exit 1
+}
+
+# --- X server --------------------------------------------------------------------------------
+screen_w=1024
+screen_h=768
+start_x() {
+  local numfile="$work/display"
+  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$numfile" \
+    >"$work/xvfb.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+  [ -s "$numfile" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$numfile")"
+  unset XSCREENSAVER_WINDOW
+}
+
+# --- settings ----------------------------------------------------------------------------------
+export XDG_CONFIG_HOME="$work/config"
+settings="$XDG_CONFIG_HOME/brisolet/user.reg"
+mkdir -p "$XDG_CONFIG_HOME/brisolet"
+
+# A video design with an empty video name: the saver shows a black screen and runs no timer.
+write_video_design() {
+  cat >"$settings" <<'EOF'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Quorvel\Avi]
+"FileName"=""
+"Vsize"=dword:000000f0
+"Hsize"=dword:00000140
+"Pos"=dword:00000003
+"Effect"=dword:00000000
+"EffectSpeed"=dword:00000064
+"HstepF"=dword:00000001
+"VstepF"=dword:00000001
+"CircleCenterNo"=dword:00000001
+"DiaMeter"=dword:00000032
+"DiaMeter1"=dword:00000032
+"CircleCenterEnabled"=dword:00000000
+"ElipseEnabled"=dword:00000000
+"VideoImage"=dword:00000001
+"ImageFile"=""
+"ImageWidth"=dword:00000000
+"ImageHeight"=dword:00000000
+EOF
+}
+
+# The framework's options: the mouse sensitivity index (0 High, 1 Normal, 2 Low, 3 Ignore).
+add_mouse_sensitivity() {
+  printf '\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n"MouseThresholdIndex"=dword:%08x\n' \
+    "$1" >>"$settings"
+}
+
+write_damaged_settings() {
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\nthis line is no value\n' >"$settings"
+}
+
+# --- the program -------------------------------------------------------------------------------
+app_pid=""
+start_app() {
+  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  pids+=("$app_pid")
+}
+
+# Waits up to $2 seconds (default 10) for the program to end; fails unless its exit code is 0.
+expect_exit_0() {
+  local limit=${1:-10}
+  local tenths=$((limit * 10))
+  for _ in $(seq "$tenths"); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "brisolet still runs after ${limit}s"
+  local rc=0
+  wait "$app_pid" || rc=$?
+  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
+}
+
+expect_running() {
+  kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended: $1"
+}
+
+# The first visible window whose name is exactly $1, waiting up to 10 s.
+wait_window() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window named '$1'"
+  echo "$id"
+}
+
+no_visible_window() {
+  local ids
+  ids=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)
+  [ -z "$ids" ] || fail "window '$1' is visible"
+}
+
+geometry_of() {  # prints "X Y W H" of window $1 on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
+}
+
+# Colour statistics of a screenshot of window $1 ("root" for the screen): "<unique colours> <max>".
+colours_of() {
+  local shot="$work/shot.png"
+  import -window "$1" "$shot" 2>/dev/null || fail "no screenshot of $1"
+  convert "$shot" -format '%k %[max]' info:
+}
+
+magenta_pixels_of() {
+  local shot="$work/shot.png"
+  import -window "$1" "$shot" 2>/dev/null || fail "no screenshot of $1"
+  convert "$shot" -fill black +opaque '#FF00FF' -fill white -opaque '#FF00FF' \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+press() {  # focuses window $1, then types the keys that follow
+  local w=$1
+  shift
+  timeout 3 xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null || true
+  xdotool key "$@"
+}
+
+# --- the host window ---------------------------------------------------------------------------
+host_id=""
+start_host() {  # WIDTH HEIGHT
+  mkfifo "$work/host.in"
+  "$xhost" "$1" "$2" <"$work/host.in" >"$work/host.out" 2>"$work/host.err" &
+  pids+=($!)
+  exec 7>"$work/host.in"
+  for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.1; done
+  host_id=$(head -n 1 "$work/host.out")
+  [ -n "$host_id" ] || fail "the host window did not come"
+}
+host_do() {  # sends one command to the host and waits for its answer
+  local before
+  before=$(wc -l <"$work/host.out")
+  echo "$*" >&7
+  for _ in $(seq 100); do [ "$(wc -l <"$work/host.out")" -gt "$before" ] && return; sleep 0.05; done
+  fail "the host did not answer '$*'"
+}
+# Waits until our window inside the host covers it all (no magenta left).
+wait_host_covered() {
+  local m=""
+  for _ in $(seq 100); do
+    m=$(magenta_pixels_of "$host_id")
+    [ "$m" = "0" ] && return
+    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before it covered the host window"
+    sleep 0.1
+  done
+  fail "the host window still shows $m pixels of its own background"
+}
+children_of_host() {
+  xwininfo -children -id "$host_id" | awk '/child(ren)?[:.]/{print $1; exit}'
+}
+
+# --- the cases ---------------------------------------------------------------------------------
+start_saver() {
+  write_video_design
+  [ -n "${1:-}" ] && add_mouse_sensitivity "$1"
+  start_x
+  xdotool mousemove 500 400
+  start_app /s
+  saver=$(wait_window SaverForm)
+  sleep 0.3  # let the window take the activation before the test moves anything
+}
+
+case "$case_name" in
+  saver_covers_screen_black)
+    start_saver
+    read -r x y w h <<<"$(geometry_of "$saver")"
+    [ "$x $y $w $h" = "0 0 $screen_w $screen_h" ] || fail "saver at $x,$y ${w}x$h"
+    xwininfo -id "$saver" | grep -q 'Override Redirect State: yes' || fail "saver is managed"
+    read -r count max <<<"$(colours_of root)"
+    [ "$count" = "1" ] && [ "$max" = "0" ] || fail "screen not all black: $count colours, max $max"
+    press "$saver" a
+    expect_exit_0
+    ;;
+  saver_ends_on_key)
+    start_saver
+    xdotool key space
+    expect_exit_0 5
+    ;;
+  saver_ends_on_mouse_button)
+    start_saver
+    xdotool click 1
+    expect_exit_0 5
+    ;;
+  saver_mouse_threshold)  # Normal: more than 25 pixels
+    start_saver
+    xdotool mousemove_relative 1 0
+    sleep 0.7
+    expect_running "a 1-pixel move ended the saver"
+    xdotool mousemove_relative 0 20
+    sleep 0.7
+    expect_running "a 20-pixel move ended the saver at Normal sensitivity"
+    xdotool mousemove_relative 0 10
+    expect_exit_0 5
+    ;;
+  saver_mouse_threshold_high)  # High: more than 5 pixels
+    start_saver 0
+    xdotool mousemove_relative 1 1
+    sleep 0.7
+    expect_running "a 1-pixel move ended the saver at High sensitivity"
+    xdotool mousemove_relative 7 0
+    expect_exit_0 5
+    ;;
+  designer_is_hidden_in_saver_mode)
+    start_saver
+    no_visible_window ConfigForm
+    no_visible_window PreviewForm
+    no_visible_window Allert
+    xdotool key a
+    expect_exit_0
+    ;;
+  designer_cancel_keeps_settings)
+    write_video_design
+    before=$(md5sum <"$settings")
+    start_x
+    start_app
+    dialog=$(wait_window ConfigForm)
+    read -r _ _ w h <<<"$(geometry_of "$dialog")"
+    [ "$w $h" = "373 440" ] || fail "dialog client ${w}x$h"
+    no_visible_window SaverForm
+    press "$dialog" Escape
+    expect_exit_0
+    [ "$(md5sum <"$settings")" = "$before" ] || fail "Cancel changed the settings file"
+    ;;
+  designer_ok_writes_settings)
+    start_x
+    start_app -C
+    dialog=$(wait_window ConfigForm)
+    [ ! -e "$settings" ] || fail "the settings file exists before OK"
+    press "$dialog" Return
+    expect_exit_0
+    grep -q '^\[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi\]' "$settings" || fail "no design key"
+    grep -q '^"Hsize"=dword:00000140' "$settings" || fail "no default Hsize written"
+    ;;
+  designer_owned_by_window)
+    start_x
+    start_host 300 200
+    start_app "/c:$host_id"
+    dialog=$(wait_window ConfigForm)
+    owner=$(xprop -id "$dialog" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' || true)
+    [ -n "$owner" ] && [ $((owner)) -eq "$host_id" ] || fail "dialog owner '$owner', expected $host_id"
+    press "$dialog" Escape
+    expect_exit_0
+    ;;
+  designer_owned_by_active_window)
+    start_x
+    start_host 300 200
+    host_do activate
+    start_app /c
+    dialog=$(wait_window ConfigForm)
+    owner=$(xprop -id "$dialog" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' || true)
+    [ -n "$owner" ] && [ $((owner)) -eq "$host_id" ] || fail "dialog owner '$owner', expected $host_id"
+    press "$dialog" Escape
+    expect_exit_0
+    ;;
+  preview_draws_into_host_window)
+    write_video_design
+    start_x
+    start_host 200 150
+    start_app /p "$host_id"
+    wait_host_covered
+    [ "$(children_of_host)" = "1" ] || fail "the host window has $(children_of_host) children"
+    no_visible_window ConfigForm
+    no_visible_window SaverForm
+    host_do destroy
+    expect_exit_0 5
+    ;;
+  preview_follows_host_size)
+    start_x
+    start_host 200 150
+    start_app "/p:$(printf '0x%x' "$host_id")"
+    wait_host_covered
+    host_do resize 320 240
+    wait_host_covered
+    host_do destroy
+    expect_exit_0 5
+    ;;
+  preview_ends_with_host_window)
+    start_x
+    start_host 152 114
+    start_app -p "$host_id"
+    wait_host_covered
+    host_do destroy
+    start=$(date +%s%N)
+    expect_exit_0 5
+    ms=$((($(date +%s%N) - start) / 1000000))
+    echo "preview ended ${ms} ms after its host window"
+    [ "$ms" -le 1500 ] || fail "the preview took ${ms} ms to end"
+    ;;
+  host_window_id_draws_and_ends_on_sigterm)
+    write_video_design
+    start_x
+    start_host 400 300
+    start_app -window-id "$(printf '0x%x' "$host_id")"
+    wait_host_covered
+    read -r count max <<<"$(colours_of "$host_id")"
+    [ "$count" = "1" ] && [ "$max" = "0" ] || fail "host window not all black: $count colours"
+    # The host handles the input: a key or a click over it does not end the saver.
+    xdotool mousemove 100 100 click 1 key a
+    sleep 0.5
+    expect_running "input ended the saver inside the host's window"
+    host_do resize 500 350
+    wait_host_covered
+    kill -TERM "$app_pid"
+    expect_exit_0 2
+    ;;
+  host_env_window_draws)
+    write_video_design
+    start_x
+    start_host 300 200
+    XSCREENSAVER_WINDOW=$host_id start_app
+    wait_host_covered
+    no_visible_window ConfigForm
+    kill -TERM "$app_pid"
+    expect_exit_0 2
+    ;;
+  host_root_ends_on_sigterm)
+    write_video_design
+    start_x
+    start_app -root
+    saver=$(wait_window SaverForm)
+    read -r x y w h <<<"$(geometry_of "$saver")"
+    [ "$x $y $w $h" = "0 0 $screen_w $screen_h" ] || fail "saver at $x,$y ${w}x$h"
+    xdotool key a
+    sleep 0.5
+    expect_running "a key ended the saver on the root window"
+    kill -TERM "$app_pid"
+    expect_exit_0 2
+    ;;
+  password_change_ends)
+    start_x
+    start_app /a 1234
+    expect_exit_0 10
+    ;;
+  help_and_usage)
+    start_x
+    start_app "/?"
+    expect_exit_0
+    grep -q '^Usage: brisolet' "$work/app.out" || fail "no usage text on stdout"
+    start_app --help
+    expect_exit_0
+    grep -q '^Usage: brisolet' "$work/app.out" || fail "no usage text for --help"
+    start_app /p
+    expect_exit_0
+    grep -q 'needs a window id' "$work/app.err" || fail "no reason on stderr for /p"
+    grep -q '^Usage: brisolet' "$work/app.err" || fail "no usage text on stderr for /p"
+    start_app --bogus
+    expect_exit_0
+    grep -q 'unknown option: --bogus' "$work/app.err" || fail "no reason for --bogus"
+    ;;
+  damaged_settings_*)
+    write_damaged_settings
+    start_x
+    case "$case_name" in
+      damaged_settings_saver) start_app /s ;;
+      damaged_settings_preview)
+        start_host 200 150
+        start_app /p "$host_id"
+        ;;
+      damaged_settings_config) start_app /c ;;
+      damaged_settings_none) start_app ;;
+    esac
+    box=$(wait_window "Brisolet Screen Saver Designer")
+    grep -q 'user.reg' "$work/app.err" || fail "the error does not name the settings file"
+    grep -q '\.$' "$work/app.err" || fail "the error text does not end in '.'"
+    read -r count _ <<<"$(colours_of "$box")"
+    [ "$count" -gt 2 ] || fail "the error box shows nothing"
+    no_visible_window SaverForm
+    no_visible_window ConfigForm
+    expect_running "the error box went away by itself"
+    press "$box" Return
+    expect_exit_0
+    grep -q 'this line is no value' "$settings" || fail "the damaged file was written over"
+    ;;
+  *)
+    fail "unknown case"
+    ;;
+esac
+echo "ok $case_name"
