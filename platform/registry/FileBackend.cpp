@@ -276,7 +276,9 @@ Status FileBackend::Change(const std::function<bool(SettingsFile&)>& edit, Setti
   const std::string lockName = file_.string() + ".lock";
   int lockFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd < 0 && (errno == EACCES || errno == EROFS)) {
+    const int refused = errno;
     lockFd = ::open(lockName.c_str(), O_RDONLY | O_CLOEXEC);  // a lock works on a file opened to read
+    if (lockFd < 0) return FromErrno(refused);
   }
   if (lockFd < 0) return FromErrno(errno);
   Fd lock(lockFd);

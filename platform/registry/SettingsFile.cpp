@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace brisolet::registry {
@@ -51,6 +53,12 @@ std::optional<std::uint32_t> ParseHex32(std::string_view digits) {
 }
 
 bool IsBlankLine(std::string_view raw) { return TrimLeft(raw).empty(); }
+
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
 
 // The physical lines of the text, without their LF or CR LF ends (a CR that stands before the LF
 // belongs to the line end however many there are, so that a line is written back as it is read).
@@ -377,27 +385,26 @@ void SettingsFile::AddKey(std::string_view path) {
 
 std::vector<std::string> SettingsFile::Keys() const {
   std::vector<std::string> keys;
+  std::unordered_set<std::string> seen;
   for (const Section& s : sections_) {
-    if (std::none_of(keys.begin(), keys.end(), [&](const std::string& k) { return SameName(k, s.path); })) {
-      keys.push_back(s.path);
-    }
+    if (seen.insert(Folded(s.path)).second) keys.push_back(s.path);
   }
   return keys;
 }
 
 std::vector<Value> SettingsFile::Values(std::string_view path) const {
   std::vector<Value> values;
+  std::unordered_map<std::string, std::size_t> index;  // folded name -> place in `values`
   for (const Section& s : sections_) {
     if (!SameName(s.path, path)) continue;
     for (const Line& line : s.lines) {
       if (!line.isValue) continue;
-      auto it = std::find_if(values.begin(), values.end(),
-                             [&](const Value& v) { return SameName(v.name, line.value.name); });
-      if (it == values.end()) {
+      const auto [it, added] = index.emplace(Folded(line.value.name), values.size());
+      if (added) {
         values.push_back(line.value);
       } else {
-        it->type = line.value.type;
-        it->data = line.value.data;
+        values[it->second].type = line.value.type;
+        values[it->second].data = line.value.data;
       }
     }
   }
