@@ -1,6 +1,6 @@
 #include "designer/MoveImage.h"
 
-namespace brisolet::designer {
+namespace brisolet {
 
 TMoveImage::TMoveImage(QWidget* parent) : QFrame(parent), picture_(new platform::TImage(this)) {
   setFrameShape(QFrame::NoFrame);
@@ -9,4 +9,4 @@ TMoveImage::TMoveImage(QWidget* parent) : QFrame(parent), picture_(new platform:
   picture_->show();
 }
 
-}  // namespace brisolet::designer
+}  // namespace brisolet

@@ -8,7 +8,7 @@
 
 #include "platform/Image.h"
 
-namespace brisolet::designer {
+namespace brisolet {
 
 class TMoveImage : public QFrame {
   Q_OBJECT
@@ -27,4 +27,4 @@ class TMoveImage : public QFrame {
   platform::TImage* picture_;
 };
 
-}  // namespace brisolet::designer
+}  // namespace brisolet
