@@ -9,6 +9,7 @@ set(shell_e2e_cases
   saver_ends_on_mouse_button
   saver_mouse_threshold
   saver_mouse_threshold_high
+  saver_ends_when_another_window_takes_focus
   designer_is_hidden_in_saver_mode
   designer_cancel_keeps_settings
   designer_ok_writes_settings

@@ -236,6 +236,14 @@ case "$case_name" in
     xdotool mousemove_relative 7 0
     expect_exit_0 5
     ;;
+  saver_ends_when_another_window_takes_focus)
+    start_saver
+    start_host 100 100
+    sleep 0.5
+    expect_running "the saver ended before losing the activation"
+    xdotool windowfocus "$host_id"
+    expect_exit_0 5
+    ;;
   designer_is_hidden_in_saver_mode)
     start_saver
     no_visible_window ConfigForm
