@@ -206,6 +206,8 @@ BENCHMARK(ReferenceReplace)->Apply(Shapes);
 // The console report, and a summary of the medians with their ratios at the end.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  SummaryReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
