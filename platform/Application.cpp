@@ -65,6 +65,8 @@ void TApplication::SetTitle(const QString& title) {
   // Not the application display name: Qt would append it to every window's title on X11, and the
   // dialog's caption is its own.
   QCoreApplication::setApplicationName(QStringLiteral("brisolet"));
+  // Ties the windows to the desktop entry, which carries the title as its name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("brisolet"));
 }
 
 void TApplication::Adopt(std::unique_ptr<QWidget> form) { forms_.emplace_back(form.release()); }

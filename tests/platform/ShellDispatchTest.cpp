@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -165,12 +166,19 @@ TEST(ShellController, ConfigurationShowsTheDialogModallyAndHostsThePreview) {
   auto* preview = t.app->CreateForm<PreviewLike>();
   bool sawPreview = false;
   QSize previewSize;
-  // Looks once the preview has had time to be hosted, then cancels.
-  QTimer::singleShot(50, dialog, [&] {
+  // Waits (up to a generous deadline) for the preview to be hosted, then cancels.
+  QElapsedTimer waited;
+  waited.start();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, dialog, [&] {
+    if (!dialog->isVisible()) return;
     sawPreview = preview->isVisible() && preview->parentWidget() == dialog->area;
+    if (!sawPreview && waited.elapsed() < 10000) return;
+    poll.stop();
     previewSize = preview->shownSize;
     dialog->reject();
   });
+  poll.start(5);
   Command command;
   command.action = CommandAction::Config;
   dialog->control->Execute(command);
