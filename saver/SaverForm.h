@@ -1,10 +1,37 @@
 #pragma once
 // TSaverForm: the full-screen saver window. The framework shows it in saver mode, borderless over
-// the primary screen; it reads its own copy of the settings when it is constructed.
+// the primary screen (or inside a screen-saver host's window, at that window's size); it reads its
+// own copy of the settings when it is constructed and sets everything else up when it is shown.
+//
+// Video mode: the video plays, over and over, in the black panel SaverMovePanel of Hsize x Vsize at
+// the stored anchor; with an effect VideoTimer moves the panel.
+//
+// Image mode: ImageTimer draws the picture at ImageWidth x ImageHeight at the anchor, and at each
+// new position when an effect moves it. Each tick touches only the rectangle R around the picture
+// (the picture's rectangle grown by 10 pixels on every side, at the position after the tick's
+// step): R is restored from BackGround, the snapshot of the empty window taken on the first tick,
+// the picture is drawn into it, and R alone goes to the screen.
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <cstdint>
+#include <vector>
 
 #include "design/SaverSettings.h"
+#include "motion/CircleMotion.h"
+#include "motion/Effects.h"
+#include "motion/FloatMotion.h"
 #include "platform/Form.h"
+#include "platform/Image.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Panel.h"
 #include "platform/ScrTimer.h"
+#include "saver/PaintBox.h"
+
+class QBackingStore;
+class QPainter;
+class QPaintEvent;
 
 namespace brisolet {
 
@@ -12,19 +39,89 @@ class TSaverForm : public platform::TScrForm {
   Q_OBJECT
 
  public:
+  // Sets Purpose, reads the saver's copy of the settings (a missing or mistyped value raises
+  // registry::RegistryError out of here) and colours the video panel black. Opens nothing and
+  // starts no timer.
   explicit TSaverForm(platform::TApplication* owner);
 
+  // ---- Components, in the order the form declares them ----
+  // Plays the video into SaverMovePanel. Invisible, no buttons; disabled until a video is opened.
+  platform::TMediaPlayer* MediaPlayer1;
+  // Carries the video picture and is what moves; black, no bevel, hidden until a video plays.
+  platform::TPanel* SaverMovePanel;
+  // Moves the panel in video mode; stored disabled.
   platform::TScrTimer* VideoTimer;
+  // Holds the loaded picture at its own size, inside SaverMovePanel; never shown itself.
+  platform::TImage* ImageS;
+  // Draws (and moves) the picture in image mode; stored disabled.
   platform::TScrTimer* ImageTimer;
+  // The off-screen composition buffer. Qt's backing store of the window is that buffer: every paint
+  // is composed in it first and only the painted region of it is copied to the screen, so a tick
+  // composes R there (restore, picture) and the screen receives one copy of R. DrawBox is that
+  // store, known from the first image tick on.
+  QBackingStore* DrawBox = nullptr;
+  // The visible drawing surface over the whole client area, shown in image mode. Of its own it
+  // shows only the empty window (the form's black); the ticks' rectangles are composed into it.
+  TPaintBox* ShowBox;
+  // The snapshot of the empty window, client-sized, taken on the first image tick.
+  QImage BackGround;
 
+  // ---- Handlers ----
   void FormShow();
+  void MediaPlayer1Notify();
   void VideoTimerTimer();
   void ImageTimerTimer();
+
+  // ---- State of the window, from construction to program end ----
+  // The saver's copy of the settings (EffectSpeed lives only in the two timers' intervals). In
+  // image mode Hsize and Vsize become ImageWidth and ImageHeight at show time; DiaMeter and
+  // DiaMeter1 then hold the radii scaled to the screen.
+  design::SaverCopy SaverData;
+  // The client size, read once at show time.
+  std::int32_t CW = 0;
+  std::int32_t CH = 0;
+  // The anchor position.
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  // The moving object's top-left corner, shared by both effects, and the two motions.
+  motion::Position Object;
+  motion::FloatMotion Floating;
+  motion::ScreenCircleMotion Circle;
+  // True until the first image tick has taken the snapshot.
+  bool FirstImageTick = true;
+
+  // R of the last image tick, as computed (not clipped to the window).
+  QRect EraseRect() const { return eraseRect_; }
+  // The picture as it is drawn on every tick: stretched once, at show time, to ImageWidth x
+  // ImageHeight (mirrored for a negative size, as a stretching copy does). Empty for a picture too
+  // large to keep stretched, which is then stretched on each tick, only where it reaches the screen.
+  const QImage& StretchedPicture() const { return stretched_; }
+
+ private:
+  // One tick's composition, waiting for the paint that carries it to the screen.
+  struct Composition {
+    QRect erase;    // R, clipped to the window
+    QRect picture;  // where the picture goes (normalized)
+    bool drawn;     // false on the tick on which a spiral completes
+  };
+
+  void PreparePicture(const QImage& loaded);
+  void ShowBoxPaint(QPaintEvent* event);
+  void PaintEmpty(QPainter& painter, const QRegion& region) const;
+  void Restore(QPainter& painter, const QRegion& region) const;
+  void DrawPicture(QPainter& painter, const QRect& picture, const QRect& within) const;
+
+  QRect eraseRect_;
+  QImage picture_;    // the loaded picture, mirrored as the stored size asks
+  QImage stretched_;  // picture_ at the display size, in the window's pixel format
+  std::vector<Composition> pending_;
+  QRegion lost_;  // rectangles of compositions dropped while the window was not painted
+  // The latest tick's composition (what a grab of the window shows).
+  Composition latest_{};
+  bool hasLatest_ = false;
 };
 
 // The form, once created (TApplication::CreateForm fills it).
 extern TSaverForm* SaverForm;
-// The saver's own copy of the settings, read once when the form is constructed.
-extern design::SaverCopy SaverData;
 
 }  // namespace brisolet
