@@ -1,18 +1,28 @@
 #pragma once
-// TConfigForm: the designer dialog. Its constructor reads the stored design into the working copy;
-// OK stores it, Cancel discards it.
+// TConfigForm: the designer dialog. Its controls come from forms/ConfigForm.ui (the object names
+// are the control names); its behaviour is in the event handlers below, one source file per page:
+// ConfigForm.cpp (construction, the frame, General and Information), VideoPage.cpp, ImagePage.cpp.
+// Every page edits the one working copy of the design; only OK stores it.
+
+#include <QString>
+#include <memory>
 
 #include "design/SaverSettings.h"
+#include "motion/Placement.h"
+#include "platform/FileDialogs.h"
 #include "platform/Form.h"
 #include "platform/ScrSettings.h"
 
-class QPushButton;
+namespace Ui {
+class ConfigForm;
+}
 
 namespace brisolet {
 
 namespace platform {
+class TMediaPlayer;
 class TScrControl;
-class TScrMonitor;
+class TScrTimer;
 }  // namespace platform
 
 class TConfigForm : public platform::TScrDialog {
@@ -22,17 +32,72 @@ class TConfigForm : public platform::TScrDialog {
   explicit TConfigForm(platform::TApplication* owner);
   ~TConfigForm() override;
 
+  // The controls of the form description, by their names (ui->ShowPanel, ui->BtnOk, ...).
+  std::unique_ptr<Ui::ConfigForm> ui;
+
+  // The components without a window.
   platform::TScrControl* ScrControl;
   platform::TScrSettings ScrSettings;
-  platform::TScrMonitor* InfoScrMonitor;
-  QPushButton* BtnOk;
-  QPushButton* BtnCancel;
+  platform::TOpenDialog OpenDialog;
+  platform::TSaveDialog SaveDialog;
+  platform::TScrTimer* EffectsTimer;
+  platform::TMediaPlayer* MediaPlayer1;  // invisible; its file name always equals FileName
 
+  // The designer's working copy of the design.
+  design::SaverSettings WorkingCopy;
+  // True while code fills controls from the working copy: the change handlers that would write a
+  // control's (possibly clamped) value back into the design return at once.
+  bool LoadingGuard = true;
+  // The video preview panel's size, read when the dialog is shown, and the video's place in it.
+  std::int32_t PW = 0;
+  std::int32_t PH = 0;
+  motion::PreviewRect PreviewRect;
+
+  // Frame (ConfigForm.cpp).
+  void FormCreate();
+  void StatusBarHint();
   void BtnOkClick();
+  void BtnPreviewClick();
+  void ScrGeneralChange();
+  void FillImagePreview();
+
+  // Video page (VideoPage.cpp).
+  void FormShow();
+  void OpenVideoPreview();
+  void ApplyPreviewRect();
+  void BtnChooseVidClick();
+  void MediaPlayer1Notify();
+  void Btn160Click();
+  void Btn240Click();
+  void Btn320Click();
+  void Btn300Click();
+  void Btn640Click();
+  void UpDownVsizeClick();
+  void UpDownHsizeClick();
+  void BtnTopLeftClick();
+  void BtnBotLeftClick();
+  void BtnCenterClick();
+  void BtnTopRightClick();
+  void BtnBotRightClick();
+
+  // Image page (ImagePage.cpp).
+  void BtnChooseImageClick();
+  void RbtVideoClick();
+  void ScrImageWidthChange();
+  void ScrImageHeightChange();
+  void BtnSizeResetClick();
+
+  // The Effects page (EffectsTimerTimer, StopEffectPreview and the control handlers) and the File
+  // page (InfoPageEnter, BtnSaveClick, BtnLoadClick) add their handlers here, each page in its own
+  // source file, wired from WireEvents.
+
+ private:
+  void WireEvents();
+  void SetVideoSize(std::int32_t hsize, std::int32_t vsize);
+  void SetVideoPos(std::int32_t pos);
+  void ResetVideoPreview();
 };
 
 extern TConfigForm* ConfigForm;
-// The designer's working copy of the design.
-extern design::SaverSettings WorkingCopy;
 
 }  // namespace brisolet

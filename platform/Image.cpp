@@ -2,9 +2,16 @@
 
 #include <QPainter>
 
+#include "platform/Picture.h"
+
 namespace brisolet::platform {
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
+
+void TImage::loadFromFile(const QString& fileName) {
+  // The picture is read whole before the control changes, so a failing load leaves it as it was.
+  setPicture(QPixmap::fromImage(LoadPicture(fileName.toStdString())));
+}
 
 void TImage::setPicture(const QPixmap& picture) {
   picture_ = picture;

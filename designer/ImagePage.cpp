@@ -1,0 +1,74 @@
+// The Image page: the picture, its size, and whether the saver shows the video or the image.
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "designer/ConfigForm.h"
+#include "ui_ConfigForm.h"
+
+namespace brisolet {
+
+using namespace platform;
+
+void TConfigForm::BtnChooseImageClick() {
+  OpenDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
+  if (!OpenDialog.Execute()) return;
+  // The name is taken before the picture loads: a picture that fails keeps the new name (OK stores
+  // it) and leaves the control, the sizes and the bars as they were.
+  WorkingCopy.ImageFile = OpenDialog.FileName.toStdString();
+  TImage* image = ui->Image;
+  image->loadFromFile(OpenDialog.FileName);
+  image->setAutoSize(true);
+  const int w = image->width();
+  const int h = image->height();
+  WorkingCopy.ImageWidth = w;
+  WorkingCopy.ImageHeight = h;
+  image->move(ui->ImagePanel->width() / 2 - w / 2, ui->ImagePanel->height() / 2 - h / 2);
+  image->setStretch(true);
+  image->setAutoSize(false);
+  ui->ImagePanel->setCaption(QString());
+  // The guard is down: each change of a bar runs its handler, which sizes and centres the picture
+  // once more. A maximum below the bar's old position moves it there first; the position set next
+  // brings the natural size back.
+  ui->ScrImageWidth->setMaximum(3 * w);
+  ui->ScrImageWidth->setValue(w);
+  ui->ScrImageHeight->setMaximum(3 * h);
+  ui->ScrImageHeight->setValue(h);
+  ui->ScrImageWidth->setEnabled(true);
+  ui->ScrImageHeight->setEnabled(true);
+}
+
+void TConfigForm::RbtVideoClick() {
+  if (ui->RbtImage->isChecked()) WorkingCopy.VideoImage = false;
+  if (ui->RbtVideo->isChecked()) WorkingCopy.VideoImage = true;
+}
+
+void TConfigForm::ScrImageWidthChange() {
+  if (LoadingGuard) return;
+  WorkingCopy.ImageWidth = ui->ScrImageWidth->value();
+  TImage* image = ui->Image;
+  image->resize(WorkingCopy.ImageWidth, image->height());
+  image->move(ui->ImagePanel->width() / 2 - WorkingCopy.ImageWidth / 2, image->y());
+}
+
+void TConfigForm::ScrImageHeightChange() {
+  if (LoadingGuard) return;
+  WorkingCopy.ImageHeight = ui->ScrImageHeight->value();
+  TImage* image = ui->Image;
+  image->resize(image->width(), WorkingCopy.ImageHeight);
+  image->move(image->x(), ui->ImagePanel->height() / 2 - WorkingCopy.ImageHeight / 2);
+}
+
+void TConfigForm::BtnSizeResetClick() {
+  TImage* image = ui->Image;
+  image->setAutoSize(true);
+  WorkingCopy.ImageWidth = image->width();
+  WorkingCopy.ImageHeight = image->height();
+  // Each change of position runs the bar's handler; neither the picture nor the ranges change.
+  ui->ScrImageHeight->setValue(WorkingCopy.ImageHeight);
+  ui->ScrImageWidth->setValue(WorkingCopy.ImageWidth);
+  image->setAutoSize(false);
+  image->move(ui->ImagePanel->width() / 2 - WorkingCopy.ImageWidth / 2,
+              ui->ImagePanel->height() / 2 - WorkingCopy.ImageHeight / 2);
+}
+
+}  // namespace brisolet
