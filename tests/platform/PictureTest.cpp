@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -67,6 +68,7 @@ struct NameCase {
   const char* file;  // relative to the test folder, or absolute when it starts with "/"
   const char* message;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class PictureNameTest : public PictureTest, public testing::WithParamInterface<NameCase> {};
 
@@ -110,6 +112,7 @@ struct LoadCase {
   const char* qtFormat;
   bool exactColours;  // false for JPEG, whose colours shift a little
 };
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class PictureLoadTest : public PictureTest, public testing::WithParamInterface<LoadCase> {};
 
@@ -174,6 +177,7 @@ struct DamageCase {
   const char* name;
   std::function<void(QByteArray&)> damage;
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 void Put32(QByteArray& bytes, int at, quint32 value) { std::memcpy(bytes.data() + at, &value, 4); }
 void Put16(QByteArray& bytes, int at, quint16 value) { std::memcpy(bytes.data() + at, &value, 2); }

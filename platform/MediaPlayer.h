@@ -1,0 +1,140 @@
+#pragma once
+// TMediaPlayer: the media-player control the forms play their video with (the saver's and the
+// designer's MediaPlayer1). It has the control's rules, on Qt Multimedia (GStreamer beneath):
+//
+//   MediaPlayer1 = new TMediaPlayer(this);
+//   MediaPlayer1->OnNotify = [this] { MediaPlayer1Notify(); };
+//   MediaPlayer1->SetFileName(settings.FileName);   // UTF-8, as the settings hold it
+//   ...
+//   MediaPlayer1->Open();                           // throws TMediaPlayerError on failure
+//   MediaPlayer1->SetDisplay(ShowPanel);
+//   MediaPlayer1->SetDisplayRect(QRect(left, top, width, height));
+//   MediaPlayer1->Play();
+//
+// - FileName is UTF-8 text (std::string), as SaverSettings keeps it.
+// - Enabled is a plain mark for the forms; it changes nothing in the player.
+// - Open opens FileName, closing a video that is open first. The kind of file is told by its content,
+//   not its extension: anything with a video track that GStreamer can decode opens (AVI with raw,
+//   MS Video 1 or Motion JPEG video, and more). A failure throws TMediaPlayerError with a message
+//   naming the file and the reason (not found, unreadable, not a video, codec not supported), written
+//   without a final "." (the error box adds it).
+// - Close closes the video; it does nothing when none is open.
+// - Play plays from the current position, rewinding to the start first when the position is at the
+//   end, and asks for a notification. That notification comes exactly once: when the playback reaches
+//   its end (Successful), when a later Play takes its place (Superseded), when Close or a new Open ends
+//   it (Aborted), or when playback fails (Failure). Play while nothing is open throws.
+// - OnNotify runs for each notification, always POSTED: from the event loop, after the handler that
+//   caused it has returned, never inside Play, Close or Open. NotifyValue tells which kind it was.
+//   An exception out of OnNotify goes to the error box (through the framework's Guard).
+//   Notifications still queued when the player is destroyed are dropped.
+// - Display is the window the video is drawn into. The picture is drawn by a child of that window
+//   (a VideoView) standing at DisplayRect. With no Display nothing is drawn.
+// - DisplayRect is (left, top, width, height) in that window, the last two being the extents of the
+//   picture, as a QRect(x, y, width, height) holds them. Width and height both 0 mean the video's own
+//   size, at (left, top). While no video is open a DisplayRect is ignored (not kept); each Open starts
+//   at the video's own size at (0, 0). The own size is known from the first frame on.
+// - The last frame stays on the screen until the first frame of the next playback replaces it, so a
+//   loop shows no black picture between the end and the restart. Close takes the picture away.
+//
+// Nothing of the media stack is made before the first Open: an image saver or the preview never
+// loads Qt Multimedia's back end nor GStreamer (that costs 15-70 MB and a few hundred ms).
+//
+// How Open stays synchronous. Qt's player loads a file asynchronously: its verdict comes by events
+// through the GUI thread's event loop. The forms need the verdict inside Open (an open failure stops
+// the handler right there), and the program relies on no tick or notification running inside a
+// handler, so Open must not spin the GUI thread's event loop. Instead Open asks a short-lived player
+// on a worker thread, with that thread's own event loop, to load the file, and blocks the GUI thread
+// (processing nothing) until that player has said Loaded or Invalid, or at most kOpenTimeoutMs. Then
+// the GUI thread's own player takes the file, which it loads in the background, and Open returns.
+// The price is that the file is loaded twice (a few ms to a few tens of ms for an AVI) and that the
+// GUI thread stands still while it is being checked.
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/VideoView.h"
+
+QT_BEGIN_NAMESPACE
+class QMediaPlayer;
+class QVideoSink;
+QT_END_NAMESPACE
+
+namespace brisolet::platform {
+
+// The error that Open and Play raise; its message is the device's error text.
+class TMediaPlayerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Why a notification came, as the control reports it.
+enum class TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
+
+class TMediaPlayer : public QObject {
+  Q_OBJECT
+
+ public:
+  // How long Open waits for the file's verdict before it gives up.
+  static constexpr int kOpenTimeoutMs = 10000;
+
+  explicit TMediaPlayer(QObject* owner = nullptr);
+  ~TMediaPlayer() override;
+  TMediaPlayer(const TMediaPlayer&) = delete;
+  TMediaPlayer& operator=(const TMediaPlayer&) = delete;
+
+  const std::string& FileName() const { return fileName_; }
+  void SetFileName(const std::string& fileName) { fileName_ = fileName; }
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+
+  void Open();
+  void Close();
+  void Play();
+  bool IsOpen() const { return open_; }
+
+  QWidget* Display() const { return display_; }
+  void SetDisplay(QWidget* display);
+
+  // The rectangle as last set while open; (0, 0, 0, 0) (the own size) right after Open.
+  QRect DisplayRect() const { return displayRect_; }
+  void SetDisplayRect(const QRect& rect);
+
+  // The reason of the notification being delivered (and of the last one delivered before).
+  TMPNotifyValues NotifyValue() const { return notifyValue_; }
+  std::function<void()> OnNotify;
+
+  // The widget that draws the picture, while there is one (for tests and the benchmark).
+  VideoView* View() const { return view_; }
+
+ private:
+  void EnsureMediaStack();
+  void ResolveNotification(TMPNotifyValues value);
+  void Deliver(TMPNotifyValues value);
+  void OnFrame(const QVideoFrame& frame);
+  void PlaceView();
+  void OnStatusChanged(int status);
+  void OnError();
+
+  std::string fileName_;
+  bool enabled_ = true;
+  bool open_ = false;
+  // The current opening has loaded; frames count from then on.
+  bool sourceReady_ = false;
+  bool notifyPending_ = false;
+  TMPNotifyValues notifyValue_ = TMPNotifyValues::nvSuccessful;
+  QPointer<QWidget> display_;
+  QRect displayRect_;
+  QPointer<VideoView> view_;
+  // Made by the first Open, kept until the player is destroyed.
+  QMediaPlayer* player_ = nullptr;
+  QVideoSink* sink_ = nullptr;
+};
+
+}  // namespace brisolet::platform

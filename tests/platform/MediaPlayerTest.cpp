@@ -1,0 +1,531 @@
+// The media-player control as the forms use it: open, close, play with one posted notification per
+// playback, the display window and rectangle, and the picture as a grab of the window shows it.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "MediaFixtures.h"
+#include "platform/MediaPlayer.h"
+#include "platform/VideoView.h"
+
+namespace brisolet::platform {
+namespace {
+
+using test::ColourLetter;
+
+// Polls `done` every few ms while the event loop runs. (QTest::qWaitFor hands the event loop its
+// whole remaining time at once, and with frames arriving all the time it would only come back once
+// the video has ended: it would miss every frame but the last.)
+template <class Predicate>
+bool WaitUntil(Predicate done, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+constexpr int kWaitMs = 8000;
+// Every test video: 4 frames (red, green, blue, yellow) of 160 x 120 at 5 frames a second.
+constexpr QSize kVideoSize(160, 120);
+
+struct Videos {
+  QTemporaryDir dir;
+  QString raw, msvideo1, mjpeg, unknownCodec, text, audio;
+};
+
+const char* NotifyName(TMPNotifyValues value) {
+  switch (value) {
+    case TMPNotifyValues::nvSuccessful: return "Successful";
+    case TMPNotifyValues::nvSuperseded: return "Superseded";
+    case TMPNotifyValues::nvAborted: return "Aborted";
+    case TMPNotifyValues::nvFailure: return "Failure";
+  }
+  return "?";
+}
+
+std::string Names(const std::vector<TMPNotifyValues>& values) {
+  std::string out;
+  for (TMPNotifyValues v : values) out += std::string(out.empty() ? "" : ",") + NotifyName(v);
+  return out;
+}
+
+// A top-level window standing for ShowPanel or SaverMovePanel, magenta so that the picture is told
+// from it.
+class DisplayWindow : public QWidget {
+ public:
+  DisplayWindow() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(255, 0, 255));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    resize(240, 180);
+    show();
+  }
+  char At(QPoint point) { return ColourLetter(grab().toImage().pixelColor(point)); }
+  char At(int x, int y) { return At(QPoint(x, y)); }
+};
+
+class MediaPlayerTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    videos_ = new Videos;
+    ASSERT_TRUE(videos_->dir.isValid());
+    const QString dir = videos_->dir.path();
+    videos_->raw = test::MakeVideo(dir, QStringLiteral("raw.avi"), QStringLiteral("rawvideo"), kVideoSize, 5);
+    videos_->msvideo1 = test::MakeVideo(dir, QStringLiteral("msv.avi"), QStringLiteral("msvideo1"), kVideoSize, 5);
+    videos_->mjpeg = test::MakeVideo(dir, QStringLiteral("mjpeg.avi"), QStringLiteral("mjpeg"), kVideoSize, 5);
+    videos_->unknownCodec = test::MakeUnknownCodecVideo(videos_->msvideo1, QDir(dir).filePath(QStringLiteral("zzzz.avi")));
+    videos_->audio = test::MakeAudioOnly(dir, QStringLiteral("tone.wav"));
+    videos_->text = QDir(dir).filePath(QStringLiteral("notes.avi"));
+    QFile text(videos_->text);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("These are notes, not a video.\n");
+  }
+  static void TearDownTestSuite() {
+    delete videos_;
+    videos_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(videos_->raw.isEmpty());
+    player_.OnNotify = [this] { notes_.push_back(player_.NotifyValue()); };
+  }
+
+  static std::string Utf8(const QString& path) { return path.toStdString(); }
+  void OpenInto(const QString& path, QWidget* display, QRect rect = QRect(0, 0, 240, 180)) {
+    player_.SetFileName(Utf8(path));
+    player_.Open();
+    player_.SetDisplay(display);
+    player_.SetDisplayRect(rect);
+  }
+  bool WaitForNotes(std::size_t count, int ms = kWaitMs) {
+    return WaitUntil([&] { return notes_.size() >= count; }, ms);
+  }
+  // Waits until the window shows `letter` at `point`.
+  static bool WaitForColour(DisplayWindow& window, QPoint point, char letter, int ms = kWaitMs) {
+    return WaitUntil([&] { return window.At(point) == letter; }, ms);
+  }
+
+  static Videos* videos_;
+  TMediaPlayer player_;
+  std::vector<TMPNotifyValues> notes_;
+};
+Videos* MediaPlayerTest::videos_ = nullptr;
+
+TEST_F(MediaPlayerTest, CloseWithNothingOpenDoesNothing) {
+  EXPECT_NO_THROW(player_.Close());
+  EXPECT_FALSE(player_.IsOpen());
+  QTest::qWait(200);
+  EXPECT_TRUE(notes_.empty());
+}
+
+TEST_F(MediaPlayerTest, PlayWithNothingOpenThrows) {
+  try {
+    player_.Play();
+    FAIL() << "Play with nothing open must throw";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "No video is open");
+  }
+  QTest::qWait(100);
+  EXPECT_TRUE(notes_.empty());
+}
+
+TEST_F(MediaPlayerTest, EnabledIsAPlainMark) {
+  DisplayWindow window;
+  player_.SetEnabled(false);
+  OpenInto(videos_->raw, &window);
+  player_.Play();
+  EXPECT_FALSE(player_.Enabled());
+  ASSERT_TRUE(WaitForColour(window, {120, 90}, 'R')) << "a disabled player still plays";
+  player_.SetEnabled(true);
+  EXPECT_TRUE(player_.Enabled());
+}
+
+TEST_F(MediaPlayerTest, CompletedPlaybackNotifiesOnceAfterPlayReturns) {
+  DisplayWindow window;
+  OpenInto(videos_->raw, &window);
+  player_.Play();
+  EXPECT_TRUE(notes_.empty()) << "the notification is posted, never run inside Play";
+  ASSERT_TRUE(WaitForNotes(1));
+  EXPECT_EQ(Names(notes_), "Successful");
+  QTest::qWait(1200);  // longer than the video
+  EXPECT_EQ(Names(notes_), "Successful") << "exactly one notification per playback";
+}
+
+TEST_F(MediaPlayerTest, CloseAbortsThePlaybackAndItsNotificationComesLater) {
+  DisplayWindow window;
+  OpenInto(videos_->raw, &window);
+  player_.Play();
+  ASSERT_TRUE(WaitForColour(window, {120, 90}, 'R'));
+  player_.Close();
+  EXPECT_TRUE(notes_.empty()) << "the abort notification runs from the event loop, not inside Close";
+  EXPECT_FALSE(player_.IsOpen());
+  ASSERT_TRUE(WaitForNotes(1));
+  EXPECT_EQ(Names(notes_), "Aborted");
+  QTest::qWait(1200);
+  EXPECT_EQ(Names(notes_), "Aborted") << "the closed playback never also completes";
+}
+
+TEST_F(MediaPlayerTest, APlayWhilePlayingSupersedesTheFirstNotification) {
+  DisplayWindow window;
+  OpenInto(videos_->raw, &window);
+  player_.Play();
+  QTest::qWait(100);
+  player_.Play();
+  EXPECT_TRUE(notes_.empty());
+  ASSERT_TRUE(WaitForNotes(2));
+  EXPECT_EQ(Names(notes_), "Superseded,Successful");
+  QTest::qWait(1200);
+  EXPECT_EQ(notes_.size(), 2u);
+}
+
+TEST_F(MediaPlayerTest, OpenOverAnOpenVideoAbortsItsPlaybackAndPlaysTheNewOne) {
+  DisplayWindow window;
+  OpenInto(videos_->raw, &window);
+  player_.Play();
+  OpenInto(videos_->mjpeg, &window);
+  EXPECT_TRUE(player_.IsOpen());
+  ASSERT_TRUE(WaitForNotes(1));
+  EXPECT_EQ(Names(notes_), "Aborted");
+  player_.Play();
+  ASSERT_TRUE(WaitForNotes(2));
+  EXPECT_EQ(Names(notes_), "Aborted,Successful");
+}
+
+TEST_F(MediaPlayerTest, AFailedOpenStillDeliversTheAbortOfThePlaybackBefore) {
+  DisplayWindow window;
+  OpenInto(videos_->raw, &window);
+  player_.Play();
+  player_.SetFileName(Utf8(QDir(videos_->dir.path()).filePath(QStringLiteral("gone.avi"))));
+  EXPECT_THROW(player_.Open(), TMediaPlayerError);
+  EXPECT_FALSE(player_.IsOpen());
+  EXPECT_TRUE(notes_.empty());
+  ASSERT_TRUE(WaitForNotes(1));
+  EXPECT_EQ(Names(notes_), "Aborted");
+  QTest::qWait(1200);
+  EXPECT_EQ(notes_.size(), 1u);
+  EXPECT_EQ(window.At(120, 90), 'M') << "the old picture is gone";
+}
+
+TEST_F(MediaPlayerTest, PlayAtTheEndRewindsAndTheLastFrameStaysUntilTheFirstOneReturns) {
+  DisplayWindow window;
+  OpenInto(videos_->raw, &window);
+  char atEnd = 0;
+  char rightAfterReplay = 0;
+  // As the forms' notification handlers do: play again from the notification.
+  player_.OnNotify = [&] {
+    notes_.push_back(player_.NotifyValue());
+    if (notes_.size() == 1) {
+      atEnd = window.At(120, 90);
+      player_.Play();
+      rightAfterReplay = window.At(120, 90);
+    }
+  };
+  player_.Play();
+  ASSERT_TRUE(WaitForNotes(1));
+  EXPECT_EQ(atEnd, 'Y') << "the last frame is on the screen at the end";
+  EXPECT_EQ(rightAfterReplay, 'Y') << "no black picture between the end and the restart";
+  std::string seen(1, rightAfterReplay);
+  QDeadlineTimer deadline(kWaitMs);
+  while (notes_.size() < 2 && !deadline.hasExpired()) {
+    const char now = window.At(120, 90);
+    if (now != seen.back()) seen += now;
+    QTest::qWait(5);
+  }
+  EXPECT_EQ(seen, "YRGBY") << "the replay starts from the first frame, with nothing in between";
+  EXPECT_EQ(Names(notes_), "Successful,Successful");
+}
+
+struct CodecCase {
+  const char* name;
+  QString Videos::*file;
+};
+void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaCodecTest : public MediaPlayerTest, public testing::WithParamInterface<CodecCase> {};
+
+TEST_P(MediaCodecTest, EveryFrameShowsStretchedInAGrabOfTheDisplayWindow) {
+  DisplayWindow window;
+  OpenInto(videos_->*GetParam().file, &window, QRect(0, 0, 240, 180));
+  player_.Play();
+  std::string seen;
+  QDeadlineTimer deadline(kWaitMs);
+  while (notes_.empty() && !deadline.hasExpired()) {
+    const char now = window.At(120, 90);
+    if (seen.empty() || now != seen.back()) seen += now;
+    if (now == 'R') {
+      // The picture is stretched over the whole rectangle.
+      EXPECT_EQ(window.At(0, 0), 'R');
+      EXPECT_EQ(window.At(239, 179), 'R');
+    }
+    QTest::qWait(10);
+  }
+  if (!seen.empty() && seen.front() == 'K') seen.erase(0, 1);  // black before the first frame
+  EXPECT_EQ(seen, "RGBY");
+  EXPECT_EQ(Names(notes_), "Successful");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MediaCodecTest,
+                         testing::Values(CodecCase{"Uncompressed", &Videos::raw},
+                                         CodecCase{"MsVideo1", &Videos::msvideo1},
+                                         CodecCase{"MotionJpeg", &Videos::mjpeg}),
+                         [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+
+struct RectCase {
+  const char* name;
+  QRect rect;      // as the forms hand it over: left, top, width, height
+  QRect expected;  // where the picture stands in the window
+};
+void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaDisplayRectTest : public MediaPlayerTest, public testing::WithParamInterface<RectCase> {};
+
+TEST_P(MediaDisplayRectTest, ThePictureStandsAtTheRectangle) {
+  const RectCase& c = GetParam();
+  DisplayWindow window;
+  OpenInto(videos_->raw, &window, c.rect);
+  EXPECT_EQ(player_.DisplayRect(), c.rect);
+  player_.Play();
+  ASSERT_TRUE(WaitUntil([&] { return player_.View() && player_.View()->FrameSize().isValid(); }, kWaitMs));
+  QTest::qWait(50);
+  ASSERT_EQ(player_.View()->geometry(), c.expected);
+  const QRect inside = c.expected.intersected(window.rect());
+  ASSERT_FALSE(inside.isEmpty());
+  for (QPoint p : {inside.topLeft(), inside.bottomRight(), inside.center()}) {
+    SCOPED_TRACE(testing::Message() << "at " << p.x() << "," << p.y());
+    EXPECT_EQ(window.At(p), 'R');
+  }
+  for (QPoint p : {c.expected.topLeft() - QPoint(1, 0), c.expected.topLeft() - QPoint(0, 1),
+                   c.expected.bottomRight() + QPoint(1, 0), c.expected.bottomRight() + QPoint(0, 1)}) {
+    if (!window.rect().contains(p)) continue;
+    SCOPED_TRACE(testing::Message() << "outside at " << p.x() << "," << p.y());
+    EXPECT_EQ(window.At(p), 'M');
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rects, MediaDisplayRectTest,
+    testing::Values(RectCase{"Stretched", QRect(10, 20, 100, 50), QRect(10, 20, 100, 50)},
+                    RectCase{"OwnSizeAtOrigin", QRect(0, 0, 0, 0), QRect(QPoint(0, 0), kVideoSize)},
+                    RectCase{"OwnSizeAtTheAnchor", QRect(30, 40, 0, 0), QRect(QPoint(30, 40), kVideoSize)},
+                    RectCase{"Enlarged", QRect(5, 6, 220, 165), QRect(5, 6, 220, 165)},
+                    RectCase{"PartlyOutside", QRect(-20, -10, 100, 80), QRect(-20, -10, 100, 80)}),
+    [](const testing::TestParamInfo<RectCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MediaPlayerTest, OneZeroExtentIsNoOwnSize) {
+  DisplayWindow window;
+  OpenInto(videos_->raw, &window, QRect(5, 5, 0, 50));
+  player_.Play();
+  ASSERT_TRUE(WaitUntil([&] { return player_.View()->FrameSize().isValid(); }, kWaitMs));
+  EXPECT_EQ(player_.View()->geometry().size(), QSize(0, 50));
+  EXPECT_EQ(window.At(5, 5), 'M');
+}
+
+TEST_F(MediaPlayerTest, ARectangleSetWhileClosedIsIgnored) {
+  DisplayWindow window;
+  player_.SetDisplay(&window);
+  player_.SetDisplayRect(QRect(10, 20, 100, 50));
+  player_.SetFileName(Utf8(videos_->raw));
+  player_.Open();
+  EXPECT_EQ(player_.DisplayRect(), QRect(0, 0, 0, 0));
+  player_.Play();
+  ASSERT_TRUE(WaitForColour(window, {0, 0}, 'R'));
+  EXPECT_EQ(player_.View()->geometry(), QRect(QPoint(0, 0), kVideoSize)) << "the video's own size at (0, 0)";
+}
+
+TEST_F(MediaPlayerTest, EachOpenStartsAtTheOwnSizeAgain) {
+  DisplayWindow window;
+  OpenInto(videos_->raw, &window, QRect(10, 20, 100, 50));
+  player_.Close();
+  player_.SetDisplayRect(QRect(50, 50, 10, 10));
+  player_.Open();
+  EXPECT_EQ(player_.DisplayRect(), QRect(0, 0, 0, 0));
+  player_.Play();
+  ASSERT_TRUE(WaitForColour(window, {159, 119}, 'R'));
+  EXPECT_EQ(window.At(161, 60), 'M');
+}
+
+TEST_F(MediaPlayerTest, CloseTakesThePictureAway) {
+  DisplayWindow window;
+  OpenInto(videos_->raw, &window);
+  player_.Play();
+  ASSERT_TRUE(WaitForColour(window, {120, 90}, 'R'));
+  player_.Close();
+  EXPECT_EQ(window.At(120, 90), 'M');
+  QTest::qWait(400);
+  EXPECT_EQ(window.At(120, 90), 'M') << "no frame still under way comes back after Close";
+}
+
+TEST_F(MediaPlayerTest, ANewDisplayWindowTakesThePicture) {
+  DisplayWindow first;
+  DisplayWindow second;
+  OpenInto(videos_->raw, &first);
+  player_.Play();
+  ASSERT_TRUE(WaitForColour(first, {120, 90}, 'R'));
+  player_.SetDisplay(&second);
+  ASSERT_TRUE(WaitUntil([&] { return second.At(120, 90) != 'M'; }, kWaitMs));
+  EXPECT_EQ(first.At(120, 90), 'M');
+}
+
+TEST_F(MediaPlayerTest, WithoutADisplayNothingIsDrawnAndThePlaybackStillEnds) {
+  player_.SetFileName(Utf8(videos_->raw));
+  player_.Open();
+  player_.SetDisplayRect(QRect(0, 0, 100, 100));
+  player_.Play();
+  ASSERT_TRUE(WaitForNotes(1));
+  EXPECT_EQ(Names(notes_), "Successful");
+  EXPECT_EQ(player_.View(), nullptr);
+}
+
+TEST_F(MediaPlayerTest, AHiddenDisplayShowsThePictureOnceItIsShown) {
+  // The saver hands its panel over while the panel is still hidden.
+  DisplayWindow window;
+  auto* panel = new QWidget(&window);
+  panel->setGeometry(20, 20, 100, 80);
+  panel->hide();
+  OpenInto(videos_->raw, panel, QRect(0, 0, 100, 80));
+  player_.Play();
+  QTest::qWait(300);
+  EXPECT_EQ(window.At(70, 60), 'M');
+  panel->show();
+  EXPECT_TRUE(WaitUntil([&] { return window.At(70, 60) != 'M'; }, kWaitMs));
+}
+
+TEST_F(MediaPlayerTest, NotificationsOfADestroyedPlayerAreDropped) {
+  DisplayWindow window;
+  bool notified = false;
+  {
+    TMediaPlayer player;
+    player.OnNotify = [&] { notified = true; };
+    player.SetFileName(Utf8(videos_->raw));
+    player.Open();
+    player.SetDisplay(&window);
+    player.Play();
+    player.Close();  // posts the abort
+  }
+  QTest::qWait(300);
+  EXPECT_FALSE(notified);
+  EXPECT_TRUE(window.findChildren<VideoView*>().isEmpty()) << "the picture goes with the player";
+}
+
+TEST_F(MediaPlayerTest, ADisplayDestroyedFirstTakesThePictureWithIt) {
+  auto window = std::make_unique<DisplayWindow>();
+  OpenInto(videos_->raw, window.get());
+  player_.Play();
+  ASSERT_TRUE(WaitForColour(*window, {120, 90}, 'R'));
+  window.reset();
+  EXPECT_EQ(player_.View(), nullptr);
+  ASSERT_TRUE(WaitForNotes(1));
+  EXPECT_EQ(Names(notes_), "Successful");
+  EXPECT_NO_THROW(player_.Close());
+}
+
+TEST_F(MediaPlayerTest, OpenRunsNoEventsOfTheGuiThread) {
+  // Timer ticks and notifications run between handlers, never inside one: Open must not spin the
+  // event loop while it waits for the file's verdict.
+  for (const QString& file : {videos_->raw, videos_->text}) {
+    SCOPED_TRACE(file.toStdString());
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    QMetaObject::invokeMethod(&player_, [&] { ran = true; }, Qt::QueuedConnection);
+    player_.SetFileName(Utf8(file));
+    try {
+      player_.Open();
+    } catch (const TMediaPlayerError&) {
+    }
+    EXPECT_FALSE(ran);
+    QTest::qWait(20);
+    EXPECT_TRUE(ran);
+  }
+}
+
+struct OpenFailureCase {
+  const char* name;
+  QString (*file)(const Videos&);
+  const char* phrase;
+};
+void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaOpenFailureTest : public MediaPlayerTest, public testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(MediaOpenFailureTest, OpenThrowsTheReasonAndNothingIsOpen) {
+  const OpenFailureCase& c = GetParam();
+  const QString file = c.file(*videos_);
+  DisplayWindow window;
+  player_.SetDisplay(&window);
+  player_.SetFileName(Utf8(file));
+  std::string message;
+  try {
+    player_.Open();
+    FAIL() << "Open must fail";
+  } catch (const std::runtime_error& error) {  // the framework's guard catches this base
+    message = error.what();
+  }
+  EXPECT_NE(message.find(c.phrase), std::string::npos) << message;
+  if (!file.isEmpty()) {
+    EXPECT_NE(message.find(file.toStdString()), std::string::npos) << message;
+  }
+  EXPECT_FALSE(message.ends_with('.')) << "the error box adds the final stop";
+  EXPECT_FALSE(player_.IsOpen());
+  EXPECT_THROW(player_.Play(), TMediaPlayerError);
+  player_.SetDisplayRect(QRect(0, 0, 240, 180));
+  QTest::qWait(300);
+  EXPECT_TRUE(notes_.empty());
+  EXPECT_EQ(window.At(120, 90), 'M');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, MediaOpenFailureTest,
+    testing::Values(
+        OpenFailureCase{"NoName", [](const Videos&) { return QString(); }, "No video file is named"},
+        OpenFailureCase{"MissingFile",
+                        [](const Videos& v) { return QDir(v.dir.path()).filePath(QStringLiteral("nope.avi")); },
+                        "does not exist"},
+        OpenFailureCase{"Folder", [](const Videos& v) { return v.dir.path(); }, "is a folder, not a video file"},
+        OpenFailureCase{"TextFile", [](const Videos& v) { return v.text; }, "is not a playable video"},
+        OpenFailureCase{"UnknownCodec", [](const Videos& v) { return v.unknownCodec; },
+                        "uses a codec that cannot be played here"},
+        OpenFailureCase{"AudioOnly", [](const Videos& v) { return v.audio; }, "holds no video"}),
+    [](const testing::TestParamInfo<OpenFailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MediaPlayerTest, AnUnreadableFileFailsWithTheReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file, so no file is unreadable here";
+  const QString file = QDir(videos_->dir.path()).filePath(QStringLiteral("locked.avi"));
+  ASSERT_TRUE(QFile::copy(videos_->raw, file));
+  ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
+  player_.SetFileName(Utf8(file));
+  try {
+    player_.Open();
+    FAIL() << "Open must fail";
+  } catch (const TMediaPlayerError& error) {
+    EXPECT_NE(std::string(error.what()).find("cannot be read"), std::string::npos) << error.what();
+  }
+}
+
+TEST_F(MediaPlayerTest, ANonAsciiFileNameOpens) {
+  const QString file = QDir(videos_->dir.path()).filePath(QStringLiteral("Fisch \u00fcber Wasser.avi"));
+  ASSERT_TRUE(QFile::copy(videos_->raw, file));
+  DisplayWindow window;
+  player_.SetFileName(file.toUtf8().toStdString());
+  player_.Open();
+  player_.SetDisplay(&window);
+  player_.SetDisplayRect(QRect(0, 0, 240, 180));
+  player_.Play();
+  EXPECT_TRUE(WaitForColour(window, {120, 90}, 'R'));
+}
+
+}  // namespace
+}  // namespace brisolet::platform
