@@ -4,3 +4,11 @@ brisolet_test(designer_layout_test GUI
   LIBS brisolet_designer Qt6::Test)
 set_target_properties(designer_layout_test PROPERTIES
   AUTOUIC ON AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/forms)
+
+brisolet_test(designer_dialog_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/FrameTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VideoPageTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImagePageTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/MediaFixtures.cpp
+  LIBS brisolet_designer Qt6::Test)

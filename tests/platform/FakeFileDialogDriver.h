@@ -1,10 +1,13 @@
 #pragma once
-// A file-dialog driver for tests: records every request and answers from a queue, at once, without
-// a modal loop. A request with no answer queued fails the test and cancels.
+// A file-dialog driver for tests: records every request and answers from a queue, at once. Like the
+// real dialog's modal loop it lets the events already posted run first (a player's notification,
+// a timer's tick). A request with no answer queued fails the test and cancels.
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +24,7 @@ class FakeFileDialogDriver : public TFileDialogDriver {
 
   QString run(const TFileDialogRequest& request) override {
     requests.push_back(request);
+    QCoreApplication::processEvents();
     if (whileOpen) whileOpen(request);
     if (answers.empty()) {
       ADD_FAILURE() << "file dialog opened with no answer queued";

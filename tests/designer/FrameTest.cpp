@@ -1,0 +1,232 @@
+// The dialog frame: the construction fill, the status-bar hints, OK and Cancel against the real
+// settings file.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include "tests/designer/DesignerFixture.h"
+#include "platform/Panel.h"
+#include "platform/ScrTimer.h"
+#include "platform/StatusBar.h"
+#include "platform/UpDown.h"
+#include "designer/MoveImage.h"
+
+namespace brisolet::testing {
+namespace {
+
+using platform::TPanel;
+using platform::TStatusBar;
+using platform::TUpDown;
+
+TEST_F(DesignerTest, WithoutAKeyTheDefaultsFillEveryPage) {
+  MakeForm();
+  EXPECT_EQ(Find<QLineEdit>("HorSizeNum")->text(), QStringLiteral("320"));
+  EXPECT_EQ(Find<QLineEdit>("VertSizeNum")->text(), QStringLiteral("240"));
+  EXPECT_EQ(Find<TUpDown>("UpDownHsize")->position(), 320);
+  EXPECT_EQ(Find<TUpDown>("UpDownVsize")->position(), 240);
+  for (const char* bar : {"FlootSpeed", "ScrCircleSpeed"}) EXPECT_EQ(Find<QScrollBar>(bar)->value(), 100) << bar;
+  for (const char* bar : {"FlootHstep", "FlootVstep"}) EXPECT_EQ(Find<QScrollBar>(bar)->value(), 1) << bar;
+  for (const char* bar : {"ScrCircleDiameter", "ScrCircle2ndDiameter"})
+    EXPECT_EQ(Find<QScrollBar>(bar)->value(), 50) << bar;
+  EXPECT_EQ(Find<QScrollBar>("ScrCircleNr")->value(), 1);
+  EXPECT_FALSE(Find<QScrollBar>("ScrCircleNr")->isEnabled());
+  EXPECT_FALSE(Find<QScrollBar>("ScrCircle2ndDiameter")->isEnabled());
+  EXPECT_TRUE(Find<QRadioButton>("RbtVideo")->isChecked());
+  EXPECT_FALSE(Find<QRadioButton>("RbtImage")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("BtnNoEffect")->isChecked());
+  EXPECT_EQ(Find<TPanel>("ImagePanel")->caption(), QStringLiteral("No Image Selected....."));
+  EXPECT_EQ(Find<TPanel>("ShowPanel")->caption(), QStringLiteral("No Video Selected ....."));
+  EXPECT_FALSE(Find<QScrollBar>("ScrImageWidth")->isEnabled());
+  EXPECT_EQ(Find<QScrollBar>("ScrImageWidth")->maximum(), 100);
+  EXPECT_TRUE(Find<TMoveImage>("QuorvelVlogo")->isHidden());
+  EXPECT_EQ(form->EffectsTimer->Interval(), 100);
+  EXPECT_FALSE(form->EffectsTimer->Enabled());
+  EXPECT_FALSE(form->LoadingGuard);
+  EXPECT_EQ(form->WorkingCopy, design::SaverSettings{});
+  EXPECT_EQ(form->Purpose, platform::smConfig);
+  EXPECT_FALSE(SettingsExist()) << "reading creates nothing";
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DesignerTest, TheDialogOpensOnInformationWithItsFrame) {
+  ShowForm();
+  EXPECT_EQ(Find<QTabWidget>("InfoPage")->currentWidget()->objectName(), QStringLiteral("InfoSheet"));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("ConfigForm"));
+  EXPECT_EQ(form->size(), QSize(373, 440));
+  EXPECT_EQ(Find<TStatusBar>("StatusBar")->simpleText(), QStringLiteral("Brisolet ScreenSaver Designer 1.0"));
+  EXPECT_EQ(form->PreviewArea(), Find<QWidget>("InfoScrMonitor")->findChild<QWidget*>(QStringLiteral("ScreenArea")));
+  EXPECT_TRUE(Find<QPushButton>("BtnOk")->isDefault());
+  EXPECT_EQ(Find<QPushButton>("BtnOk")->toolTip(), QStringLiteral("Close"));
+  EXPECT_TRUE(Find<QPushButton>("BtnBotRight")->toolTip().isEmpty()) << "its tooltip is off";
+}
+
+TEST_F(DesignerTest, StoredValuesOutsideTheBarsShowClampedAndStayInTheDesign) {
+  WriteDesign({"\"EffectSpeed\"=dword:00000014", "\"Effect\"=dword:00000003", "\"HstepF\"=dword:0000000c",
+               "\"CircleCenterEnabled\"=dword:00000001", "\"CircleCenterNo\"=dword:00000003",
+               "\"VideoImage\"=dword:00000000", "\"Hsize\"=dword:00000280"});
+  MakeForm();
+  EXPECT_EQ(Find<QScrollBar>("FlootSpeed")->value(), 50);
+  EXPECT_EQ(Find<QScrollBar>("ScrCircleSpeed")->value(), 50);
+  EXPECT_EQ(Find<QScrollBar>("FlootHstep")->value(), 10);
+  EXPECT_EQ(form->WorkingCopy.EffectSpeed, 20);
+  EXPECT_EQ(form->WorkingCopy.HstepF, 12);
+  EXPECT_EQ(form->EffectsTimer->Interval(), 20);
+  EXPECT_TRUE(Find<QRadioButton>("BtnNoEffect")->isChecked()) << "the stored effect is not shown";
+  EXPECT_EQ(form->WorkingCopy.Effect, 3);
+  EXPECT_EQ(Find<QScrollBar>("ScrCircleNr")->value(), 3);
+  EXPECT_TRUE(Find<QScrollBar>("ScrCircleNr")->isEnabled());
+  EXPECT_FALSE(Find<QCheckBox>("ChcToCenter")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("RbtImage")->isChecked());
+  EXPECT_FALSE(form->WorkingCopy.VideoImage);
+  EXPECT_EQ(Find<QLineEdit>("HorSizeNum")->text(), QStringLiteral("640"));
+  EXPECT_EQ(Find<TUpDown>("UpDownHsize")->position(), 600);
+
+  ShowForm();
+  QTest::mouseClick(Find<QPushButton>("BtnOk"), Qt::LeftButton);
+  const std::string text = SettingsText();
+  EXPECT_NE(text.find("\"EffectSpeed\"=dword:00000014"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Effect\"=dword:00000003"), std::string::npos);
+  EXPECT_NE(text.find("\"HstepF\"=dword:0000000c"), std::string::npos);
+  EXPECT_NE(text.find("\"Hsize\"=dword:00000280"), std::string::npos);
+  EXPECT_NE(text.find("\"VideoImage\"=dword:00000000"), std::string::npos);
+}
+
+TEST_F(DesignerTest, AMissingValueStopsTheConstruction) {
+  WriteSettings("\"FileName\"=\"\"\n\"Vsize\"=dword:000000f0\n");
+  MakeApp();
+  EXPECT_THROW(TConfigForm form(app.get()), registry::RegistryError);
+}
+
+class StatusBarHintTest : public DesignerTest {
+ protected:
+  void SetUp() override {
+    DesignerTest::SetUp();
+    ShowForm();
+    bar = Find<TStatusBar>("StatusBar");
+  }
+  void MoveOver(const char* name) {
+    QWidget* w = Find<QWidget>(name);
+    QTest::mouseMove(w, w->rect().center());
+  }
+  TStatusBar* bar = nullptr;
+};
+
+TEST_F(StatusBarHintTest, OverOkTheLongPartShows) {
+  MoveOver("BtnOk");
+  EXPECT_EQ(bar->simpleText(), QStringLiteral("Close and Save Data in Registry"));
+  MoveOver("BtnCancel");
+  EXPECT_EQ(bar->simpleText(), QStringLiteral("Quit Without Save "));
+}
+
+TEST_F(StatusBarHintTest, AHintWithoutABarShowsWholeEvenOverADisabledButton) {
+  Find<QTabWidget>("InfoPage")->setCurrentIndex(1);
+  MoveOver("BtnPreview");
+  EXPECT_EQ(bar->simpleText(), QStringLiteral("Preview the ScreenSaver"));
+}
+
+TEST_F(StatusBarHintTest, AControlWithoutAHintOfItsOwnShowsItsPanelsOrNothing) {
+  Find<QTabWidget>("InfoPage")->setCurrentIndex(1);
+  QTest::mouseMove(Find<QWidget>("ShowPanel"), QPoint(5, 5));
+  EXPECT_EQ(bar->simpleText(), QStringLiteral("The VideoPreview Panel"));
+  MoveOver("LabelVsize");
+  EXPECT_EQ(bar->simpleText(), QString()) << "no hint in the label nor around it";
+}
+
+TEST_F(StatusBarHintTest, UntilAHintShowsTheBarKeepsItsTitle) {
+  MoveOver("InfoGroupBox");  // no hint anywhere around: the empty hint is no change
+  EXPECT_EQ(bar->simpleText(), QStringLiteral("Brisolet ScreenSaver Designer 1.0"));
+}
+
+TEST_F(DesignerTest, OkWritesTheSeventeenValuesAndTheFrameworksOptions) {
+  ShowForm();
+  Find<QComboBox>("GenCmbSensitivity")->setCurrentIndex(2);
+  QTest::mouseClick(Find<QPushButton>("BtnOk"), Qt::LeftButton);
+  EXPECT_EQ(form->ModalResult(), platform::mrOk);
+  EXPECT_FALSE(form->isVisible());
+  const std::string text = SettingsText();
+  const std::vector<std::string> expected = {
+      "\"FileName\"=\"\"", "\"Vsize\"=dword:000000f0", "\"Hsize\"=dword:00000140",
+      "\"Pos\"=dword:00000003", "\"Effect\"=dword:00000000", "\"EffectSpeed\"=dword:00000064",
+      "\"HstepF\"=dword:00000001", "\"VstepF\"=dword:00000001", "\"CircleCenterNo\"=dword:00000001",
+      "\"DiaMeter\"=dword:00000032", "\"DiaMeter1\"=dword:00000032",
+      "\"CircleCenterEnabled\"=dword:00000000", "\"ElipseEnabled\"=dword:00000000",
+      "\"ImageFile\"=\"\"", "\"VideoImage\"=dword:00000001", "\"ImageWidth\"=dword:00000000",
+      "\"ImageHeight\"=dword:00000000"};
+  const std::size_t key = text.find("[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]");
+  ASSERT_NE(key, std::string::npos) << text;
+  std::size_t at = key;
+  for (const std::string& line : expected) {
+    const std::size_t found = text.find("\n" + line + "\n", key);
+    EXPECT_NE(found, std::string::npos) << line;
+    if (found != std::string::npos) {
+      EXPECT_GT(found, at) << line << " is written in its order";
+      at = found;
+    }
+  }
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]"),
+            std::string::npos);
+  EXPECT_NE(text.find("\"MouseThresholdIndex\"=dword:00000002"), std::string::npos);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DesignerTest, CancelAfterChangesOnSeveralPagesWritesNothing) {
+  WriteDesign();
+  const std::string before = SettingsText();
+  ShowForm();
+  QTest::mouseClick(Find<QPushButton>("Btn640"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("BtnTopLeft"), Qt::LeftButton);
+  Find<QRadioButton>("RbtImage")->setChecked(true);
+  Find<QComboBox>("GenCmbSensitivity")->setCurrentIndex(0);
+  EXPECT_EQ(form->WorkingCopy.Hsize, 640);
+  QTest::mouseClick(Find<QPushButton>("BtnCancel"), Qt::LeftButton);
+  EXPECT_EQ(form->ModalResult(), platform::mrCancel);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(SettingsText(), before);
+}
+
+TEST_F(DesignerTest, EscapeAndTheCloseBoxCancelToo) {
+  ShowForm();
+  QTest::keyClick(form.get(), Qt::Key_Escape);
+  EXPECT_EQ(form->ModalResult(), platform::mrCancel);
+  EXPECT_FALSE(form->isVisible());
+  ShowForm();
+  form->close();
+  EXPECT_EQ(form->ModalResult(), platform::mrCancel);
+  EXPECT_FALSE(SettingsExist());
+}
+
+// The settings file refuses the design's key but takes the framework's options.
+class RefusingDesignKey : public registry::Backend {
+ public:
+  explicit RefusingDesignKey(std::filesystem::path file) : real_(std::move(file)) {}
+  std::unique_ptr<registry::KeyHandle> open(std::string_view path, bool create, registry::Status& status) override {
+    if (path == "Software\\Quorvel\\Avi" && create) {
+      status = registry::Status::AccessDenied;
+      return nullptr;
+    }
+    return real_.open(path, create, status);
+  }
+
+ private:
+  registry::FileBackend real_;
+};
+
+TEST_F(DesignerTest, OkWhenTheDesignCannotBeWrittenShowsTheErrorAndStillCloses) {
+  MakeApp(std::make_unique<RefusingDesignKey>(settingsFile));
+  ShowForm();
+  QTest::mouseClick(Find<QPushButton>("BtnOk"), Qt::LeftButton);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, QStringLiteral("Failed to set data for 'FileName'."));
+  EXPECT_EQ(errors[0].caption, QStringLiteral("Brisolet Screen Saver Designer"));
+  EXPECT_EQ(form->ModalResult(), platform::mrOk);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_NE(SettingsText().find("Screen Savers]"), std::string::npos) << "the framework's options went first";
+  EXPECT_EQ(SettingsText().find("Quorvel"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brisolet::testing
