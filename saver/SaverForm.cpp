@@ -144,6 +144,10 @@ void TSaverForm::FormShow() {
   // The display size is known now: the picture is stretched to it once, not on every tick.
   PreparePicture(loaded);
   ImageS->move(0, 0);
+  // ShowBox covers the client area from the moment it is shown (the first tick gives it the same
+  // place again), so that growing it never repaints the window: after the show only the ticks'
+  // rectangles reach the screen.
+  ShowBox->setGeometry(0, 0, CW, CH);
   ShowBox->show();
   motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.ImageWidth, SaverData.ImageHeight, Left, Top);
   motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);

@@ -1,0 +1,77 @@
+#pragma once
+// What the saver window tests share: an application with a settings file of its own in a fresh
+// folder and a recording error box, test pictures and videos made on the spot, and a look at what
+// the window has put on the screen.
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "design/SaverSettings.h"
+#include "platform/Application.h"
+#include "platform/ErrorReporter.h"
+
+namespace brisolet::saver_test {
+
+class RecordingErrors : public platform::ErrorReporter {
+ public:
+  RecordingErrors(QStringList& texts, QStringList& captions) : texts_(texts), captions_(captions) {}
+  void ShowError(const QString& caption, const QString& text) override {
+    captions_.append(caption);
+    texts_.append(text);
+  }
+
+ private:
+  QStringList& texts_;
+  QStringList& captions_;
+};
+
+// One application per test: the settings file lives in `dir`, error boxes are recorded.
+class SaverWorld {
+ public:
+  SaverWorld();
+  ~SaverWorld();
+
+  // Writes `design` under the program's key, as the designer's OK does (EffectSpeed included).
+  void Store(const design::SaverSettings& design);
+
+  // Runs the event loop for a while, so that posted events, paints and error boxes are handled.
+  static void Settle(int milliseconds = 0);
+
+  QTemporaryDir dir;
+  QStringList errors;
+  QStringList captions;
+  std::unique_ptr<platform::TApplication> app;
+};
+
+// A design of the image saver: `file` shown at w x h at `pos`, no effect, speed 100.
+design::SaverSettings ImageDesign(const QString& file, int w, int h, int pos);
+
+// A bitmap of w x h in four quadrants: red top left, green top right, blue bottom left, yellow
+// bottom right (the split at half the width and half the height), saved as BMP in `dir`.
+QString MakeQuadrantBitmap(const QString& dir, const QString& name, int w, int h);
+// The quadrant colour of the bitmap above at (px, py) of a picture of w x h.
+QColor QuadrantColour(int px, int py, int w, int h);
+
+// An AVI of `codec` made with ffmpeg: one frame per colour at `fps` frames a second. Empty after a
+// test failure (ffmpeg missing or failing).
+QString MakeVideo(const QString& dir, const QString& name, const QString& codec, QSize size, int fps,
+                  const std::vector<QColor>& colours);
+
+// What a top-level window has put on the screen: the contents of its backing store, which the
+// offscreen platform keeps as the window's picture.
+QImage Screen(QWidget& window);
+
+// Colour closeness for pictures that went through a lossy codec.
+bool Near(QColor a, QColor b, int tolerance = 40);
+
+// Pixels of `image` inside `area` that are not black.
+int NonBlack(const QImage& image, const QRect& area);
+
+}  // namespace brisolet::saver_test
