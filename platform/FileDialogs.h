@@ -70,13 +70,17 @@ class TCommonFileDialog {
 class TOpenDialog : public TCommonFileDialog {
  public:
   explicit TOpenDialog(QWidget* owner, std::shared_ptr<TFileDialogDriver> driver = {})
-      : TCommonFileDialog(TFileDialogRequest::Kind::Open, owner, std::move(driver)) {}
+      : TCommonFileDialog(TFileDialogRequest::Kind::Open, owner, std::move(driver)) {
+    Title = QStringLiteral("Open");
+  }
 };
 
 class TSaveDialog : public TCommonFileDialog {
  public:
   explicit TSaveDialog(QWidget* owner, std::shared_ptr<TFileDialogDriver> driver = {})
-      : TCommonFileDialog(TFileDialogRequest::Kind::Save, owner, std::move(driver)) {}
+      : TCommonFileDialog(TFileDialogRequest::Kind::Save, owner, std::move(driver)) {
+    Title = QStringLiteral("Save As");
+  }
 };
 
 }  // namespace brisolet::platform

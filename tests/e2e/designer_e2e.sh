@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# tests/e2e/designer_e2e.sh CASE BRISOLET DOCS: one end-to-end case of the designer dialog. The built
+# program runs under an Xvfb of its own with a settings folder of its own; xdotool clicks at the
+# controls' places in the dialog and types into the real file dialog; the settings file and
+# screenshots (ImageMagick, read pixel by pixel) tell what happened.
+set -euo pipefail
+
+case_name=${1:?case}
+brisolet=${2:?brisolet}
+docs=${3:?docs folder}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  for f in "$work"/*.out "$work"/*.err; do
+    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
+  done
+  exit 1
+}
+
+start_x() {
+  local numfile="$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >"$work/xvfb.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+  [ -s "$numfile" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$numfile")"
+  unset XSCREENSAVER_WINDOW
+}
+
+export XDG_CONFIG_HOME="$work/config"
+settings="$XDG_CONFIG_HOME/brisolet/user.reg"
+mkdir -p "$XDG_CONFIG_HOME/brisolet"
+
+app_pid=""
+start_app() {
+  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  pids+=("$app_pid")
+}
+
+expect_exit_0() {
+  for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "brisolet still runs"
+  local rc=0
+  wait "$app_pid" || rc=$?
+  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
+}
+
+wait_window() {  # the first visible window named exactly $1
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window named '$1'"
+  echo "$id"
+}
+
+# --- the dialog's places -------------------------------------------------------------------------
+# The page control stands at (4, 4) of the dialog's client area; with the dialog's font and style a
+# page's client area starts at (6, 24). Page positions below are those of the form description.
+page_x=6
+page_y=24
+declare -A tab_x=([General]=32 [Video]=84 [Effects]=134 [Image]=185 [Information]=245 [File]=299)
+tab_y=14
+
+dialog=""
+click_at() {  # X Y in the dialog's client area
+  xdotool mousemove --window "$dialog" "$1" "$2" click 1
+  sleep 0.3
+}
+click_tab() { click_at "${tab_x[$1]}" "$tab_y"; }
+click_on_page() { click_at $((page_x + $1)) $((page_y + $2)); }
+
+shot() {  # a screenshot of the dialog into $1
+  import -window "$dialog" "$1" 2>/dev/null || fail "no screenshot of the dialog"
+}
+pixel() {  # "R G B" of pixel X Y of picture $1
+  convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)] %[fx:int(255*p{'"$2"','"$3"'}.g)] %[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+is_colour() {  # PICTURE X Y R G B: each channel within 60 of the wanted one
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
+  local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
+  [ ${dr#-} -le 60 ] && [ ${dg#-} -le 60 ] && [ ${db#-} -le 60 ]
+}
+# Waits until the dialog's pixel at page position X Y has colour R G B.
+wait_page_colour() {
+  local x=$((page_x + $1)) y=$((page_y + $2))
+  for _ in $(seq 50); do
+    shot "$work/wait.png"
+    is_colour "$work/wait.png" "$x" "$y" "$3" "$4" "$5" && return
+    sleep 0.2
+  done
+  fail "page pixel $1,$2 is $(pixel "$work/wait.png" "$x" "$y"), expected $3 $4 $5"
+}
+
+# Types a full path into the open dialog's name field and accepts it.
+choose_file() {
+  local chooser
+  chooser=$(wait_window Open)
+  sleep 0.5
+  xdotool type --window "$chooser" --delay 20 "$1"
+  xdotool key --window "$chooser" Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the file dialog did not close"
+}
+
+open_dialog() {
+  start_x
+  start_app /c
+  dialog=$(wait_window ConfigForm)
+  sleep 1
+}
+
+close_dialog() {  # Cancel
+  click_at $((294 + 37)) $((396 + 11))
+  expect_exit_0
+}
+
+# --- the cases ------------------------------------------------------------------------------------
+case "$case_name" in
+  ok_click_writes_values)
+    open_dialog
+    [ ! -e "$settings" ] || fail "the settings file exists before OK"
+    click_at $((210 + 37)) $((396 + 11))  # BtnOk
+    expect_exit_0
+    for value in FileName Vsize Hsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter \
+                 DiaMeter1 CircleCenterEnabled ElipseEnabled ImageFile VideoImage ImageWidth ImageHeight; do
+      grep -q "^\"$value\"=" "$settings" || fail "OK did not write $value"
+    done
+    n=$(awk '/^\[/{k=$0} k=="[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]" && /^"/' "$settings" | wc -l)
+    [ "$n" -eq 17 ] || fail "the design key holds $n values, expected 17"
+    grep -q '^"Hsize"=dword:00000140$' "$settings" || fail "Hsize is not the default 320"
+    grep -q '^"VideoImage"=dword:00000001$' "$settings" || fail "VideoImage is not true"
+    grep -q 'Screen Savers\]' "$settings" || fail "the framework's options were not saved"
+    ;;
+
+  video_through_file_dialog)
+    ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=10:d=2 -c:v mjpeg -pix_fmt yuvj420p -q:v 2 \
+      "$work/red.avi" || fail "ffmpeg"
+    open_dialog
+    click_tab Video
+    click_on_page $((56 + 76)) $((320 + 12))  # BtnChooseVid
+    choose_file "$work/red.avi"
+    # ShowPanel at (72, 8); the 320 x 240 video shows 80 x 60 at (67, 50) inside it.
+    wait_page_colour $((72 + 107)) $((8 + 80)) 255 0 0
+    shot "$work/video.png"
+    is_colour "$work/video.png" $((page_x + 72 + 67 + 2)) $((page_y + 8 + 50 + 2)) 255 0 0 ||
+      fail "the preview's top-left corner is not red"
+    is_colour "$work/video.png" $((page_x + 72 + 60)) $((page_y + 8 + 40)) 0 0 0 ||
+      fail "the panel around the preview is not black"
+    # Btn300: 400 x 300 gives 100 x 75 at (57, 43).
+    click_on_page $((16 + 192 + 24)) $((176 + 16 + 12))
+    wait_page_colour $((72 + 57 + 2)) $((8 + 43 + 2)) 255 0 0
+    click_at $((210 + 37)) $((396 + 11))
+    expect_exit_0
+    grep -q "^\"FileName\"=\"$work/red.avi\"$" "$settings" || fail "OK did not store the video"
+    grep -q '^"Hsize"=dword:00000190$' "$settings" || fail "Hsize is not 400"
+    ;;
+
+  image_through_file_dialog)
+    convert -size 100x50 xc:'#00ff00' "BMP3:$work/green.bmp" || fail "convert"
+    open_dialog
+    click_tab Image
+    click_on_page $((56 + 76)) $((320 + 12))  # BtnChooseImage
+    choose_file "$work/green.bmp"
+    # ImagePanel at (16, 8); the 100 x 50 picture stands centred at (110, 83) inside it.
+    wait_page_colour $((16 + 160)) $((8 + 108)) 0 255 0
+    shot "$work/image.png"
+    is_colour "$work/image.png" $((page_x + 16 + 111)) $((page_y + 8 + 84)) 0 255 0 ||
+      fail "the picture's top-left corner is not green"
+    if is_colour "$work/image.png" $((page_x + 16 + 105)) $((page_y + 8 + 108)) 0 255 0; then
+      fail "green left of the picture"
+    fi
+    click_at $((210 + 37)) $((396 + 11))
+    expect_exit_0
+    grep -q "^\"ImageFile\"=\"$work/green.bmp\"$" "$settings" || fail "OK did not store the picture"
+    grep -q '^"ImageWidth"=dword:00000064$' "$settings" || fail "ImageWidth is not 100"
+    ;;
+
+  page_screenshots)
+    open_dialog
+    mkdir -p "$docs"
+    for page in General Video Effects Image Information File; do
+      click_tab "$page"
+      sleep 0.5
+      lower=$(echo "$page" | tr '[:upper:]' '[:lower:]')
+      shot "$work/$lower.png"
+      read -r w h <<<"$(identify -format '%w %h' "$work/$lower.png")"
+      [ "$w $h" = "373 440" ] || fail "the $page screenshot is ${w}x$h"
+      # The status bar's text, black on the button face, at its left end.
+      dark=$(convert "$work/$lower.png" -crop 200x19+0+421 -threshold 30% -negate -format '%[fx:int(mean*w*h)]' info:)
+      [ "$dark" -gt 50 ] || fail "no status bar text on the $page page"
+      cp "$work/$lower.png" "$docs/designer-$lower.png"
+    done
+    # The pages differ from each other: each screenshot shows its own page.
+    for a in general video effects image information file; do
+      for b in general video effects image information file; do
+        [ "$a" \< "$b" ] || continue
+        d=$(compare -metric AE "$work/$a.png" "$work/$b.png" null: 2>&1 || true)
+        [ "${d%% *}" -gt 1000 ] || fail "the $a and $b pages look alike ($d)"
+      done
+    done
+    close_dialog
+    ;;
+
+  *)
+    fail "no such case"
+    ;;
+esac
+echo "PASS ($case_name)"
