@@ -35,6 +35,7 @@
 //   at the video's own size at (0, 0). The own size is known from the first frame on.
 // - The last frame stays on the screen until the first frame of the next playback replaces it, so a
 //   loop shows no black picture between the end and the restart. Close takes the picture away.
+// - A sound track is not played: the program shows pictures only.
 //
 // Nothing of the media stack is made before the first Open: an image saver or the preview never
 // loads Qt Multimedia's back end nor GStreamer (that costs 15-70 MB and a few hundred ms).
@@ -46,8 +47,9 @@
 // on a worker thread, with that thread's own event loop, to load the file, and blocks the GUI thread
 // (processing nothing) until that player has said Loaded or Invalid, or at most kOpenTimeoutMs. Then
 // the GUI thread's own player takes the file, which it loads in the background, and Open returns.
-// The price is that the file is loaded twice (a few ms to a few tens of ms for an AVI) and that the
-// GUI thread stands still while it is being checked.
+// The price is that the file is loaded twice and that the GUI thread stands still while it is being
+// checked: Open of a 640 x 480 AVI took 17 to 64 ms here (the first one in a process also loads
+// GStreamer and its decoders).
 
 #include <QObject>
 #include <QPointer>
