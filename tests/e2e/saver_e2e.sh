@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# tests/e2e/saver_e2e.sh CASE BRISOLET: one end-to-end case of the saver window. The built program
+# runs as "brisolet /s" under an Xvfb of its own (-displayfd picks a free display) with a settings
+# file written here, on pictures and videos made here (ImageMagick, ffmpeg); the screen is checked
+# pixel by pixel in screenshots (import -window root), and a key press ends the saver with exit 0.
+set -euo pipefail
+
+case_name=${1:?case}
+brisolet=${2:?brisolet}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  for f in "$work"/*.out "$work"/*.err; do
+    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
+  done
+  exit 1
+}
+
+# --- X server ------------------------------------------------------------------------------------
+screen_w=1024
+screen_h=768
+start_x() {
+  local numfile="$work/display"
+  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$numfile" \
+    >"$work/xvfb.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+  [ -s "$numfile" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$numfile")"
+  unset XSCREENSAVER_WINDOW
+}
+
+# --- settings ------------------------------------------------------------------------------------
+export XDG_CONFIG_HOME="$work/config"
+settings="$XDG_CONFIG_HOME/brisolet/user.reg"
+mkdir -p "$XDG_CONFIG_HOME/brisolet"
+
+dword() { printf 'dword:%08x' "$1"; }
+
+# write_design KEY=VALUE...: a whole design under the program's key. Texts are FileName and
+# ImageFile; every other name is an integer. Unnamed values take the designer's defaults.
+write_design() {
+  declare -A v=(
+    [FileName]="" [Vsize]=240 [Hsize]=320 [Pos]=3 [Effect]=0 [EffectSpeed]=100 [HstepF]=1 [VstepF]=1
+    [CircleCenterNo]=1 [DiaMeter]=50 [DiaMeter1]=50 [CircleCenterEnabled]=0 [ElipseEnabled]=0
+    [VideoImage]=1 [ImageFile]="" [ImageWidth]=0 [ImageHeight]=0
+  )
+  local kv
+  for kv in "$@"; do v[${kv%%=*}]=${kv#*=}; done
+  {
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n'
+    printf '"FileName"="%s"\n' "${v[FileName]}"
+    local name
+    for name in Vsize Hsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter DiaMeter1 \
+      CircleCenterEnabled ElipseEnabled VideoImage; do
+      printf '"%s"=%s\n' "$name" "$(dword "${v[$name]}")"
+    done
+    printf '"ImageFile"="%s"\n' "${v[ImageFile]}"
+    printf '"ImageWidth"=%s\n"ImageHeight"=%s\n' "$(dword "${v[ImageWidth]}")" "$(dword "${v[ImageHeight]}")"
+  } >"$settings"
+}
+
+# A 100 x 80 bitmap in four quadrants: red, green / blue, yellow.
+make_bitmap() {
+  convert -size 100x80 xc:black \
+    -fill '#ff0000' -draw 'rectangle 0,0 49,39' -fill '#00ff00' -draw 'rectangle 50,0 99,39' \
+    -fill '#0000ff' -draw 'rectangle 0,40 49,79' -fill '#ffff00' -draw 'rectangle 50,40 99,79' \
+    -type TrueColor "BMP3:$1" || fail "no bitmap"
+}
+
+# A Motion JPEG AVI of 160 x 120 at 10 frames a second: one second of red, then one of blue.
+make_video() {
+  ffmpeg -v error -y -f lavfi -i "color=c=red:s=160x120:r=10:d=1" \
+    -f lavfi -i "color=c=blue:s=160x120:r=10:d=1" \
+    -filter_complex '[0:v][1:v]concat=n=2:v=1[v]' -map '[v]' -c:v mjpeg -q:v 2 "$1" \
+    >"$work/ffmpeg.out" 2>&1 || fail "no video"
+}
+
+# --- the program ---------------------------------------------------------------------------------
+app_pid=""
+start_app() {
+  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  pids+=("$app_pid")
+}
+
+expect_exit_0() {
+  local limit=${1:-10}
+  for _ in $(seq $((limit * 10))); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "brisolet still runs after ${limit}s"
+  local rc=0
+  wait "$app_pid" || rc=$?
+  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
+}
+
+wait_window() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window named '$1'"
+  echo "$id"
+}
+
+start_saver() {
+  start_x
+  xdotool mousemove 500 400
+  start_app /s
+  saver=$(wait_window SaverForm)
+}
+
+end_saver_with_key() {
+  timeout 3 xdotool windowfocus --sync "$saver" 2>/dev/null || true
+  xdotool key a
+  expect_exit_0 5
+}
+
+# --- the screen ----------------------------------------------------------------------------------
+shot="$work/shot.png"
+take_shot() { import -window root "$shot" 2>/dev/null || fail "no screenshot"; }
+# The bounding box of everything that is not black, as WxH+X+Y.
+drawn_box() { convert "$shot" -format '%@' info: 2>/dev/null; }
+# How many pixels are not black, within WxH+X+Y (default: the whole screen).
+drawn_pixels() {
+  local crop=()
+  [ -n "${1:-}" ] && crop=(-crop "$1" +repage)
+  convert "$shot" "${crop[@]}" -fill white +opaque black -colorspace gray \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# The colour at X Y as "R G B".
+pixel() {
+  convert "$shot" -format "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:
+}
+expect_pixel() {  # X Y R G B: exactly that colour
+  local got
+  got=$(pixel "$1" "$2")
+  [ "$got" = "$3 $4 $5" ] || fail "pixel at ($1, $2) is ($got), expected ($3 $4 $5)"
+}
+colour_name() {  # X Y: red, blue, black or other, for pictures that went through a lossy codec
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2")"
+  if [ "$r" -gt 200 ] && [ "$g" -lt 60 ] && [ "$b" -lt 60 ]; then echo red
+  elif [ "$b" -gt 200 ] && [ "$r" -lt 60 ] && [ "$g" -lt 60 ]; then echo blue
+  elif [ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -lt 20 ]; then echo black
+  else echo "other($r,$g,$b)"
+  fi
+}
+
+# --- the cases -----------------------------------------------------------------------------------
+case "$case_name" in
+  image_at_anchor)
+    # 100 x 80 shown at 200 x 160 at the bottom-right anchor: (824, 608) on 1024 x 768.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=5
+    start_saver
+    sleep 1
+    take_shot
+    [ "$(drawn_box)" = "200x160+824+608" ] || fail "the picture covers $(drawn_box)"
+    [ "$(drawn_pixels)" = "32000" ] || fail "$(drawn_pixels) pixels drawn, expected the 200 x 160 picture"
+    # Stretched: each quadrant is 100 x 80 on the screen.
+    expect_pixel 824 608 255 0 0
+    expect_pixel 923 687 255 0 0
+    expect_pixel 924 608 0 255 0
+    expect_pixel 824 688 0 0 255
+    expect_pixel 1023 767 255 255 0
+    end_saver_with_key
+    ;;
+  image_floats)
+    # From the centre (412, 304), 4 and 3 pixels a tick every 50 ms.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3 \
+      Effect=1 HstepF=4 VstepF=3 EffectSpeed=50
+    start_saver
+    sleep 0.5
+    take_shot
+    first=$(drawn_box)
+    [ "$(drawn_pixels)" = "32000" ] || fail "$(drawn_pixels) pixels drawn in the first shot"
+    sleep 1
+    take_shot
+    second=$(drawn_box)
+    [ "$(drawn_pixels)" = "32000" ] || fail "$(drawn_pixels) pixels drawn in the second shot"
+    [ "${first%%+*}" = "200x160" ] && [ "${second%%+*}" = "200x160" ] || fail "boxes $first, $second"
+    [ "$first" != "$second" ] || fail "the picture did not move: $first"
+    IFS=+ read -r _ x1 y1 <<<"$first"
+    IFS=+ read -r _ x2 y2 <<<"$second"
+    dx=$((x2 - x1)) dy=$((y2 - y1))
+    # About 20 ticks in the second between the shots; both steps keep their ratio.
+    [ "$dx" -ge 40 ] && [ "$dx" -le 120 ] && [ $((dy * 4)) -eq $((dx * 3)) ] ||
+      fail "moved by ($dx, $dy) between the shots"
+    end_saver_with_key
+    ;;
+  video_plays_and_loops)
+    # 160 x 120 stretched into a 320 x 240 panel at the top-left anchor (1, 1).
+    make_video "$work/clip.avi"
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=1
+    start_saver
+    seen=""
+    start=$(date +%s%N)
+    while :; do
+      take_shot
+      box=$(drawn_box)
+      case "$box" in
+        320x240+1+1) ;;
+        0x0+*) ;;  # not playing yet
+        *) fail "the screen shows something at $box" ;;
+      esac
+      c=$(colour_name 160 120)
+      [ "${seen##* }" = "$c" ] || seen="$seen $c"
+      ms=$((($(date +%s%N) - start) / 1000000))
+      # Red, blue, then red again: the video was played again from its start.
+      [[ "$seen" == *"red blue red"* ]] && break
+      [ "$ms" -lt 15000 ] || fail "after ${ms} ms the panel showed:$seen"
+      sleep 0.1
+    done
+    c=$(colour_name 0 0)
+    [ "$c" = black ] || fail "the corner is $c"
+    c=$(colour_name 321 241)
+    [ "$c" = black ] || fail "beside the panel is $c"
+    end_saver_with_key
+    ;;
+  video_missing)
+    write_design VideoImage=1 FileName="$work/gone.avi" Effect=1
+    start_saver
+    box=$(wait_window "Brisolet Screen Saver Designer")
+    grep -q "gone.avi.*\.$" "$work/app.err" || fail "the error does not name the video"
+    # Beside the box the saver's screen is black.
+    take_shot
+    read -r bw bh bx by <<<"$(xwininfo -id "$box" | awk '/Absolute upper-left X/{x=$4}
+      /Absolute upper-left Y/{y=$4} /^  Width/{w=$2} /^  Height/{h=$2} END{print w, h, x, y}')"
+    [ "$(drawn_pixels "${screen_w}x${by}+0+0")" = "0" ] || fail "something drawn above the error box"
+    timeout 3 xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    sleep 0.5
+    take_shot
+    [ "$(drawn_pixels)" = "0" ] || fail "the screen is not black after the error box"
+    end_saver_with_key
+    ;;
+  no_settings)
+    # No settings file at all: image mode with no image name.
+    start_saver
+    box=$(wait_window "Brisolet Screen Saver Designer")
+    grep -qF "Unknown picture file extension (.)." "$work/app.err" || fail "not the picture error"
+    timeout 3 xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    sleep 0.5
+    take_shot
+    [ "$(drawn_pixels)" = "0" ] || fail "the screen is not black after the error box"
+    end_saver_with_key
+    ;;
+  *)
+    fail "no such case"
+    ;;
+esac
