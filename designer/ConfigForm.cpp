@@ -114,6 +114,9 @@ void TConfigForm::WireEvents() {
   OnScrollChange(ui->ScrImageWidth, this, [this] { ScrImageWidthChange(); });
   OnScrollChange(ui->ScrImageHeight, this, [this] { ScrImageHeightChange(); });
   ConnectClick(ui->BtnSizeReset, [this] { BtnSizeResetClick(); });
+
+  // Effects and File pages (EffectsPage.cpp, FilePage.cpp).
+  WireEffectsAndFilePages();
 }
 
 void TConfigForm::FormCreate() {

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "design/SaverSettings.h"
+#include "motion/CircleMotion.h"
+#include "motion/FloatMotion.h"
 #include "motion/Placement.h"
 #include "platform/FileDialogs.h"
 #include "platform/Form.h"
@@ -90,6 +92,32 @@ class TConfigForm : public platform::TScrDialog {
   // The Effects page (EffectsTimerTimer, StopEffectPreview and the control handlers) and the File
   // page (InfoPageEnter, BtnSaveClick, BtnLoadClick) add their handlers here, each page in its own
   // source file, wired from WireEvents.
+
+  // Effects page (EffectsPage.cpp).
+  void StopEffectPreview();
+  void BtnNoEffectClick();
+  void BtnFlootingLogoClick();
+  void BtnCircleLogoClick();
+  void EffectsTimerTimer();
+  void FlootSpeedChange();
+  void FlootHstepChange();
+  void FlootVstepChange();
+  void ScrCircleSpeedChange();
+  void ScrCircleDiameterChange();
+  void ChkElipseClick();  // also the change of ScrCircle2ndDiameter
+  void ChcToCenterClick();  // also the change of ScrCircleNr
+  // The logo's motion, held for the dialog's whole life (a page change does not reset it). Both
+  // motions write LogoPos, the logo's place in EffectsPanel. The circle's spiral flag and turn count
+  // are the working copy's CircleCenterEnabled and CircleCenterNo themselves.
+  motion::FloatMotion FloatMotion;
+  motion::PreviewCircleMotion CircleMotion;
+  motion::Position LogoPos;
+
+  // File page (FilePage.cpp).
+  void InfoPageEnter();
+  void BtnSaveClick();
+  void BtnLoadClick();
+  void WireEffectsAndFilePages();
 
  private:
   void WireEvents();

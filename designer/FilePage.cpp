@@ -1,0 +1,226 @@
+// The File page: a summary of the design held in the dialog, and the saving and loading of design
+// files. A load replaces the working copy and refills every page from it; a file of another kind is
+// refused with the alert window.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "design/DesignFile.h"
+#include "designer/AllertForm.h"
+#include "designer/ConfigForm.h"
+#include "designer/MoveImage.h"
+#include "motion/Placement.h"
+#include "platform/ControlEvents.h"
+#include "platform/Guard.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Panel.h"
+#include "platform/ScrTimer.h"
+#include "platform/UpDown.h"
+#include "ui_ConfigForm.h"
+
+namespace brisolet {
+
+using namespace platform;
+
+namespace {
+
+// The hidden combo box's item list is the line buffer of both buttons. Each item keeps the line's
+// bytes beside its text, so a line that is no UTF-8 (a file name in another code page) goes back
+// to a file exactly as it came.
+void FillLineBuffer(QComboBox* buffer, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    buffer->addItem(QString::fromStdString(line), QByteArray::fromStdString(line));
+}
+
+std::vector<std::string> LineBuffer(const QComboBox* buffer) {
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(buffer->count()));
+  for (int i = 0; i < buffer->count(); ++i) lines.push_back(buffer->itemData(i).toByteArray().toStdString());
+  return lines;
+}
+
+QString Decimal(std::int32_t value) { return QString::number(value); }
+
+// Raises the loading guard for one refill and lowers it again however the refill ends.
+class RaisedGuard {
+ public:
+  explicit RaisedGuard(bool& guard) : guard_(guard) { guard_ = true; }
+  ~RaisedGuard() { guard_ = false; }
+  RaisedGuard(const RaisedGuard&) = delete;
+  RaisedGuard& operator=(const RaisedGuard&) = delete;
+
+ private:
+  bool& guard_;
+};
+
+}  // namespace
+
+void TConfigForm::WireEffectsAndFilePages() {
+  // Effects page.
+  EffectsTimer->SetOnTimer([this] { EffectsTimerTimer(); });
+  OnRadioClick(ui->BtnNoEffect, this, [this] { BtnNoEffectClick(); });
+  OnRadioClick(ui->BtnFlootingLogo, this, [this] { BtnFlootingLogoClick(); });
+  OnRadioClick(ui->BtnCircleLogo, this, [this] { BtnCircleLogoClick(); });
+  OnScrollChange(ui->FlootSpeed, this, [this] { FlootSpeedChange(); });
+  OnScrollChange(ui->FlootHstep, this, [this] { FlootHstepChange(); });
+  OnScrollChange(ui->FlootVstep, this, [this] { FlootVstepChange(); });
+  OnScrollChange(ui->ScrCircleSpeed, this, [this] { ScrCircleSpeedChange(); });
+  OnScrollChange(ui->ScrCircleDiameter, this, [this] { ScrCircleDiameterChange(); });
+  OnCheckClick(ui->ChkElipse, this, [this] { ChkElipseClick(); });
+  OnScrollChange(ui->ScrCircle2ndDiameter, this, [this] { ChkElipseClick(); });
+  OnCheckClick(ui->ChcToCenter, this, [this] { ChcToCenterClick(); });
+  OnScrollChange(ui->ScrCircleNr, this, [this] { ChcToCenterClick(); });
+
+  // File page; the summary follows every page change.
+  connect(ui->InfoPage, &QTabWidget::currentChanged, this, [this](int) { Guard([this] { InfoPageEnter(); }); });
+  ConnectClick(ui->BtnSave, [this] { BtnSaveClick(); });
+  ConnectClick(ui->BtnLoad, [this] { BtnLoadClick(); });
+}
+
+void TConfigForm::InfoPageEnter() {
+  const design::SaverSettings& s = WorkingCopy;
+  ui->GroupBoxVideo->hide();
+  ui->GroupBoxImage->hide();
+  ui->FlootingEffectBox->hide();
+  ui->CircleEffectBox->hide();
+
+  if (s.VideoImage) {
+    ui->GroupBoxVideo->show();
+    ui->LabelVideoFile->setText(QString::fromStdString(s.FileName));
+    ui->LabelVideoWidth->setText(Decimal(s.Hsize));
+    ui->LabelVideoHeight->setText(Decimal(s.Vsize));
+    // A Pos that names no anchor leaves the text shown before.
+    if (const auto name = motion::PosFileLabel(s.Pos))
+      ui->LabelVideoPos->setText(QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size())));
+  } else {
+    ui->GroupBoxImage->show();
+    ui->LabelImageFileName->setText(QString::fromStdString(s.ImageFile));
+    ui->LabelImageWidth->setText(Decimal(s.ImageWidth));
+    ui->LabelImageHeight->setText(Decimal(s.ImageHeight));
+  }
+
+  if (s.Effect == motion::EffectFlooting) {
+    ui->FlootingEffectBox->show();
+    ui->LabelStepX->setText(Decimal(s.HstepF));
+    ui->LabelStepY->setText(Decimal(s.VstepF));
+    ui->LabelFlootSpeed->setText(Decimal(s.EffectSpeed));
+  }
+
+  if (s.Effect == motion::EffectCircle) {
+    ui->CenterChk->setChecked(false);
+    ui->ElipseChk->setChecked(false);
+    ui->LabelDiaMeterY->setText(QString());
+    ui->LabelCircleNr->setText(QString());
+    ui->CircleEffectBox->show();
+    if (s.CircleCenterEnabled) {
+      ui->CenterChk->setChecked(true);
+      ui->LabelCircleNr->setText(Decimal(s.CircleCenterNo));
+    }
+    if (s.ElipseEnabled) {
+      ui->ElipseChk->setChecked(true);
+      ui->LabelDiaMeterY->setText(Decimal(s.DiaMeter1));
+    }
+    ui->LabelDiaMeterX->setText(Decimal(s.DiaMeter));
+    ui->LabelCircleSpd->setText(Decimal(s.EffectSpeed));
+  }
+}
+
+void TConfigForm::BtnSaveClick() {
+  QComboBox* buffer = ui->FileComboBox;
+  buffer->clear();
+  buffer->setCurrentIndex(-1);
+  FillLineBuffer(buffer, design::BuildDesignLines(WorkingCopy));
+  // The pattern ".bri" (not "*.bri") lists no design files: the user types or picks a name.
+  SaveDialog.Filter = QStringLiteral("Brisolet Scr File .bri|.bri");
+  if (!SaveDialog.Execute()) return;
+  // The name exactly as the dialog gives it: no extension is added, a file there is replaced.
+  design::SaveLinesToFile(LineBuffer(buffer), SaveDialog.FileName.toStdString());
+}
+
+void TConfigForm::BtnLoadClick() {
+  // The filter stays in the shared dialog until the video or image chooser sets its own.
+  OpenDialog.Filter = QStringLiteral("Brisolet Scr File .bri|*.bri|All Files *.*|*.*");
+  QComboBox* buffer = ui->FileComboBox;
+  buffer->clear();
+  if (!OpenDialog.Execute()) return;
+  if (OpenDialog.FileName.isEmpty()) return;
+  FillLineBuffer(buffer, design::LoadLinesFromFile(OpenDialog.FileName.toStdString()));
+  const std::vector<std::string> lines = LineBuffer(buffer);
+
+  if (!design::DesignHeaderMatches(lines)) {
+    if (AllertForm) AllertForm->ShowModal();
+    return;
+  }
+
+  // A damaged file is refused whole: the lines are read into a copy first, so an integer line that
+  // does not convert leaves the design held before, its video preview and every page as they were.
+  design::SaverSettings loaded = WorkingCopy;
+  design::ReadDesignLines(lines, loaded);
+
+  if (MediaPlayer1->Enabled()) ResetVideoPreview();
+  WorkingCopy = loaded;
+  MediaPlayer1->SetFileName(WorkingCopy.FileName);
+
+  InfoPageEnter();
+
+  // The refill, in the order of the dialog's opening fill. Scroll bars clamp what they show; the
+  // working copy keeps the values read. A picture that cannot be loaded on this machine does not
+  // stop the refill: the design itself is sound, so it is loaded, and OK stores it.
+  std::string pictureError;
+  {
+    RaisedGuard raised(LoadingGuard);
+    ui->UpDownHsize->setPosition(WorkingCopy.Hsize);
+    ui->UpDownVsize->setPosition(WorkingCopy.Vsize);
+    ui->VertSizeNum->setText(Decimal(WorkingCopy.Vsize));
+    ui->HorSizeNum->setText(Decimal(WorkingCopy.Hsize));
+    EffectsTimer->SetInterval(WorkingCopy.EffectSpeed);
+    ui->FlootSpeed->setValue(WorkingCopy.EffectSpeed);
+    ui->FlootHstep->setValue(WorkingCopy.HstepF);
+    ui->FlootVstep->setValue(WorkingCopy.VstepF);
+    ui->ScrCircleSpeed->setValue(WorkingCopy.EffectSpeed);
+    ui->ScrCircle2ndDiameter->setValue(WorkingCopy.DiaMeter1);
+    ui->ScrCircleDiameter->setValue(WorkingCopy.DiaMeter);
+    ui->ScrCircleNr->setValue(WorkingCopy.CircleCenterNo);
+    ui->ScrCircleNr->setEnabled(WorkingCopy.CircleCenterEnabled);
+    if (WorkingCopy.VideoImage)
+      ui->RbtVideo->setChecked(true);
+    else
+      ui->RbtImage->setChecked(true);
+    if (!WorkingCopy.ImageFile.empty()) {
+      try {
+        FillImagePreview();
+      } catch (const std::exception& error) {
+        // The previous design's picture must not stand for this one.
+        pictureError = error.what();
+        ui->Image->setPicture(QPixmap());
+        ui->ImagePanel->setCaption(QStringLiteral("No Image Selected....."));
+      }
+    }
+  }
+  if (!pictureError.empty()) ReportErrorMessage(pictureError.c_str());
+
+  // The Effects page stops its preview. "No Effect" is selected only to show that; it is not the
+  // user's choice, so its click handler does not run and Effect keeps the value read.
+  ui->QuorvelVlogo->hide();
+  {
+    const QSignalBlocker quiet(ui->BtnNoEffect);
+    ui->BtnNoEffect->setChecked(true);
+  }
+  StopEffectPreview();
+
+  // Taken into the preview without playing it.
+  if (!MediaPlayer1->FileName().empty()) OpenVideoPreview();
+}
+
+}  // namespace brisolet
