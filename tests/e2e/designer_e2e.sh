@@ -14,6 +14,8 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # BRISOLET_E2E_KEEP=DIR keeps the case's folder (the program's output, the screenshots).
+  [ -n "${BRISOLET_E2E_KEEP:-}" ] && cp -r "$work" "$BRISOLET_E2E_KEEP" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -114,8 +116,11 @@ choose_file() {
   local chooser
   chooser=$(wait_window Open)
   sleep 0.5
-  xdotool type --window "$chooser" --delay 20 "$1"
-  xdotool key --window "$chooser" Return
+  # The dialog takes the keyboard focus itself (its name field has it); the keys go to the focus,
+  # as a user's typing does.
+  xdotool windowfocus "$chooser" 2>/dev/null || true
+  xdotool type --delay 20 "$1"
+  xdotool key Return
   for _ in $(seq 50); do
     xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || return 0
     sleep 0.1
