@@ -111,6 +111,12 @@ wait_page_colour() {
   fail "page pixel $1,$2 is $(pixel "$work/wait.png" "$x" "$y"), expected $3 $4 $5"
 }
 
+differing_pixels() {  # A B GEOMETRY: how many pixels of that part of pictures A and B differ
+  convert "$1" -crop "$3" +repage "$work/part-a.png"
+  convert "$2" -crop "$3" +repage "$work/part-b.png"
+  compare -metric AE "$work/part-a.png" "$work/part-b.png" null: 2>&1 || true
+}
+
 # Types a full path into the open dialog's name field and accepts it.
 choose_file() {
   local chooser
@@ -145,6 +151,13 @@ case "$case_name" in
   ok_click_writes_values)
     open_dialog
     [ ! -e "$settings" ] || fail "the settings file exists before OK"
+    # The mouse over OK puts its long hint into the status bar in place of the title.
+    shot "$work/before.png"
+    xdotool mousemove --window "$dialog" $((210 + 37)) $((396 + 11))
+    sleep 0.5
+    shot "$work/over.png"
+    changed=$(differing_pixels "$work/before.png" "$work/over.png" 373x19+0+421)
+    [ "${changed%% *}" -gt 100 ] || fail "the status bar did not change over OK ($changed pixels)"
     click_at $((210 + 37)) $((396 + 11))  # BtnOk
     expect_exit_0
     for value in FileName Vsize Hsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter \
@@ -216,6 +229,19 @@ case "$case_name" in
       [ "$dark" -gt 50 ] || fail "no status bar text on the $page page"
       cp "$work/$lower.png" "$docs/designer-$lower.png"
     done
+    # The Information page's monitor runs the preview: its screen changes from one moment to the next.
+    click_tab Information
+    sleep 0.3
+    screen="152x114+$((page_x + 16 + 72 + 16))+$((page_y + 16 + 32 + 12))"
+    shot "$work/preview1.png"
+    moved=""
+    for _ in $(seq 20); do
+      sleep 0.25
+      shot "$work/preview2.png"
+      d=$(differing_pixels "$work/preview1.png" "$work/preview2.png" "$screen")
+      [ "${d%% *}" -gt 20 ] && { moved=yes; break; }
+    done
+    [ -n "$moved" ] || fail "the preview in the Information page's monitor does not move"
     # The pages differ from each other: each screenshot shows its own page.
     for a in general video effects image information file; do
       for b in general video effects image information file; do
