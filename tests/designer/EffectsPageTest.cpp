@@ -60,6 +60,7 @@ struct StateCase {
   bool logo;
   std::int32_t effect;
 };
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 class PreviewStateTest : public EffectsPageTest, public ::testing::WithParamInterface<StateCase> {};
 
@@ -363,6 +364,7 @@ struct GuardedCase {
   const char* name;
   std::function<void(GuardedHandlerTest&)> change;
 };
+void PrintTo(const GuardedCase& c, std::ostream* os) { *os << c.name; }
 
 class GuardedHandlerTest : public EffectsPageTest, public ::testing::WithParamInterface<GuardedCase> {
  public:
