@@ -117,6 +117,21 @@ differing_pixels() {  # A B GEOMETRY: how many pixels of that part of pictures A
   compare -metric AE "$work/part-a.png" "$work/part-b.png" null: 2>&1 || true
 }
 
+# Copies screenshot $1 to $2 unless $2 shows the same picture already. The running preview in the
+# Information page's monitor is left out of the comparison, so that the pictures in docs/ change
+# only when the dialog's look does.
+keep_or_refresh() {
+  if [ -e "$2" ]; then
+    local x=$((page_x + 16 + 72 + 16)) y=$((page_y + 16 + 32 + 12))
+    convert "$1" -fill black -draw "rectangle $x,$y $((x + 151)),$((y + 113))" "$work/new-masked.png"
+    convert "$2" -fill black -draw "rectangle $x,$y $((x + 151)),$((y + 113))" "$work/old-masked.png"
+    local d
+    d=$(compare -metric AE "$work/new-masked.png" "$work/old-masked.png" null: 2>&1 || true)
+    [ "${d%% *}" = "0" ] && return 0
+  fi
+  cp "$1" "$2"
+}
+
 # Types a full path into the open dialog's name field and accepts it.
 choose_file() {
   local chooser
@@ -227,7 +242,7 @@ case "$case_name" in
       # The status bar's text, black on the button face, at its left end.
       dark=$(convert "$work/$lower.png" -crop 200x19+0+421 -threshold 30% -negate -format '%[fx:int(mean*w*h)]' info:)
       [ "$dark" -gt 50 ] || fail "no status bar text on the $page page"
-      cp "$work/$lower.png" "$docs/designer-$lower.png"
+      keep_or_refresh "$work/$lower.png" "$docs/designer-$lower.png"
     done
     # The Information page's monitor runs the preview: its screen changes from one moment to the next.
     click_tab Information
