@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# tests/e2e/files_e2e.sh CASE BRISOLET: one end-to-end case of the designer's design files. The built
+# program runs under an Xvfb of its own with a settings folder of its own; xdotool clicks at the
+# controls' places and types into the real save and open dialogs; the design files, the settings
+# file and screenshots (ImageMagick, read pixel by pixel) tell what happened.
+set -euo pipefail
+
+case_name=${1:?case}
+brisolet=${2:?brisolet}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  # BRISOLET_E2E_KEEP=DIR keeps the case's folder (the program's output, the screenshots).
+  [ -n "${BRISOLET_E2E_KEEP:-}" ] && cp -r "$work" "$BRISOLET_E2E_KEEP" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  for f in "$work"/*.out "$work"/*.err; do
+    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
+  done
+  exit 1
+}
+
+start_x() {
+  local numfile="$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >"$work/xvfb.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+  [ -s "$numfile" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$numfile")"
+  unset XSCREENSAVER_WINDOW
+}
+
+export XDG_CONFIG_HOME="$work/config"
+settings="$XDG_CONFIG_HOME/brisolet/user.reg"
+mkdir -p "$XDG_CONFIG_HOME/brisolet"
+
+# A design key with the values given as NAME=VALUE arguments over the defaults; texts are given
+# with their quotes.
+write_design() {
+  declare -A v=([FileName]='""' [Vsize]=240 [Hsize]=320 [Pos]=3 [Effect]=0 [EffectSpeed]=100 [HstepF]=1
+    [VstepF]=1 [CircleCenterNo]=1 [DiaMeter]=50 [DiaMeter1]=50 [CircleCenterEnabled]=0 [ElipseEnabled]=0
+    [VideoImage]=1 [ImageFile]='""' [ImageWidth]=0 [ImageHeight]=0)
+  local pair
+  for pair in "$@"; do v[${pair%%=*}]=${pair#*=}; done
+  {
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n'
+    local name
+    for name in FileName Vsize Hsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter DiaMeter1 \
+                CircleCenterEnabled ElipseEnabled VideoImage ImageFile ImageWidth ImageHeight; do
+      case "$name" in
+        FileName | ImageFile) printf '"%s"=%s\n' "$name" "${v[$name]}" ;;
+        *) printf '"%s"=dword:%08x\n' "$name" "${v[$name]}" ;;
+      esac
+    done
+  } >"$settings"
+}
+
+# Fails unless the settings file holds value NAME as dword VALUE (decimal).
+expect_dword() {
+  local want
+  want=$(printf '"%s"=dword:%08x' "$1" "$2")
+  grep -qx "$want" "$settings" || fail "the settings hold $(grep "^\"$1\"=" "$settings" || echo nothing), expected $want"
+}
+
+app_pid=""
+start_app() {
+  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  pids+=("$app_pid")
+}
+
+expect_exit_0() {
+  for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "brisolet still runs"
+  local rc=0
+  wait "$app_pid" || rc=$?
+  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
+}
+
+wait_window() {  # the first visible window named exactly $1
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window named '$1'"
+  echo "$id"
+}
+
+wait_gone() {  # until no visible window is named exactly $1
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "window '$1' is still there"
+}
+
+geometry_of() {  # prints "X Y W H" of window $1 on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
+}
+
+# --- the dialog's places -------------------------------------------------------------------------
+# The page control stands at (4, 4) of the dialog's client area; with the dialog's font and style a
+# page's client area starts at (6, 24). Page positions below are those of the form description.
+page_x=6
+page_y=24
+declare -A tab_x=([General]=32 [Video]=84 [Effects]=134 [Image]=185 [Information]=245 [File]=299)
+tab_y=14
+
+dialog=""
+click_at() {  # X Y in window $dialog's client area
+  xdotool mousemove --window "$dialog" "$1" "$2" click 1
+  sleep 0.3
+}
+click_tab() { click_at "${tab_x[$1]}" "$tab_y"; }
+click_on_page() { click_at $((page_x + $1)) $((page_y + $2)); }
+press_load() { click_on_page $((8 + 37)) $((328 + 12)); }
+press_save() { click_on_page $((96 + 37)) $((328 + 12)); }
+press_ok() { click_at $((210 + 37)) $((396 + 11)); }
+press_cancel() { click_at $((294 + 37)) $((396 + 11)); }
+
+shot() {  # a screenshot of window $1 into $2
+  import -window "$1" "$2" 2>/dev/null || fail "no screenshot of window $1"
+}
+pixel() {  # "R G B" of pixel X Y of picture $1
+  convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)] %[fx:int(255*p{'"$2"','"$3"'}.g)] %[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+is_colour() {  # PICTURE X Y R G B: each channel within 60 of the wanted one
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
+  local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
+  [ ${dr#-} -le 60 ] && [ ${dg#-} -le 60 ] && [ ${db#-} -le 60 ]
+}
+wait_page_colour() {  # until the dialog's pixel at page position X Y has colour R G B
+  local x=$((page_x + $1)) y=$((page_y + $2))
+  for _ in $(seq 50); do
+    shot "$dialog" "$work/wait.png"
+    is_colour "$work/wait.png" "$x" "$y" "$3" "$4" "$5" && return
+    sleep 0.2
+  done
+  fail "page pixel $1,$2 is $(pixel "$work/wait.png" "$x" "$y"), expected $3 $4 $5"
+}
+
+# Types a full path into the file dialog titled $1 and accepts it, as a user does.
+type_into_file_dialog() {
+  local chooser
+  chooser=$(wait_window "$1")
+  sleep 0.5
+  # The dialog's name field has the keyboard focus; the keys go to the focus.
+  xdotool windowfocus "$chooser" 2>/dev/null || true
+  xdotool type --delay 20 "$2"
+  xdotool key Return
+  wait_gone "$1"
+}
+
+open_dialog() {
+  start_app /c
+  dialog=$(wait_window ConfigForm)
+  sleep 1
+}
+
+# --- the cases ------------------------------------------------------------------------------------
+case "$case_name" in
+  save_then_load_in_a_fresh_designer)
+    convert -size 100x50 xc:'#00ff00' "BMP3:$work/green.bmp" || fail "convert"
+    write_design Vsize=300 Hsize=400 Pos=5 Effect=3 EffectSpeed=200 HstepF=4 VstepF=6 CircleCenterNo=3 \
+      DiaMeter=70 DiaMeter1=90 CircleCenterEnabled=1 ElipseEnabled=1 VideoImage=0 \
+      ImageFile="\"$work/green.bmp\"" ImageWidth=200 ImageHeight=100
+    start_x
+    open_dialog
+    click_tab File
+    press_save
+    type_into_file_dialog "Save As" "$work/mine.bri"
+    printf 'Quorvel Brisolet ScreenSaver File\r\n\r\n300\r\n400\r\n5\r\n3\r\n200\r\n4\r\n6\r\n3\r\n70\r\n90\r\ntrue\r\ntrue\r\nfalse\r\n%s\r\n200\r\n100\r\n' \
+      "$work/green.bmp" >"$work/expected.bri"
+    # The file is written once the dialog has closed.
+    for _ in $(seq 50); do [ -s "$work/mine.bri" ] && break; sleep 0.1; done
+    [ -e "$work/mine.bri" ] || fail "no design file was written"
+    cmp "$work/expected.bri" "$work/mine.bri" || fail "the design file differs: $(od -c "$work/mine.bri" | head -20)"
+    press_cancel
+    expect_exit_0
+
+    # A fresh designer on an empty store loads the file; OK stores what it held.
+    rm -f "$settings"
+    open_dialog
+    click_tab File
+    press_load
+    type_into_file_dialog Open "$work/mine.bri"
+    sleep 0.5
+    # The Image page shows the loaded picture at its stored 200 x 100, centred in the 321 x 217
+    # panel at (16, 8): from (60, 58) to (260, 158).
+    click_tab Image
+    wait_page_colour $((16 + 160)) $((8 + 108)) 0 255 0
+    shot "$dialog" "$work/image.png"
+    is_colour "$work/image.png" $((page_x + 16 + 62)) $((page_y + 8 + 60)) 0 255 0 || fail "the picture's corner is not green"
+    if is_colour "$work/image.png" $((page_x + 16 + 56)) $((page_y + 8 + 108)) 0 255 0; then
+      fail "green left of the picture: it is not at its stored size"
+    fi
+    press_ok
+    expect_exit_0
+    [ -e "$settings" ] || fail "OK wrote no settings"
+    for pair in Vsize=300 Hsize=400 Pos=5 Effect=3 EffectSpeed=200 HstepF=4 VstepF=6 CircleCenterNo=3 \
+                DiaMeter=70 DiaMeter1=90 CircleCenterEnabled=1 ElipseEnabled=1 VideoImage=0 \
+                ImageWidth=200 ImageHeight=100; do
+      expect_dword "${pair%%=*}" "${pair#*=}"
+    done
+    grep -qx "\"ImageFile\"=\"$work/green.bmp\"" "$settings" || fail "OK did not store the loaded picture"
+    grep -qx '"FileName"=""' "$settings" || fail "OK did not store the empty video name"
+    ! grep -q '^brisolet:' "$work/app.err" || fail "errors: $(grep '^brisolet:' "$work/app.err")"
+    ;;
+
+  foreign_file_shows_the_alert)
+    write_design Hsize=160
+    printf 'quorvel brisolet screensaver file\r\n\r\n240\r\n640\r\n' >"$work/other.bri"
+    start_x
+    open_dialog
+    click_tab File
+    press_load
+    type_into_file_dialog Open "$work/other.bri"
+    alert=$(wait_window Allert)
+    sleep 0.5
+    # No window manager frames it here: its outer size is its own.
+    read -r x y w h <<<"$(geometry_of "$alert")"
+    [ "$x $y $w $h" = "207 512 229 142" ] || fail "the alert stands at $x,$y ${w}x$h"
+    shot "$alert" "$work/alert.png"
+    # The warning sign at (16, 16): a red triangle.
+    red=$(convert "$work/alert.png" -crop 50x48+16+16 +repage -fuzz 25% -fill white -opaque '#ff0000' \
+      -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:)
+    [ "$red" -gt 200 ] || fail "the alert shows $red red pixels of its sign"
+    # Its texts, dark on the face colour, to the right of the sign.
+    dark=$(convert "$work/alert.png" -crop 120x30+96+22 +repage -colorspace gray -threshold 40% -negate \
+      -format '%[fx:int(mean*w*h+0.5)]' info:)
+    [ "$dark" -gt 80 ] || fail "no text beside the sign ($dark dark pixels)"
+    # The alert is modal: a click on the dialog's Video tab changes nothing there.
+    shot "$dialog" "$work/before.png"
+    xdotool mousemove --window "$dialog" "${tab_x[Video]}" "$tab_y" click 1
+    sleep 0.5
+    shot "$dialog" "$work/after.png"
+    changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    [ "${changed%% *}" = "0" ] || fail "the dialog took a click while the alert was up ($changed pixels changed)"
+    xdotool search --onlyvisible --name '^Allert$' >/dev/null || fail "a click on the dialog closed the alert"
+    dialog_saved=$dialog
+    dialog=$alert
+    click_at $((72 + 37)) $((80 + 12))  # Button1, "&Ok"
+    dialog=$dialog_saved
+    wait_gone Allert
+    press_ok
+    expect_exit_0
+    expect_dword Hsize 160
+    expect_dword Vsize 240
+    ;;
+
+  damaged_file_is_refused_whole)
+    write_design Hsize=400 Effect=1
+    # 17 lines: the last integer line is missing.
+    printf 'Quorvel Brisolet ScreenSaver File\r\n\r\n240\r\n160\r\n3\r\n3\r\n100\r\n1\r\n1\r\n1\r\n50\r\n50\r\nfalse\r\nfalse\r\ntrue\r\n\r\n0\r\n' \
+      >"$work/cut.bri"
+    start_x
+    open_dialog
+    click_tab File
+    press_load
+    type_into_file_dialog Open "$work/cut.bri"
+    box=$(wait_window "Brisolet Screen Saver Designer")
+    sleep 0.3
+    grep -q "'' is not a valid integer value\." "$work/app.err" || fail "the error box said: $(cat "$work/app.err")"
+    timeout 3 xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box" 2>/dev/null || true
+    xdotool key Return
+    wait_gone "Brisolet Screen Saver Designer"
+    press_ok
+    expect_exit_0
+    expect_dword Hsize 400
+    expect_dword Effect 1
+    ;;
+
+  *)
+    fail "no such case"
+    ;;
+esac
+echo "PASS ($case_name)"
