@@ -1,0 +1,34 @@
+# Cross-builds the plain C++ core (platform/registry, design, motion and their tests) for 64-bit
+# Windows with Debian's mingw-w64 (package g++-mingw-w64-x86-64-posix), and runs the test programs
+# through Wine (packages wine and wine64). The Qt parts need Qt's own Windows packages, so configure
+# with -DBRISOLET_GUI=OFF -DBRISOLET_BENCH=OFF; tools/test-windows.sh does all of it.
+#
+#   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#         -DBRISOLET_GUI=OFF -DBRISOLET_BENCH=OFF
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(BRISOLET_MINGW_PREFIX x86_64-w64-mingw32)
+# The posix flavour: its libstdc++ has std::thread and std::mutex on winpthreads.
+find_program(CMAKE_C_COMPILER NAMES ${BRISOLET_MINGW_PREFIX}-gcc-posix REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${BRISOLET_MINGW_PREFIX}-g++-posix REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${BRISOLET_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${BRISOLET_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Static runtime: the programs run under Wine (or on a bare Windows) without the compiler's DLLs
+# beside them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# ctest (and gtest_discover_tests, which lists each program's cases when it is built) starts the
+# programs through Wine. Debian's "wine" is a wrapper that picks the 32-bit loader first and nags
+# about it; the 64-bit loader itself lives in /usr/lib/wine.
+find_program(BRISOLET_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(BRISOLET_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${BRISOLET_WINE})
+endif()

@@ -1,0 +1,189 @@
+#include "platform/registry/WinRegistryBackend.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace brisolet::registry {
+
+std::wstring WideFromUtf8(std::string_view utf8) {
+  if (utf8.empty() || utf8.size() > INT_MAX) return {};
+  const int length = static_cast<int>(utf8.size());
+  const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  if (units <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), units);
+  return wide;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  if (wide.empty() || wide.size() > INT_MAX) return {};
+  const int length = static_cast<int>(wide.size());
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(bytes), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), bytes, nullptr, nullptr);
+  return utf8;
+}
+
+namespace {
+
+Status FromError(LONG error) {
+  switch (error) {
+    case ERROR_SUCCESS: return Status::Ok;
+    case ERROR_FILE_NOT_FOUND: return Status::NotFound;
+    case ERROR_MORE_DATA: return Status::MoreData;
+    case ERROR_ACCESS_DENIED: return Status::AccessDenied;
+    default: return Status::Failed;
+  }
+}
+
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// The registry's names end at their first zero; a name holding one would reach another value.
+bool HoldsZero(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+
+// What a caller asked for, with the data in the form it is presented: UTF-8 for texts.
+QueryResult Present(DWORD type, std::vector<std::uint8_t> data, std::size_t capacity) {
+  QueryResult r;
+  r.type = type;
+  r.size = static_cast<std::uint32_t>(std::min<std::size_t>(data.size(), UINT32_MAX));
+  if (data.size() > capacity) {
+    r.status = Status::MoreData;
+    return r;
+  }
+  r.status = Status::Ok;
+  r.data = std::move(data);
+  return r;
+}
+
+class WinKey : public KeyHandle {
+ public:
+  explicit WinKey(HKEY key) : key_(key) {}
+  WinKey(const WinKey&) = delete;
+  WinKey& operator=(const WinKey&) = delete;
+  ~WinKey() override { ::RegCloseKey(key_); }
+
+  QueryResult query(std::string_view name, std::size_t capacity) override {
+    QueryResult r;
+    if (HoldsZero(name)) return r;  // no value can have that name
+    const std::wstring wname = WideFromUtf8(name);
+    // One read into a buffer of the capacity asked for, as RegQueryValueEx is meant to be used.
+    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(capacity, MAXDWORD));
+    std::vector<std::uint8_t> buffer(std::max<DWORD>(asked, 1));
+    DWORD type = REG_NONE;
+    DWORD size = asked;
+    const LONG rc = ::RegQueryValueExW(key_, wname.c_str(), nullptr, &type, buffer.data(), &size);
+    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) {
+      r.status = FromError(rc);
+      return r;
+    }
+    // A text's size in UTF-16 says nothing about its size in UTF-8, so a text is read whole and
+    // measured after the conversion.
+    if (IsText(type)) return QueryWhole(wname, capacity);
+    if (rc == ERROR_MORE_DATA) {
+      r.status = Status::MoreData;
+      r.type = type;
+      r.size = size;
+      return r;
+    }
+    buffer.resize(size);
+    return Present(type, std::move(buffer), capacity);
+  }
+
+  Status set(std::string_view name, ValueType type, std::span<const std::uint8_t> data) override {
+    if (HoldsZero(name)) return Status::Failed;
+    const std::wstring wname = WideFromUtf8(name);
+    LONG rc = ERROR_SUCCESS;
+    if (IsText(type)) {
+      const std::wstring text =
+          WideFromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+      const std::size_t bytes = text.size() * sizeof(wchar_t);
+      if (bytes > MAXDWORD) return Status::Failed;
+      rc = ::RegSetValueExW(key_, wname.c_str(), 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                            static_cast<DWORD>(bytes));
+    } else {
+      if (data.size() > MAXDWORD) return Status::Failed;
+      rc = ::RegSetValueExW(key_, wname.c_str(), 0, type, data.empty() ? nullptr : data.data(),
+                            static_cast<DWORD>(data.size()));
+    }
+    return FromError(rc);
+  }
+
+ private:
+  // Reads the whole value, again as long as it grows between the size and the read (another
+  // process may be writing it), and presents it.
+  QueryResult QueryWhole(const std::wstring& wname, std::size_t capacity) {
+    QueryResult r;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    LONG rc = ::RegQueryValueExW(key_, wname.c_str(), nullptr, &type, nullptr, &size);
+    std::vector<std::uint8_t> raw;
+    for (int attempt = 0; rc == ERROR_SUCCESS; ++attempt) {
+      if (attempt == 16) {
+        rc = ERROR_MORE_DATA;  // it keeps growing: give up rather than chase it
+        break;
+      }
+      raw.resize(std::max<DWORD>(size, 1));
+      DWORD got = size;
+      rc = ::RegQueryValueExW(key_, wname.c_str(), nullptr, &type, raw.data(), &got);
+      if (rc == ERROR_MORE_DATA) {
+        size = got;
+        rc = ERROR_SUCCESS;
+        continue;
+      }
+      raw.resize(got);
+      break;
+    }
+    if (rc != ERROR_SUCCESS) {
+      r.status = rc == ERROR_MORE_DATA ? Status::Failed : FromError(rc);
+      return r;
+    }
+    if (!IsText(type)) return Present(type, std::move(raw), capacity);  // changed meanwhile
+    // Half a character at the end of a damaged value cannot be converted; it is left out.
+    std::wstring wide(raw.size() / sizeof(wchar_t), L'\0');
+    if (!wide.empty()) std::memcpy(wide.data(), raw.data(), wide.size() * sizeof(wchar_t));
+    const std::string utf8 = Utf8FromWide(wide);
+    return Present(type, std::vector<std::uint8_t>(utf8.begin(), utf8.end()), capacity);
+  }
+
+  HKEY key_;
+};
+
+}  // namespace
+
+std::unique_ptr<KeyHandle> WinRegistryBackend::open(std::string_view path, bool create, Status& status) {
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);  // the API refuses a leading "\"
+  std::string full = root_;
+  if (!path.empty()) {
+    if (!full.empty()) full += '\\';
+    full.append(path);
+  }
+  if (HoldsZero(full)) {
+    status = Status::Failed;
+    return nullptr;
+  }
+  const std::wstring wpath = WideFromUtf8(full);
+  HKEY key = nullptr;
+  const LONG rc = create ? ::RegCreateKeyExW(HKEY_CURRENT_USER, wpath.c_str(), 0, nullptr,
+                                             REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                                             nullptr)
+                         : ::RegOpenKeyExW(HKEY_CURRENT_USER, wpath.c_str(), 0, KEY_ALL_ACCESS, &key);
+  status = FromError(rc);
+  if (rc != ERROR_SUCCESS) return nullptr;
+  return std::make_unique<WinKey>(key);
+}
+
+// On Windows the store is the real registry of the current user.
+std::unique_ptr<Backend> MakeDefaultBackend() { return std::make_unique<WinRegistryBackend>(); }
+
+}  // namespace brisolet::registry
