@@ -230,3 +230,32 @@ TEST_F(DesignerTest, OkWhenTheDesignCannotBeWrittenShowsTheErrorAndStillCloses) 
 
 }  // namespace
 }  // namespace brisolet::testing
+
+namespace brisolet::testing {
+namespace {
+
+// Tab walks the Video page in the order its table gives (the disabled Preview button is skipped,
+// the panel and the arrow pairs take no focus), then leaves the page for Cancel, OK and the tabs.
+TEST_F(DesignerTest, TabWalksTheVideoPageInItsOrder) {
+  ShowForm();
+  form->activateWindow();
+  QApplication::setActiveWindow(form.get());
+  Find<QTabWidget>("InfoPage")->setCurrentIndex(1);
+  Find<QWidget>("BtnChooseVid")->setFocus();
+  QStringList walked;
+  for (int i = 0; i < 16; ++i) {
+    walked << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  const QStringList expected = {
+      QStringLiteral("BtnChooseVid"), QStringLiteral("Btn160"), QStringLiteral("Btn240"),
+      QStringLiteral("Btn320"), QStringLiteral("Btn300"), QStringLiteral("Btn640"),
+      QStringLiteral("VertSizeNum"), QStringLiteral("HorSizeNum"), QStringLiteral("BtnTopLeft"),
+      QStringLiteral("BtnCenter"), QStringLiteral("BtnTopRight"), QStringLiteral("BtnBotRight"),
+      QStringLiteral("BtnBotLeft"), QStringLiteral("BtnCancel"), QStringLiteral("BtnOk"),
+      QStringLiteral("qt_tabwidget_tabbar")};
+  EXPECT_EQ(walked, expected);
+}
+
+}  // namespace
+}  // namespace brisolet::testing
