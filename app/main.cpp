@@ -11,6 +11,9 @@
 #include "saver/SaverForm.h"
 
 int main(int argc, char** argv) {
+  // No OpenGL on X11: the program draws only with the CPU, and with OpenGL at hand Qt Multimedia
+  // turns every video frame into a picture through software OpenGL, at five times the CPU.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication qt(argc, argv);
   brisolet::platform::TApplication app;
   app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
