@@ -132,6 +132,18 @@ std::string_view WithoutLeadingBackslash(std::string_view path) {
   return path;
 }
 
+// Removes the temporary files of writers that died before their rename (a crash, a kill). Only a
+// writer that holds the lock makes one, so while this process holds it every one there is stale.
+void RemoveStaleTemporaries(const fs::path& file) {
+  const std::string prefix = file.filename().string() + ".tmp-";
+  std::error_code error;
+  for (fs::directory_iterator it(FolderOf(file), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      ::unlink(it->path().c_str());
+  }
+}
+
 }  // namespace
 
 // An open key: the values of the key as the file held them at the open, kept up to date with the
@@ -298,6 +310,7 @@ Status FileBackend::Change(const std::function<bool(SettingsFile&)>& edit, Setti
 
 Status FileBackend::Replace(const std::string& text, unsigned mode) {
   if (Injected(Step::CreateTemp)) return FromErrno(errno);
+  RemoveStaleTemporaries(file_);
   std::string temp = file_.string() + ".tmp-XXXXXX";
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) return FromErrno(errno);

@@ -1,0 +1,763 @@
+#!/usr/bin/env bash
+# tests/e2e/reliability_e2e.sh CASE BRISOLET STORE_WRITER: one reliability case of the whole
+# program. Faults a user meets (a full disk, a read-only settings folder, a process killed while it
+# writes, two designers pressing OK at once) and damaged inputs of every kind the program opens
+# (settings files, design files, bitmaps, AVI videos), each made here from a good file by cutting it
+# short or flipping bits. What must hold: nothing crashes (exit code 0, no signal), nothing hangs,
+# a refusal is a clear message (the error box, whose text the program also prints on stderr, or the
+# alert), and nothing stored is lost or damaged.
+#
+# The full-disk and read-only cases mount a small tmpfs or a read-only bind mount in a mount
+# namespace of their own (unshare -m), so nothing leaks out of the case; they need root and are
+# skipped with a message otherwise (ctest sees exit code 77 as a skip).
+#
+# STORE_WRITER is tests/e2e/ReliabilityStoreWriter.cpp, the designer's OK write in a loop.
+# "reliability_e2e.sh --list" prints every case name (tests/e2e/reliability.cmake reads it).
+set -euo pipefail
+
+# --- the damaged inputs: NAME KIND DAMAGE EXPECT -------------------------------------------------
+# KIND: settings (run as /s and /c), bitmap and avi (the saver's design, /s), design (loaded on the
+# designer's File page through the real file dialog), stored_bitmap (the designer's stored picture).
+# DAMAGE: cut:N (the first N bytes), cut:half, cut:-N (all but the last N), flip:OFFSET:MASK (XOR one
+# byte; OFFSET LN+C is byte C of line N, counting from 0), random:SEED:COUNT (COUNT bytes at seeded
+# offsets, each XOR a seeded mask).
+# EXPECT: box (the error box, its text matching the extended regular expression after the "=", if
+# any; it has no spaces, "." stands for one), alert (the File page's refusal), shown (no message;
+# the picture or video is on the screen), loaded (the design was loaded and OK stores it), dialog
+# (the designer opened with no message), or any (no crash, no hang, and a message or a picture). A
+# settings row may give the designer's own EXPECT after the saver's. KIND bitmap is 24 bits a pixel
+# uncompressed, rle_bitmap 8 bits with a palette and run-length compressed; avi is Motion JPEG,
+# msvideo1 MS Video 1.
+damage_table() {
+  cat <<'EOF'
+settings_empty               settings  cut:0          box=\.reg
+settings_header_only         settings  cut:10         box=Unknown.picture.file.extension  dialog
+settings_cut_in_key_line     settings  cut:30         box=\.reg
+settings_cut_after_key       settings  cut:51         box=Failed.to.get.data.for.'Vsize'
+settings_cut_in_a_value      settings  cut:-40        box=\.reg
+settings_cut_last_line       settings  cut:-29        box=Failed.to.get.data.for.'ImageHeight'
+settings_cut_half            settings  cut:half       box
+settings_first_byte          settings  flip:0:0x20    box=\.reg
+settings_quote_of_a_name     settings  flip:60:0x01   box=\.reg
+settings_dword_word          settings  flip:L4+8:0x01 box=\.reg
+settings_random_1            settings  random:1:3     any
+settings_random_2            settings  random:2:3     any
+settings_random_3            settings  random:3:8     any
+settings_random_4            settings  random:4:8     any
+bitmap_empty                 bitmap    cut:0          box=Bitmap.image.is.not.valid
+bitmap_signature_only        bitmap    cut:2          box=Bitmap.image.is.not.valid
+bitmap_cut_in_header         bitmap    cut:30         box=Bitmap.image.is.not.valid
+bitmap_header_no_pixels      bitmap    cut:54         box=Bitmap.image.is.not.valid
+bitmap_cut_half              bitmap    cut:half       box=Bitmap.image.is.not.valid
+bitmap_cut_last_byte         bitmap    cut:-1         box=Bitmap.image.is.not.valid
+bitmap_signature_flipped     bitmap    flip:0:0x01    box=Bitmap.image.is.not.valid
+bitmap_width_huge            bitmap    flip:21:0x40   box=Bitmap.image.is.not.valid
+bitmap_height_huge_negative  bitmap    flip:25:0x80   box=Bitmap.image.is.not.valid
+bitmap_depth_24_to_16        bitmap    flip:28:0x08   shown
+bitmap_data_offset_far       bitmap    flip:12:0x10   box=Bitmap.image.is.not.valid
+bitmap_pixels_flipped        bitmap    flip:5000:0xff shown
+bitmap_random_1              bitmap    random:1:4     any
+bitmap_random_2              bitmap    random:2:16    any
+rle_bitmap_cut_half          rle_bitmap cut:half      any
+rle_bitmap_random_1          rle_bitmap random:1:16   any
+rle_bitmap_random_2          rle_bitmap random:2:64   any
+avi_empty                    avi       cut:0          box=clip.avi
+avi_cut_in_riff_header       avi       cut:8          box=clip.avi
+avi_cut_in_stream_header     avi       cut:200        box=clip.avi
+avi_cut_half                 avi       cut:half       any
+avi_cut_last_bytes           avi       cut:-100       any
+avi_riff_flipped             avi       flip:0:0x01    box=clip.avi
+avi_form_flipped             avi       flip:8:0x01    box=clip.avi
+avi_random_1                 avi       random:1:8     any
+avi_random_2                 avi       random:2:32    any
+avi_random_3                 avi       random:3:128   any
+msvideo1_cut_half            msvideo1  cut:half       any
+msvideo1_random_1            msvideo1  random:1:32    any
+design_empty                 design    cut:0          alert
+design_cut_in_header         design    cut:10         alert
+design_header_flipped        design    flip:3:0x20    alert
+design_cut_after_header      design    cut:35         box=is.not.a.valid.integer.value
+design_cut_in_values         design    cut:-40        box=is.not.a.valid.integer.value
+design_integer_flipped       design    flip:L2+1:0x40 box='2t0'.is.not.a.valid.integer.value
+design_random_1              design    random:1:2     any
+design_random_2              design    random:2:4     any
+design_random_3              design    random:3:8     any
+stored_bitmap_cut_half       stored_bitmap cut:half   box=Bitmap.image.is.not.valid
+stored_bitmap_signature      stored_bitmap flip:0:0x01 box=Bitmap.image.is.not.valid
+EOF
+}
+
+fault_cases=(
+  ok_on_full_disk
+  ok_on_read_only_folder
+  ok_on_read_only_file
+  store_writes_killed_at_random
+  designer_killed_after_ok
+  two_store_writers_and_a_reader
+  two_designers_press_ok_at_once
+)
+
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${fault_cases[@]}"
+  damage_table | while read -r name kind _; do
+    if [ "$kind" = settings ]; then
+      echo "damaged_${name}_saver"
+      echo "damaged_${name}_designer"
+    else
+      echo "damaged_$name"
+    fi
+  done
+  exit 0
+fi
+
+case_name=${1:?case}
+brisolet=${2:?brisolet}
+writer=${3:?store writer}
+
+# The cases that mount run again inside a mount namespace of their own.
+case "$case_name" in
+  ok_on_full_disk | ok_on_read_only_folder | ok_on_read_only_file)
+    if [ -z "${BRISOLET_RELIABILITY_NS:-}" ]; then
+      if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+        echo "SKIP ($case_name): needs root and a private mount namespace (unshare -m) to mount a" \
+          "full or read-only settings folder"
+        exit 77
+      fi
+      BRISOLET_RELIABILITY_NS=1 exec unshare -m --propagation private "$0" "$@"
+    fi
+    ;;
+esac
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  # Only the mount cases mount anything, and only in their own namespace.
+  if [ -n "${BRISOLET_RELIABILITY_NS:-}" ]; then
+    umount "$work/config/brisolet/user.reg" "$work/config/brisolet" "$work/config" 2>/dev/null || true
+  fi
+  rm -rf "$work" || true
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  for f in "$work"/*.out "$work"/*.err; do
+    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
+  done
+  exit 1
+}
+
+# --- X server ------------------------------------------------------------------------------------
+# Many cases start their servers at once; a server that does not answer is started again. The
+# server keeps running between clients (-noreset): a reset when the last client leaves would refuse
+# the connection of a program started a moment later.
+start_x() {
+  local numfile="$work/display" xp attempt
+  unset XSCREENSAVER_WINDOW
+  for attempt in 1 2 3 4 5; do
+    rm -f "$numfile"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >"$work/xvfb.out" 2>&1 &
+    xp=$!
+    pids+=("$xp")
+    for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+    if [ -s "$numfile" ]; then
+      export DISPLAY=":$(head -n 1 "$numfile")"
+      xdpyinfo >/dev/null 2>&1 && kill -0 "$xp" 2>/dev/null && return 0
+    fi
+    kill "$xp" 2>/dev/null || true
+  done
+  fail "Xvfb did not start"
+}
+
+# --- settings ------------------------------------------------------------------------------------
+export XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+settings_dir="$XDG_CONFIG_HOME/brisolet"
+settings="$settings_dir/user.reg"
+mkdir -p "$settings_dir"
+
+dword() { printf 'dword:%08x' "$1"; }
+
+# design_text KEY=VALUE...: the settings file text of a whole design; unnamed values take the
+# designer's defaults. Texts are FileName and ImageFile.
+design_text() {
+  declare -A v=(
+    [FileName]="" [Vsize]=240 [Hsize]=320 [Pos]=3 [Effect]=0 [EffectSpeed]=100 [HstepF]=1 [VstepF]=1
+    [CircleCenterNo]=1 [DiaMeter]=50 [DiaMeter1]=50 [CircleCenterEnabled]=0 [ElipseEnabled]=0
+    [VideoImage]=1 [ImageFile]="" [ImageWidth]=0 [ImageHeight]=0
+  )
+  local kv name
+  for kv in "$@"; do v[${kv%%=*}]=${kv#*=}; done
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n'
+  printf '"FileName"="%s"\n' "${v[FileName]}"
+  for name in Vsize Hsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter DiaMeter1 \
+    CircleCenterEnabled ElipseEnabled VideoImage; do
+    printf '"%s"=%s\n' "$name" "$(dword "${v[$name]}")"
+  done
+  printf '"ImageFile"="%s"\n' "${v[ImageFile]}"
+  printf '"ImageWidth"=%s\n"ImageHeight"=%s\n' "$(dword "${v[ImageWidth]}")" "$(dword "${v[ImageHeight]}")"
+}
+write_design() { design_text "$@" >"$settings"; }
+
+# --- fixtures ------------------------------------------------------------------------------------
+make_bitmap() {  # a 100 x 80 bitmap in four colours, 24 bits a pixel, uncompressed
+  convert -size 100x80 xc:black \
+    -fill '#ff0000' -draw 'rectangle 0,0 49,39' -fill '#00ff00' -draw 'rectangle 50,0 99,39' \
+    -fill '#0000ff' -draw 'rectangle 0,40 49,79' -fill '#ffff00' -draw 'rectangle 50,40 99,79' \
+    -type TrueColor "BMP3:$1" || fail "no bitmap"
+}
+make_rle_bitmap() {  # the same picture with a palette, run-length compressed
+  convert -size 100x80 xc:black \
+    -fill '#ff0000' -draw 'rectangle 0,0 49,39' -fill '#00ff00' -draw 'rectangle 50,0 99,39' \
+    -fill '#0000ff' -draw 'rectangle 0,40 49,79' -fill '#ffff00' -draw 'rectangle 50,40 99,79' \
+    -type Palette -compress RLE "BMP3:$1" || fail "no RLE bitmap"
+}
+make_video() {  # $1 file, $2 codec: one second of red, one of blue, 160 x 120 at 10 frames a second
+  local extra=(-q:v 2)
+  [ "$2" = msvideo1 ] && extra=()
+  ffmpeg -v error -y -f lavfi -i "color=c=red:s=160x120:r=10:d=1" \
+    -f lavfi -i "color=c=blue:s=160x120:r=10:d=1" \
+    -filter_complex '[0:v][1:v]concat=n=2:v=1[v]' -map '[v]' -c:v "$2" "${extra[@]}" "$1" \
+    >"$work/ffmpeg.out" 2>&1 || fail "no video"
+}
+# The 18 lines of a design file, CR LF, as the File page saves them.
+make_design_file() {
+  printf '%s\r\n' "Quorvel Brisolet ScreenSaver File" "$2" 240 320 3 1 100 2 3 1 50 50 false false \
+    false "$3" 100 80 >"$1"
+}
+
+# --- damage --------------------------------------------------------------------------------------
+byte_at() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
+flip_byte() {  # FILE OFFSET MASK
+  local old
+  old=$(byte_at "$1" "$2")
+  [ -n "$old" ] || fail "offset $2 is beyond the end of $1"
+  # shellcheck disable=SC2059
+  printf "$(printf '\\%03o' $((old ^ $3)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+# damage FILE SPEC: as the table's DAMAGE column says.
+damage() {
+  local file=$1 spec=$2 size
+  size=$(stat -c %s "$file")
+  case "$spec" in
+    cut:half) truncate -s $((size / 2)) "$file" ;;
+    cut:-*) truncate -s $((size - ${spec#cut:-})) "$file" ;;
+    cut:*) truncate -s "${spec#cut:}" "$file" ;;
+    flip:*)
+      local offset mask
+      IFS=: read -r _ offset mask <<<"$spec"
+      if [ "${offset:0:1}" = "L" ]; then
+        local line=${offset#L}
+        offset=$(($(head -n "${line%%+*}" "$file" | wc -c) + ${line#*+}))
+      fi
+      flip_byte "$file" "$offset" "$mask"
+      ;;
+    random:*)
+      local seed count i
+      IFS=: read -r _ seed count <<<"$spec"
+      RANDOM=$seed
+      for i in $(seq "$count"); do
+        flip_byte "$file" $(((RANDOM * 32768 + RANDOM) % size)) $((RANDOM % 255 + 1))
+      done
+      ;;
+    *) fail "unknown damage $spec" ;;
+  esac
+}
+
+# --- the program ---------------------------------------------------------------------------------
+app_pid=""
+start_app() {
+  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  pids+=("$app_pid")
+}
+
+# Waits up to $1 seconds for the program to end; fails unless it ended by itself with exit code 0.
+expect_exit_0() {
+  local limit=${1:-10} pid=${2:-$app_pid}
+  for _ in $(seq $((limit * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "brisolet still runs after ${limit}s (a hang)"
+  local rc=0
+  wait "$pid" || rc=$?
+  [ "$rc" -lt 128 ] || fail "brisolet was ended by signal $((rc - 128)) (a crash)"
+  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
+}
+
+visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
+
+wait_window() {  # the first visible window named exactly $1, within $2 seconds (default 10)
+  local id="" limit=${2:-10}
+  for _ in $(seq $((limit * 10))); do
+    id=$(visible "$1")
+    [ -n "$id" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window named '$1'"
+  echo "$id"
+}
+
+press_on() {  # WINDOW KEY...: gives the window the focus, then types the keys
+  local w=$1
+  shift
+  timeout 3 xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null || true
+  xdotool key "$@"
+}
+
+box_title="Brisolet Screen Saver Designer"
+
+# Checks the error box's text, which the program also prints on stderr: "brisolet: <text>." with
+# the pattern $1 in it.
+expect_box_text() {
+  grep -qE "^brisolet: .+\.$" "$work/app.err" || fail "the error box's text does not end in '.'"
+  [ -z "${1:-}" ] || grep -E "^brisolet: " "$work/app.err" | grep -qE -- "$1" ||
+    fail "the error text does not match '$1'"
+}
+
+# Dismisses every error box that is showing, one after the other; prints how many there were.
+dismiss_boxes() {
+  local n=0 box
+  for _ in $(seq 20); do
+    box=$(visible "$box_title")
+    [ -n "$box" ] || break
+    press_on "$box" Return
+    n=$((n + 1))
+    for _ in $(seq 30); do [ "$(visible "$box_title")" != "$box" ] && break; sleep 0.1; done
+  done
+  echo "$n"
+}
+
+shot="$work/shot.png"
+drawn_pixels() {  # how many pixels of the screen are not black
+  import -window root "$shot" 2>/dev/null || fail "no screenshot"
+  convert "$shot" -fill white +opaque black -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# --- the dialog's places (the form description's positions; a page starts at (6, 24)) -----------
+dialog=""
+page_x=6
+page_y=24
+declare -A tab_x=([General]=32 [Video]=84 [Effects]=134 [Image]=185 [Information]=245 [File]=299)
+click_at() {  # X Y in the dialog's client area
+  xdotool mousemove --window "$dialog" "$1" "$2" click 1
+  sleep 0.3
+}
+click_tab() { click_at "${tab_x[$1]}" 14; }
+click_on_page() { click_at $((page_x + $1)) $((page_y + $2)); }
+click_ok() { click_at $((210 + 37)) $((396 + 11)); }
+
+choose_file() {  # types a full path into the open dialog, which has the focus, and accepts it
+  local chooser
+  chooser=$(wait_window Open)
+  sleep 0.5
+  timeout 3 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+  for _ in $(seq 50); do
+    [ -z "$(visible Open)" ] && return 0
+    sleep 0.1
+  done
+  fail "the file dialog did not close"
+}
+
+# --- one run on a damaged input ------------------------------------------------------------------
+# Runs the saver (/s) until it shows a message or, for $1 seconds, no message; sets `outcome` to
+# box, shown (something is drawn) or blank; then ends it with a key. Fails on a crash or a hang.
+outcome=""
+observe_saver() {
+  local settle=$1 start drawn=0 t
+  start_x
+  xdotool mousemove 500 400
+  start_app /s
+  outcome=""
+  start=$(date +%s)
+  while :; do
+    if [ -n "$(visible "$box_title")" ]; then outcome=box; break; fi
+    kill -0 "$app_pid" 2>/dev/null || { expect_exit_0 1; fail "brisolet ended with no message and no input"; }
+    t=$(($(date +%s) - start))
+    if [ -n "$(visible SaverForm)" ] && [ "$drawn" = 0 ]; then
+      [ "$(drawn_pixels)" != 0 ] && drawn=1
+    fi
+    [ "$t" -ge "$settle" ] && break
+    [ "$t" -lt 20 ] || fail "neither the saver nor a message after 20 s (a hang)"
+    sleep 0.2
+  done
+  if [ "$outcome" = box ]; then
+    [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+  else
+    [ -n "$(visible SaverForm)" ] || fail "no saver window after ${settle}s"
+    if [ "$drawn" = 1 ]; then outcome=shown; else outcome=blank; fi
+  fi
+  # A start-up error ends the program with the box; a show error leaves the saver for a key to end.
+  sleep 0.5
+  if kill -0 "$app_pid" 2>/dev/null; then
+    local saver
+    saver=$(visible SaverForm)
+    [ -n "$saver" ] || fail "brisolet runs on with no window"
+    press_on "$saver" a
+  fi
+  expect_exit_0 10
+}
+
+# Runs the designer (/c) until its dialog or an error box shows; sets `outcome` to box or dialog and
+# leaves the dialog open (its id in `dialog`) or the program ended.
+observe_designer_start() {
+  start_x
+  start_app /c
+  outcome=""
+  for _ in $(seq 150); do
+    if [ -n "$(visible "$box_title")" ]; then outcome=box; break; fi
+    dialog=$(visible ConfigForm)
+    if [ -n "$dialog" ]; then
+      sleep 1  # an error of the dialog's first show comes right after it
+      if [ -n "$(visible "$box_title")" ]; then outcome=box; else outcome=dialog; fi
+      break
+    fi
+    kill -0 "$app_pid" 2>/dev/null || { expect_exit_0 1; fail "brisolet ended with no message"; }
+    sleep 0.1
+  done
+  [ -n "$outcome" ] || fail "neither the dialog nor a message after 15 s (a hang)"
+}
+
+expect_outcome() {  # EXPECT from the table against `outcome`
+  local want=${1%%=*} pattern=""
+  [[ "$1" == *=* ]] && pattern=${1#*=}
+  case "$want" in
+    box)
+      [ "$outcome" = box ] || fail "expected the error box, the program went on ($outcome)"
+      expect_box_text "$pattern"
+      ;;
+    any)
+      case "$outcome" in
+        box) expect_box_text "" ;;
+        shown | alert | loaded | dialog) ;;
+        *) fail "no message, and nothing on the screen ($outcome)" ;;
+      esac
+      ;;
+    *) [ "$outcome" = "$want" ] || fail "expected '$want', got '$outcome'" ;;
+  esac
+  echo "outcome: $outcome"
+}
+
+damaged_case() {
+  local name=$1 mode=$2 kind spec expect expect_designer
+  read -r _ kind spec expect expect_designer < <(damage_table | awk -v n="$name" '$1 == n')
+  [ -n "$kind" ] || fail "no damaged input named $name"
+  [ "$mode" = designer ] && [ -n "$expect_designer" ] && expect=$expect_designer
+  local bmp="$work/pic.bmp" avi="$work/clip.avi"
+  case "$kind" in
+    settings)
+      make_bitmap "$bmp"
+      write_design VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160 Effect=1 EffectSpeed=50
+      cp "$settings" "$work/settings.before"
+      damage "$settings" "$spec"
+      cp "$settings" "$work/settings.damaged"
+      if [ "$mode" = saver ]; then
+        observe_saver 3
+      else
+        observe_designer_start
+        if [ "$outcome" = box ]; then
+          [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+          # A start-up error ends the program; an error of the dialog's own leaves it open.
+          sleep 0.5
+          dialog=$(visible ConfigForm)
+          [ -z "$dialog" ] || press_on "$dialog" Escape
+        else
+          press_on "$dialog" Escape
+        fi
+        expect_exit_0 10
+      fi
+      # A settings file that was refused is never written over; Cancel writes nothing either.
+      cmp -s "$settings" "$work/settings.damaged" || fail "the damaged settings file was changed"
+      ;;
+    bitmap | rle_bitmap)
+      if [ "$kind" = bitmap ]; then make_bitmap "$bmp"; else make_rle_bitmap "$bmp"; fi
+      damage "$bmp" "$spec"
+      write_design VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160 Effect=1 EffectSpeed=50
+      observe_saver 3
+      ;;
+    avi | msvideo1)
+      if [ "$kind" = avi ]; then make_video "$avi" mjpeg; else make_video "$avi" msvideo1; fi
+      damage "$avi" "$spec"
+      write_design VideoImage=1 FileName="$avi" Hsize=320 Vsize=240 Effect=1 EffectSpeed=50
+      # Long enough for the two-second clip to end and start again.
+      observe_saver 6
+      ;;
+    stored_bitmap)
+      make_bitmap "$bmp"
+      damage "$bmp" "$spec"
+      write_design VideoImage=0 ImageFile="$bmp" ImageWidth=100 ImageHeight=80
+      cp "$settings" "$work/settings.before"
+      observe_designer_start
+      [ "$outcome" = box ] && { [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"; }
+      sleep 0.5
+      dialog=$(visible ConfigForm)
+      [ -z "$dialog" ] || press_on "$dialog" Escape
+      expect_exit_0 10
+      cmp -s "$settings" "$work/settings.before" || fail "the settings file was changed"
+      ;;
+    design)
+      make_bitmap "$bmp"
+      make_video "$avi" mjpeg
+      make_design_file "$work/design.bri" "$avi" "$bmp"
+      damage "$work/design.bri" "$spec"
+      write_design  # the defaults: a video design with no video
+      observe_designer_start
+      [ "$outcome" = dialog ] || fail "the designer did not open ($outcome)"
+      click_tab File
+      click_on_page $((8 + 37)) $((328 + 12))  # BtnLoad
+      choose_file "$work/design.bri"
+      outcome=""
+      for _ in $(seq 30); do
+        if [ -n "$(visible "$box_title")" ]; then outcome=box; break; fi
+        if [ -n "$(visible Allert)" ]; then outcome=alert; break; fi
+        kill -0 "$app_pid" 2>/dev/null || { expect_exit_0 1; fail "brisolet ended during the load"; }
+        sleep 0.1
+      done
+      if [ "$outcome" = box ]; then
+        [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+      elif [ "$outcome" = alert ]; then
+        xdotool mousemove --window "$(visible Allert)" $((72 + 37)) $((80 + 12)) click 1  # Button1
+        for _ in $(seq 30); do [ -z "$(visible Allert)" ] && break; sleep 0.1; done
+        [ -z "$(visible Allert)" ] || fail "the alert did not close"
+      else
+        outcome=loaded
+      fi
+      # OK stores what the dialog holds: the loaded design, or the defaults when the load was refused.
+      kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended during the load"
+      click_ok
+      sleep 0.5
+      [ "$(dismiss_boxes)" = 0 ] || fail "OK showed an error box"
+      expect_exit_0 10
+      if [ "$outcome" = loaded ]; then
+        grep -q '^"HstepF"=dword:00000002$' "$settings" || [[ "$spec" == random* ]] ||
+          fail "OK did not store the loaded design"
+      elif [ "$outcome" = alert ] || grep -q "is not a valid integer value" "$work/app.err"; then
+        # A refused file is refused whole: OK stores the design held before the load.
+        grep -q '^"Hsize"=dword:00000140$' "$settings" && grep -q '^"HstepF"=dword:00000001$' "$settings" ||
+          fail "a refused load changed the stored design"
+      fi
+      ;;
+    *) fail "unknown kind $kind" ;;
+  esac
+  expect_outcome "$expect"
+}
+
+# --- faults while OK writes ----------------------------------------------------------------------
+# OK in the real designer while the settings folder cannot take the write: the error box, exit 0,
+# and the previous settings file byte for byte.
+ok_refused() {
+  local how=$1
+  mkdir -p "$XDG_CONFIG_HOME"
+  case "$how" in
+    full)
+      mount -t tmpfs -o size=256k,mode=0755 tmpfs "$XDG_CONFIG_HOME" || fail "no tmpfs"
+      mkdir -p "$settings_dir"
+      write_design Hsize=400 Vsize=300 Pos=5 Effect=1 HstepF=4 VstepF=3
+      # The lock file of a previous OK, so the write gets as far as the replacement of the file.
+      : >"$settings.lock"
+      cp "$settings" "$work/settings.before"
+      dd if=/dev/zero of="$XDG_CONFIG_HOME/filler" bs=4k status=none 2>/dev/null || true
+      [ "$(df --output=avail "$XDG_CONFIG_HOME" | tail -n 1 | tr -d ' ')" = 0 ] || fail "the disk is not full"
+      ;;
+    ro_folder | ro_file)
+      mkdir -p "$settings_dir"
+      write_design Hsize=400 Vsize=300 Pos=5 Effect=1 HstepF=4 VstepF=3
+      cp "$settings" "$work/settings.before"
+      local target=$settings_dir
+      [ "$how" = ro_file ] && target=$settings
+      mount --bind "$target" "$target" && mount -o remount,bind,ro "$target" || fail "no read-only mount"
+      ;;
+  esac
+  start_x
+  start_app /c
+  dialog=$(wait_window ConfigForm)
+  sleep 1
+  press_on "$dialog" Return
+  local box
+  box=$(wait_window "$box_title")
+  expect_box_text "^brisolet: Failed to set data for '[A-Za-z]+'\.$"
+  # The box is a real one: it shows more than its background.
+  import -window "$box" "$work/box.png" 2>/dev/null || fail "no screenshot of the box"
+  [ "$(convert "$work/box.png" -format '%k' info:)" -gt 2 ] || fail "the error box shows nothing"
+  [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+  expect_exit_0 10
+  cmp -s "$settings" "$work/settings.before" || fail "the previous settings file was changed"
+  local left
+  left=$(find "$settings_dir" -name 'user.reg.tmp*' | wc -l)
+  [ "$left" = 0 ] || fail "$left temporary files left beside the settings file"
+}
+
+# The checker, with the designs that may be in the file.
+check_store() { "$writer" check "$settings" "$@" 2>>"$work/check.err" || fail "after $note: $(tail -n 3 "$work/check.err")"; }
+
+case "$case_name" in
+  ok_on_full_disk) ok_refused full ;;
+  ok_on_read_only_folder) ok_refused ro_folder ;;
+  ok_on_read_only_file) ok_refused ro_file ;;
+
+  store_writes_killed_at_random)
+    # A writer killed with SIGKILL at random moments, 200 times, each time going on from where the
+    # last one stopped. Each value in the file is that of the last design written whole, or of the
+    # design being written at the kill; the file always parses.
+    "$writer" write "$settings" 0 1 >/dev/null || fail "no first design"
+    allowed=(0)
+    next=1
+    RANDOM=${BRISOLET_RELIABILITY_SEED:-7}
+    for round in $(seq 200); do
+      "$writer" write "$settings" "$next" 0 >"$work/writer.out" 2>"$work/writer.err" &
+      wp=$!
+      sleep "0.0$(printf '%02d' $((RANDOM % 60)))"
+      kill -9 "$wp" 2>/dev/null || true
+      rc=0
+      wait "$wp" 2>/dev/null || rc=$?
+      [ "$rc" = 137 ] || fail "round $round: the writer ended with $rc before the kill"
+      last_end=$(awk '$1 == "end" {k = $2} END {print k}' "$work/writer.out")
+      last_begin=$(awk '$1 == "begin" {k = $2} END {print k}' "$work/writer.out")
+      [ -n "$last_end" ] && allowed=("$last_end")
+      [ -n "$last_begin" ] && [ "$last_begin" != "$last_end" ] && allowed+=("$last_begin")
+      note="round $round (designs ${allowed[*]})"
+      check_store "${allowed[@]}"
+      [ -n "$last_begin" ] && next=$((last_begin + 1))
+    done
+    echo "designs written: $next in 200 kills"
+    [ "$next" -gt 200 ] || fail "only $next designs were begun: the kills came too early to test anything"
+    # The next write whole clears away the temporary files the killed writers left.
+    "$writer" write "$settings" "$next" 1 >/dev/null || fail "the write after the kills failed"
+    note="the write after the kills"
+    check_store "$next"
+    left=$(find "$settings_dir" -name 'user.reg.tmp*' | wc -l)
+    [ "$left" = 0 ] || fail "$left temporary files of killed writers are left beside the settings file"
+    ;;
+
+  designer_killed_after_ok)
+    # The real designer killed with SIGKILL at a random moment after OK. It read design A at start;
+    # then the file was changed to design B behind its back, so each value it writes differs.
+    make_video "$work/a.avi" mjpeg
+    make_video "$work/b.avi" mjpeg
+    a=(FileName="$work/a.avi" Hsize=400 Vsize=300 Pos=5 Effect=1 EffectSpeed=70 HstepF=4 VstepF=3
+      CircleCenterNo=2 DiaMeter=60 DiaMeter1=70 CircleCenterEnabled=1 ElipseEnabled=1)
+    b=(FileName="$work/b.avi" Hsize=160 Vsize=120 Pos=1 Effect=3 EffectSpeed=300 HstepF=9 VstepF=8
+      CircleCenterNo=7 DiaMeter=150 DiaMeter1=170 VideoImage=0)
+    design_text "${a[@]}" >"$work/a.txt"
+    design_text "${b[@]}" >"$work/b.txt"
+    start_x
+    RANDOM=${BRISOLET_RELIABILITY_SEED:-11}
+    for round in $(seq 12); do
+      write_design "${a[@]}"
+      start_app /c
+      dialog=$(wait_window ConfigForm)
+      sleep 0.5
+      design_text "${b[@]}" >"$work/b.reg" && mv "$work/b.reg" "$settings"
+      timeout 3 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+      xdotool key Return
+      sleep "0.0$(printf '%02d' $((RANDOM % 40)))"
+      kill -9 "$app_pid" 2>/dev/null || true
+      wait "$app_pid" 2>/dev/null || true
+      # Every design value is A's or B's; the file parses.
+      for value in FileName Hsize Vsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter \
+        DiaMeter1 CircleCenterEnabled ElipseEnabled VideoImage ImageFile ImageWidth ImageHeight; do
+        got=$(grep "^\"$value\"=" "$settings" || true)
+        [ "$(printf '%s\n' "$got" | wc -l)" = 1 ] && [ -n "$got" ] || fail "round $round: $value is '$got'"
+        grep -qxF -- "$got" "$work/a.txt" || grep -qxF -- "$got" "$work/b.txt" ||
+          fail "round $round: $value holds $got, of neither design"
+      done
+      head -n 1 "$settings" | grep -qx REGEDIT4 || fail "round $round: the file lost its first line"
+      # The saver starts on it: no error box (a key ends it).
+      "$brisolet" /s >"$work/saver.out" 2>"$work/saver.err" &
+      sp=$!
+      pids+=("$sp")
+      sleep 1.5
+      grep -q "Failed to get data\|\.reg" "$work/saver.err" && fail "round $round: the saver refused the file"
+      kill -9 "$sp" 2>/dev/null || true
+      wait "$sp" 2>/dev/null || true
+    done
+    ;;
+
+  two_store_writers_and_a_reader)
+    # Two processes write their designs at once, 100 times each, while a third reads as the saver and
+    # the designer do at start. Every read parses; every value is the first design's, A's or B's.
+    "$writer" write "$settings" 0 1 >/dev/null || fail "no first design"
+    "$writer" repeat "$settings" 1 100 2>"$work/a.err" &
+    pa=$!
+    "$writer" repeat "$settings" 2 100 2>"$work/b.err" &
+    pb=$!
+    "$writer" read "$settings" 300 0 1 2 2>"$work/reader.err" &
+    pr=$!
+    for p in "$pa" "$pb" "$pr"; do
+      rc=0
+      wait "$p" || rc=$?
+      [ "$rc" = 0 ] || fail "a writer or the reader ended with $rc"
+    done
+    note="both writers"
+    check_store 1 2
+    # The lock was held by one writer at a time: the last writer's design is whole in the file.
+    "$writer" check "$settings" 1 2>/dev/null || "$writer" check "$settings" 2 2>/dev/null ||
+      fail "the file mixes the two designs after both writers ended"
+    ;;
+
+  two_designers_press_ok_at_once)
+    # Two real designers, each holding a design of its own, press OK at the same moment.
+    make_video "$work/a.avi" mjpeg
+    make_video "$work/b.avi" mjpeg
+    a=(FileName="$work/a.avi" Hsize=400 Vsize=300 Pos=5 Effect=1 EffectSpeed=70 HstepF=4 VstepF=3)
+    b=(FileName="$work/b.avi" Hsize=160 Vsize=120 Pos=1 Effect=3 EffectSpeed=300 HstepF=9 VstepF=8
+      CircleCenterNo=7 DiaMeter=150 DiaMeter1=170 CircleCenterEnabled=1 ElipseEnabled=1 VideoImage=0)
+    design_text "${a[@]}" >"$work/a.txt"
+    design_text "${b[@]}" >"$work/b.txt"
+    start_x
+    write_design "${a[@]}"
+    start_app /c
+    pa=$app_pid
+    da=$(wait_window ConfigForm)
+    sleep 1
+    write_design "${b[@]}"
+    "$brisolet" /c >"$work/b.out" 2>"$work/b.err" &
+    pb=$!
+    pids+=("$pb")
+    db=""
+    for _ in $(seq 100); do
+      db=$(xdotool search --onlyvisible --name '^ConfigForm$' 2>/dev/null | grep -vx "$da" | head -n 1 || true)
+      [ -n "$db" ] && break
+      sleep 0.1
+    done
+    [ -n "$db" ] || fail "the second designer did not open"
+    sleep 1
+    # Return in each dialog (OK is its default button), both at once.
+    xdotool key --window "$da" Return &
+    ka=$!
+    xdotool key --window "$db" Return &
+    kb=$!
+    wait "$ka" "$kb"
+    expect_exit_0 10 "$pa"
+    expect_exit_0 10 "$pb"
+    [ ! -s "$work/app.err" ] || ! grep -q '^brisolet:' "$work/app.err" || fail "the first designer reported an error"
+    ! grep -q '^brisolet:' "$work/b.err" || fail "the second designer reported an error"
+    from_a=0 from_b=0
+    for value in FileName Hsize Vsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter \
+      DiaMeter1 CircleCenterEnabled ElipseEnabled VideoImage ImageFile ImageWidth ImageHeight; do
+      got=$(grep "^\"$value\"=" "$settings" || true)
+      [ -n "$got" ] || fail "$value is missing"
+      in_a=0 in_b=0
+      grep -qxF -- "$got" "$work/a.txt" && in_a=1
+      grep -qxF -- "$got" "$work/b.txt" && in_b=1
+      [ $((in_a + in_b)) -gt 0 ] || fail "$value holds $got, of neither design"
+      [ "$in_a$in_b" = 10 ] && from_a=$((from_a + 1))
+      [ "$in_a$in_b" = 01 ] && from_b=$((from_b + 1))
+    done
+    echo "values only design A has: $from_a; only design B has: $from_b"
+    head -n 1 "$settings" | grep -qx REGEDIT4 || fail "the file lost its first line"
+    ;;
+
+  damaged_*_saver) damaged_case "$(sed 's/^damaged_//; s/_saver$//' <<<"$case_name")" saver ;;
+  damaged_*_designer) damaged_case "$(sed 's/^damaged_//; s/_designer$//' <<<"$case_name")" designer ;;
+  damaged_*) damaged_case "${case_name#damaged_}" - ;;
+  *) fail "no such case" ;;
+esac
+echo "PASS ($case_name)"
