@@ -39,7 +39,8 @@ void TAllertForm::showEvent(QShowEvent* event) {
   // has told us how wide its frame is; without one the frame is nothing.
   if (const QWindow* window = windowHandle()) {
     const QMargins frame = window->frameMargins();
-    const QSize client(kOuterWidth - frame.left() - frame.right(), kOuterHeight - frame.top() - frame.bottom());
+    const QSize client(kOuterWidth - frame.left() - frame.right(),
+                       kOuterHeight - frame.top() - frame.bottom());
     if (client != size()) resize(client);
   }
 }

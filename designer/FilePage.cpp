@@ -9,7 +9,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
-
 #include <exception>
 #include <string>
 #include <vector>
@@ -83,7 +82,8 @@ void TConfigForm::WireEffectsAndFilePages() {
   OnScrollChange(ui->ScrCircleNr, this, [this] { ChcToCenterClick(); });
 
   // File page; the summary follows every page change.
-  connect(ui->InfoPage, &QTabWidget::currentChanged, this, [this](int) { Guard([this] { InfoPageEnter(); }); });
+  connect(ui->InfoPage, &QTabWidget::currentChanged, this,
+          [this](int) { Guard([this] { InfoPageEnter(); }); });
   ConnectClick(ui->BtnSave, [this] { BtnSaveClick(); });
   ConnectClick(ui->BtnLoad, [this] { BtnLoadClick(); });
 }

@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
-
 #include <functional>
 #include <string>
 
@@ -33,7 +32,8 @@ class EffectsPageTest : public DesignerTest {
   // A check box takes clicks only on its box and its caption: the click goes to the box.
   void Click(const char* name) {
     QAbstractButton* button = Find<QAbstractButton>(name);
-    const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
+    const QPoint at =
+        qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
   }
   void Tick(int n = 1) {
@@ -46,7 +46,9 @@ class EffectsPageTest : public DesignerTest {
   const motion::PreviewCircleMotion& Circle() const { return form->CircleMotion; }
   const design::SaverSettings& Design() const { return form->WorkingCopy; }
   void PressOk() { QTest::mouseClick(Find<QPushButton>("BtnOk"), Qt::LeftButton); }
-  bool Stored(const std::string& line) const { return SettingsText().find("\n" + line + "\n") != std::string::npos; }
+  bool Stored(const std::string& line) const {
+    return SettingsText().find("\n" + line + "\n") != std::string::npos;
+  }
 };
 
 // ---- the three preview states ----
@@ -55,7 +57,7 @@ struct StateCase {
   const char* name;
   std::vector<const char*> clicks;  // radio buttons clicked in turn
   bool running;
-  const char* group;                // the parameter group shown, or none
+  const char* group;  // the parameter group shown, or none
   QString caption;
   bool logo;
   std::int32_t effect;
@@ -70,7 +72,8 @@ TEST_P(PreviewStateTest, EachStateHasItsTimerGroupCaptionAndLogo) {
   for (const char* button : c.clicks) Click(button);
   EXPECT_EQ(form->EffectsTimer->Enabled(), c.running);
   for (const char* group : {"FlootingLogoEffects", "CircleEffects"})
-    EXPECT_EQ(!Find<QGroupBox>(group)->isHidden(), c.group != nullptr && std::string(c.group) == group) << group;
+    EXPECT_EQ(!Find<QGroupBox>(group)->isHidden(), c.group != nullptr && std::string(c.group) == group)
+        << group;
   EXPECT_EQ(Panel()->caption(), c.caption);
   EXPECT_EQ(!Logo()->isHidden(), c.logo);
   EXPECT_EQ(Design().Effect, c.effect);
@@ -84,9 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"Opening", {}, false, nullptr, kNoEffects, false, 2},
         StateCase{"Floating", {"BtnFlootingLogo"}, true, "FlootingLogoEffects", QString(), true, 1},
         StateCase{"Circle", {"BtnCircleLogo"}, true, "CircleEffects", QString(), true, 3},
-        StateCase{"CircleAfterFloating", {"BtnFlootingLogo", "BtnCircleLogo"}, true, "CircleEffects", QString(), true, 3},
-        StateCase{"NoEffectAfterCircle", {"BtnCircleLogo", "BtnNoEffect"}, false, nullptr, kNoEffects, false, 0},
-        StateCase{"DisabledButtonsCannotBeChosen", {"BtnBouncingLogo", "BtnLissa"}, false, nullptr, kNoEffects, false, 2}),
+        StateCase{"CircleAfterFloating",
+                  {"BtnFlootingLogo", "BtnCircleLogo"},
+                  true,
+                  "CircleEffects",
+                  QString(),
+                  true,
+                  3},
+        StateCase{
+            "NoEffectAfterCircle", {"BtnCircleLogo", "BtnNoEffect"}, false, nullptr, kNoEffects, false, 0},
+        StateCase{"DisabledButtonsCannotBeChosen",
+                  {"BtnBouncingLogo", "BtnLissa"},
+                  false,
+                  nullptr,
+                  kNoEffects,
+                  false,
+                  2}),
     [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EffectsPageTest, AStoredCircleOpensAsNoEffectAndOkWritesItBack) {
@@ -124,7 +140,8 @@ TEST_F(EffectsPageTest, TheLogoShowsItsPictureWhereItStandsAndItsLastColumnIsCut
   Tick(10);
   ASSERT_EQ(Logo()->pos(), QPoint(10, 10));
   ASSERT_EQ(Logo()->size(), QSize(37, 44));
-  const QImage logo = QImage(QStringLiteral(":/forms/QuorvelVlogo.bmp")).convertToFormat(QImage::Format_RGB32);
+  const QImage logo =
+      QImage(QStringLiteral(":/forms/QuorvelVlogo.bmp")).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(logo.size(), QSize(38, 44));
   const QImage shot = Panel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   int differing = 0;
@@ -398,8 +415,10 @@ INSTANTIATE_TEST_SUITE_P(
         GuardedCase{"FlootHstep", [](GuardedHandlerTest& t) { t.Bar("FlootHstep")->setValue(6); }},
         GuardedCase{"FlootVstep", [](GuardedHandlerTest& t) { t.Bar("FlootVstep")->setValue(6); }},
         GuardedCase{"ScrCircleSpeed", [](GuardedHandlerTest& t) { t.Bar("ScrCircleSpeed")->setValue(600); }},
-        GuardedCase{"ScrCircleDiameter", [](GuardedHandlerTest& t) { t.Bar("ScrCircleDiameter")->setValue(90); }},
-        GuardedCase{"ScrCircle2ndDiameter", [](GuardedHandlerTest& t) { t.Bar("ScrCircle2ndDiameter")->setValue(90); }},
+        GuardedCase{"ScrCircleDiameter",
+                    [](GuardedHandlerTest& t) { t.Bar("ScrCircleDiameter")->setValue(90); }},
+        GuardedCase{"ScrCircle2ndDiameter",
+                    [](GuardedHandlerTest& t) { t.Bar("ScrCircle2ndDiameter")->setValue(90); }},
         GuardedCase{"ScrCircleNr", [](GuardedHandlerTest& t) { t.Bar("ScrCircleNr")->setValue(5); }},
         GuardedCase{"ChkElipse", [](GuardedHandlerTest& t) { t.Box("ChkElipse")->setChecked(true); }},
         GuardedCase{"ChcToCenter", [](GuardedHandlerTest& t) { t.Box("ChcToCenter")->setChecked(true); }}),

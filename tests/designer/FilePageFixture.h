@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,9 +29,24 @@ inline std::string DesignText(const std::vector<std::string>& lines) {
 
 // The defaults as a design file: 103 bytes.
 inline const std::vector<std::string>& DefaultDesignLines() {
-  static const std::vector<std::string> lines = {
-      "Quorvel Brisolet ScreenSaver File", "", "240", "320", "3", "0", "100", "1", "1", "1", "50", "50",
-      "false", "false", "true", "", "0", "0"};
+  static const std::vector<std::string> lines = {"Quorvel Brisolet ScreenSaver File",
+                                                 "",
+                                                 "240",
+                                                 "320",
+                                                 "3",
+                                                 "0",
+                                                 "100",
+                                                 "1",
+                                                 "1",
+                                                 "1",
+                                                 "50",
+                                                 "50",
+                                                 "false",
+                                                 "false",
+                                                 "true",
+                                                 "",
+                                                 "0",
+                                                 "0"};
   return lines;
 }
 
@@ -94,7 +108,9 @@ class FilePageTest : public DesignerTest {
   }
   bool Shown(const char* name) { return !Find<QWidget>(name)->isHidden(); }
   QString Text(const char* name) { return Find<QLabel>(name)->text(); }
-  bool Stored(const std::string& line) const { return SettingsText().find("\n" + line + "\n") != std::string::npos; }
+  bool Stored(const std::string& line) const {
+    return SettingsText().find("\n" + line + "\n") != std::string::npos;
+  }
 
   // Presses the alert's "&Ok" as soon as it is up, noting that it came and whether it was modal.
   void AnswerAlert() {

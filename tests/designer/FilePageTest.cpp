@@ -96,20 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
                      {"LabelCircleSpd", QStringLiteral("100")}},
                     true,
                     false},
-        SummaryCase{"EllipseWithoutSpiral",
-                    {"\"Effect\"=dword:00000003", "\"ElipseEnabled\"=dword:00000001", "\"DiaMeter1\"=dword:00000050"},
-                    false,
-                    "CircleEffectBox",
-                    {{"LabelCircleNr", QString()},
-                     {"LabelDiaMeterY", QStringLiteral("80")},
-                     {"LabelDiaMeterX", QStringLiteral("50")}},
-                    false,
-                    true},
-        SummaryCase{"ImageSaverWithFloating",
-                    {"\"ImageWidth\"=dword:0000012c", "\"ImageHeight\"=dword:00000096", "\"Effect\"=dword:00000001"},
-                    true,
-                    "FlootingEffectBox",
-                    {{"LabelImageWidth", QStringLiteral("300")}, {"LabelImageHeight", QStringLiteral("150")}}}),
+        SummaryCase{
+            "EllipseWithoutSpiral",
+            {"\"Effect\"=dword:00000003", "\"ElipseEnabled\"=dword:00000001", "\"DiaMeter1\"=dword:00000050"},
+            false,
+            "CircleEffectBox",
+            {{"LabelCircleNr", QString()},
+             {"LabelDiaMeterY", QStringLiteral("80")},
+             {"LabelDiaMeterX", QStringLiteral("50")}},
+            false,
+            true},
+        SummaryCase{
+            "ImageSaverWithFloating",
+            {"\"ImageWidth\"=dword:0000012c", "\"ImageHeight\"=dword:00000096", "\"Effect\"=dword:00000001"},
+            true,
+            "FlootingEffectBox",
+            {{"LabelImageWidth", QStringLiteral("300")}, {"LabelImageHeight", QStringLiteral("150")}}}),
     [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FilePageTest, EveryAnchorHasItsNameAndAPosThatNamesNoneKeepsTheTextShown) {
@@ -229,14 +231,22 @@ TEST_F(FilePageTest, BytesThatAreNoUtf8GoBackToTheFileAsTheyCame) {
 
 TEST_F(FilePageTest, ADesignSavedInOneDialogLoadsIntoAnotherAndOkStoresIt) {
   const QString picture = WriteBitmap(QStringLiteral("pic.bmp"), 100, 50);
-  const std::vector<std::string> store = {
-      "\"Vsize\"=dword:0000012c", "\"Hsize\"=dword:00000190", "\"Pos\"=dword:00000005",
-      "\"Effect\"=dword:00000001", "\"EffectSpeed\"=dword:00000014", "\"HstepF\"=dword:00000004",
-      "\"VstepF\"=dword:00000006", "\"CircleCenterNo\"=dword:00000003", "\"DiaMeter\"=dword:00000046",
-      "\"DiaMeter1\"=dword:0000005a", "\"CircleCenterEnabled\"=dword:00000001",
-      "\"ElipseEnabled\"=dword:00000001", "\"VideoImage\"=dword:00000000",
-      "\"ImageFile\"=\"" + RegText(picture) + "\"", "\"ImageWidth\"=dword:0000012c",
-      "\"ImageHeight\"=dword:00000096"};
+  const std::vector<std::string> store = {"\"Vsize\"=dword:0000012c",
+                                          "\"Hsize\"=dword:00000190",
+                                          "\"Pos\"=dword:00000005",
+                                          "\"Effect\"=dword:00000001",
+                                          "\"EffectSpeed\"=dword:00000014",
+                                          "\"HstepF\"=dword:00000004",
+                                          "\"VstepF\"=dword:00000006",
+                                          "\"CircleCenterNo\"=dword:00000003",
+                                          "\"DiaMeter\"=dword:00000046",
+                                          "\"DiaMeter1\"=dword:0000005a",
+                                          "\"CircleCenterEnabled\"=dword:00000001",
+                                          "\"ElipseEnabled\"=dword:00000001",
+                                          "\"VideoImage\"=dword:00000000",
+                                          "\"ImageFile\"=\"" + RegText(picture) + "\"",
+                                          "\"ImageWidth\"=dword:0000012c",
+                                          "\"ImageHeight\"=dword:00000096"};
   Open(store);
   const design::SaverSettings saved = form->WorkingCopy;
   const QString path = Path(QStringLiteral("design.bri"));
@@ -252,8 +262,8 @@ TEST_F(FilePageTest, ADesignSavedInOneDialogLoadsIntoAnotherAndOkStoresIt) {
   ASSERT_TRUE(errors.empty()) << errors[0].text.toStdString();
   EXPECT_EQ(form->WorkingCopy, saved);
   EXPECT_FALSE(form->LoadingGuard);
-  EXPECT_EQ(files->requests.back().nameFilters,
-            (QStringList{QStringLiteral("Brisolet Scr File .bri (*.bri)"), QStringLiteral("All Files *.* (*.*)")}));
+  EXPECT_EQ(files->requests.back().nameFilters, (QStringList{QStringLiteral("Brisolet Scr File .bri (*.bri)"),
+                                                             QStringLiteral("All Files *.* (*.*)")}));
   EXPECT_EQ(form->OpenDialog.Filter, kLoadFilter);
 
   // Every page shows the loaded design; bars clamp what they show, the design keeps what was read.
@@ -344,7 +354,8 @@ std::string WithHeader(const std::string& header) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ForeignFileTest,
     ::testing::Values(ForeignCase{"HeaderInAnotherCase", WithHeader("quorvel brisolet screensaver file")},
-                      ForeignCase{"HeaderWithATrailingSpace", WithHeader("Quorvel Brisolet ScreenSaver File ")},
+                      ForeignCase{"HeaderWithATrailingSpace",
+                                  WithHeader("Quorvel Brisolet ScreenSaver File ")},
                       ForeignCase{"EmptyFile", ""},
                       ForeignCase{"ABitmap", std::string("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36", 11)}),
     [](const ::testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
@@ -375,7 +386,7 @@ TEST_F(FilePageTest, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
 // A damaged design file is refused whole: nothing of it reaches the dialog.
 struct DamagedCase {
   const char* name;
-  std::size_t line;      // the line replaced, or cut from here on when `cut`
+  std::size_t line;  // the line replaced, or cut from here on when `cut`
   std::string text;
   bool cut;
   QString message;
@@ -410,9 +421,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedCase{"CutShort", 17, "", true, QStringLiteral("'' is not a valid integer value.")},
         DamagedCase{"HeaderOnly", 1, "", true, QStringLiteral("'' is not a valid integer value.")},
-        DamagedCase{"LettersInAnInteger", 3, "abc", false, QStringLiteral("'abc' is not a valid integer value.")},
-        DamagedCase{"ATrailingSpace", 10, "50 ", false, QStringLiteral("'50 ' is not a valid integer value.")},
-        DamagedCase{"BadImageHeight", 17, "12x", false, QStringLiteral("'12x' is not a valid integer value.")}),
+        DamagedCase{"LettersInAnInteger", 3, "abc", false,
+                    QStringLiteral("'abc' is not a valid integer value.")},
+        DamagedCase{"ATrailingSpace", 10, "50 ", false,
+                    QStringLiteral("'50 ' is not a valid integer value.")},
+        DamagedCase{"BadImageHeight", 17, "12x", false,
+                    QStringLiteral("'12x' is not a valid integer value.")}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FilePageTest, ADesignNamingAMissingPictureIsLoadedAndTheErrorNamesTheFile) {
@@ -454,8 +468,8 @@ class FilePageVideoTest : public FilePageTest {
  protected:
   void SetUp() override {
     FilePageTest::SetUp();
-    red = test::MakeVideo(work.path(), QStringLiteral("red.avi"), QStringLiteral("mjpeg"), QSize(160, 120), 10,
-                          {QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 0, 0)});
+    red = test::MakeVideo(work.path(), QStringLiteral("red.avi"), QStringLiteral("mjpeg"), QSize(160, 120),
+                          10, {QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 0, 0)});
     ASSERT_FALSE(red.isEmpty());
   }
   TPanel* ShowPanel() { return Find<TPanel>("ShowPanel"); }
