@@ -1,8 +1,10 @@
 #include "design/DesignFile.h"
 
+#ifndef _WIN32  // Windows has its own file calls, in DesignFileWin32.cpp
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -37,6 +39,7 @@ int HexDigit(char c) {
   return -1;
 }
 
+#ifndef _WIN32
 // --- files --------------------------------------------------------------------------------------
 
 class Fd {
@@ -140,6 +143,7 @@ Replace ReplaceAtomically(const std::string& target, std::string_view content, i
   if (dir.get() >= 0) ::fsync(dir.get());
   return Replace::Done;
 }
+#endif
 
 }  // namespace
 
@@ -253,6 +257,7 @@ std::vector<std::string> SplitDesignText(std::string_view bytes) {
   return lines;
 }
 
+#ifndef _WIN32
 void SaveLinesToFile(std::span<const std::string> lines, const std::string& fileName) {
   std::string content;
   for (const std::string& line : lines) {
@@ -309,5 +314,6 @@ std::vector<std::string> LoadLinesFromFile(const std::string& fileName) {
   }
   return SplitDesignText(bytes);
 }
+#endif
 
 }  // namespace brisolet::design

@@ -22,3 +22,7 @@ fi
 
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The plain C++ core once more, cross-built for Windows and run under Wine, where the store is the
+# registry.
+"$top/tools/test-windows.sh"

@@ -5,10 +5,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -526,6 +528,22 @@ TEST(DesignFileDisk, NameIsUsedExactlyAsGiven) {
   EXPECT_EQ(LoadLinesFromFile(file), kDefaultLines);
 }
 
+// A file name is UTF-8 to the program; on Windows it reaches the file system through the wide API,
+// so a name outside the ANSI code page is kept.
+TEST(DesignFileDisk, NameOutsideTheAnsiCodePageIsUsedAsGiven) {
+  TempDir dir;
+  const std::string base = "\xd0\x92\xd0\xb8\xd0\xb4\xd0\xb5\xd0\xbe \xe9\xad\x9a.bri";
+  const std::u8string folder = dir.path().u8string();
+  const std::string file = std::string(folder.begin(), folder.end()) + "/" + base;
+  SaveLinesToFile(kDefaultLines, file);
+  EXPECT_EQ(LoadLinesFromFile(file), kDefaultLines);
+  const std::u8string name(reinterpret_cast<const char8_t*>(base.data()), base.size());
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / name));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 TEST(DesignFileDisk, RelativeNameIsWrittenInTheWorkingFolder) {
   TempDir dir;
   const auto previous = std::filesystem::current_path();
@@ -540,13 +558,17 @@ TEST(DesignFileDisk, ExistingFileIsReplacedWholly) {
   TempDir dir;
   const std::string file = dir.File("old.bri");
   WriteBytes(file, std::string(5000, 'x'));
+#ifndef _WIN32
   ::chmod(file.c_str(), 0640);
+#endif
   SaveLinesToFile(Lines{"a", "b"}, file);
   EXPECT_EQ(ReadBytes(file), "a\r\nb\r\n");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"old.bri"});
+#ifndef _WIN32  // Windows files have no permission bits
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u) << "the replaced file keeps its permissions";
+#endif
 }
 
 TEST(DesignFileDisk, EmptyListWritesAnEmptyFile) {
@@ -557,6 +579,7 @@ TEST(DesignFileDisk, EmptyListWritesAnEmptyFile) {
   EXPECT_EQ(ReadBytes(file), "");
 }
 
+#ifndef _WIN32  // links, devices, file size limits and permission bits are POSIX's
 TEST(DesignFileDisk, SymbolicLinkIsWrittenThrough) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "real");
@@ -616,6 +639,7 @@ TEST(DesignFileDisk, ReadOnlyFolderStillTakesAWritableFile) {
   ::chmod((dir.path() / "locked").c_str(), 0755);
   EXPECT_EQ(LoadLinesFromFile(file), kDefaultLines);
 }
+#endif
 
 }  // namespace
 }  // namespace brisolet::design

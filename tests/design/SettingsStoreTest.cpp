@@ -618,6 +618,7 @@ TEST_P(StoreTest, WriteOfTheDefaultsLeavesSeventeenValues) {
   EXPECT_EQ(names, expected) << "seventeen values and nothing else";
 }
 
+#ifndef _WIN32  // the settings file is the store on Linux only
 // --- the settings file itself ------------------------------------------------------------------------
 
 class StoreFileTest : public StoreTest {};
@@ -672,6 +673,7 @@ TEST_P(StoreFileTest, DamagedSettingsFileStopsEveryOperationAndIsKept) {
   EXPECT_TRUE(Write(backend(), SaverSettings{}, "").has_value());
   EXPECT_EQ(world_->FileText(), damaged) << "a damaged file is never written over";
 }
+#endif
 
 TEST_P(StoreTest, WrittenDesignReadsBackInBothReaders) {
   const SaverSettings s = StoredDesign();
@@ -712,7 +714,9 @@ TEST_P(StoreTest, WriteKeepsForeignValuesAndKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, StoreTest, ::testing::ValuesIn(WorldKinds()), KindName);
+#ifndef _WIN32
 INSTANTIATE_TEST_SUITE_P(Files, StoreFileTest, ::testing::Values("File", "XdgFile"), KindName);
+#endif
 
 // --- orders and failures that only the fake can show ------------------------------------------------
 
@@ -821,9 +825,10 @@ TEST_P(StoreWriteFailure, StopsAtTheFailingValueKeepingTheEarlierOnes) {
   EXPECT_TRUE(world->StrayFiles().empty()) << "a failed change leaves no temporary file";
 }
 
-// The default back end (XdgFile) takes no fault hook, so the file case runs on the named file.
+// The default back end (XdgFile) takes no fault hook, so the file case runs on the named file; the
+// Windows registry cannot be made to fail a write.
 INSTANTIATE_TEST_SUITE_P(Writes, StoreWriteFailure,
-                         ::testing::Combine(::testing::Values("Fake", "File"),
+                         ::testing::Combine(::testing::ValuesIn(testing::FaultableWorldKinds()),
                                             ::testing::Range(1, 18)),
                          [](const auto& info) {
                            const int n = std::get<1>(info.param);

@@ -5,9 +5,14 @@
 #include <filesystem>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include "platform/registry/WinRegistryBackend.h"
+#include "tests/registry/WinTestKey.h"
+#else
 #include "platform/registry/FileBackend.h"
 #include "platform/registry/SettingsFile.h"
 #include "tests/design/TempDir.h"
+#endif
 
 namespace brisolet::design::testing {
 
@@ -51,6 +56,7 @@ class FakeWorld : public StoreWorld {
   FakeBackend fake_;
 };
 
+#ifndef _WIN32
 // The settings file in a fresh folder. A change is one pass through the back end's steps, so the
 // n-th change is the n-th time it writes a temporary file.
 class FileWorld : public StoreWorld {
@@ -127,15 +133,63 @@ class FileWorld : public StoreWorld {
   int failAt_ = 0;
   std::unique_ptr<registry::Backend> backend_;
 };
+#endif
+
+#ifdef _WIN32
+// The real registry of the current user, under a test key of its own (never the program's key):
+// the store's key is made below HKEY_CURRENT_USER\Software\Quorvel\AviTest-<process>-<n>.
+class RegistryWorld : public StoreWorld {
+ public:
+  RegistryWorld() : backend_(root_.path()) {}
+
+  registry::Backend& backend() override { return backend_; }
+  std::unique_ptr<registry::Backend> Reopen() override {
+    return std::make_unique<registry::WinRegistryBackend>(root_.path());
+  }
+  std::vector<std::string> ValueNames(const std::string& key) override {
+    std::vector<std::string> names;
+    HKEY handle = nullptr;
+    const std::wstring path = root_.wide(registry::WideFromUtf8(key));
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+      return names;
+    }
+    for (DWORD i = 0;; ++i) {
+      wchar_t name[16384];
+      DWORD length = sizeof name / sizeof name[0];
+      if (::RegEnumValueW(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        break;
+      }
+      names.push_back(registry::Utf8FromWide(std::wstring_view(name, length)));
+    }
+    ::RegCloseKey(handle);
+    return names;
+  }
+  bool FailNthChange(int) override { return false; }  // the registry cannot be made to fail
+
+ private:
+  registry::testing::WinTestKey root_;
+  registry::WinRegistryBackend backend_;
+};
+#endif
 
 }  // namespace
 
+#ifdef _WIN32
+std::vector<std::string> WorldKinds() { return {"Fake", "Registry"}; }
+std::vector<std::string> FaultableWorldKinds() { return {"Fake"}; }
+#else
 std::vector<std::string> WorldKinds() { return {"Fake", "File", "XdgFile"}; }
+std::vector<std::string> FaultableWorldKinds() { return {"Fake", "File"}; }
+#endif
 
 std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind) {
   if (kind == "Fake") return std::make_unique<FakeWorld>();
+#ifdef _WIN32
+  if (kind == "Registry") return std::make_unique<RegistryWorld>();
+#else
   if (kind == "File") return std::make_unique<FileWorld>(false);
   if (kind == "XdgFile") return std::make_unique<FileWorld>(true);
+#endif
   throw std::invalid_argument("unknown store world " + kind);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Where a store test keeps its registry: the in-memory fake (which also logs every call and fails on
-// demand) or the real settings file in a fresh folder. The same cases run against both.
+// demand) or the platform's real store: the settings file in a fresh folder, or on Windows the
+// registry under a test key. The same cases run against each.
 
 #include <map>
 #include <memory>
@@ -35,8 +36,11 @@ class StoreWorld {
 };
 
 // The world kinds: "Fake"; "File", a settings file named explicitly; "XdgFile", the default
-// back end with XDG_CONFIG_HOME pointing into a fresh folder.
+// back end with XDG_CONFIG_HOME pointing into a fresh folder; on Windows, instead of the two files,
+// "Registry", the current user's registry under a fresh test key.
 std::vector<std::string> WorldKinds();
+// The kinds whose FailNthChange works.
+std::vector<std::string> FaultableWorldKinds();
 std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind);
 
 // Puts values under `key`, creating it, through the back end's own interface.
