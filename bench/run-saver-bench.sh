@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# bench/run-saver-bench.sh [BUILD_DIR]: the saver window's benchmarks, each printed as a ratio against
+# a reference measured in the same run (these machines are shared; absolute times drift). Starts an
+# Xvfb of its own at 1920 x 1080 and runs:
+#   (a) one image tick in the real widget: program + X server CPU against a full-screen redraw, and
+#       the program's part against three plain copies of R (bench/saver_image_tick_bench.cpp);
+#   (b) video playback, 640 x 480 Motion JPEG at 25 fps stretched to an 800 x 600 panel, CPU seconds
+#       per second of video against ffmpeg decoding, converting and scaling alone (one thread) and
+#       against mpv with its X11 output;
+#   (c) the loop point as the screen shows it: the time from the last frame of one playback to the
+#       first of the next, and whether black shows in between (bench/saver_screen_probe.cpp);
+#   (d) the framework timer at 50 ms for 200 ticks: lateness from the start of the previous tick;
+#   (e) the image saver standing still (no effect, 100 ms): CPU over 20 s.
+# Needs the project's Debian packages (tools/setup.sh), mpv included.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${BRISOLET_BENCH_BUILD:-$top/build-bench}}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target brisolet saver_image_tick_bench saver_timer_bench saver_screen_probe >/dev/null
+brisolet=$build/app/brisolet
+benchdir=$build/bench
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+numfile="$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numfile" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+pids+=("$xvfb")
+for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+[ -s "$numfile" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$numfile")"
+unset XSCREENSAVER_WINDOW
+export XDG_CONFIG_HOME="$work/config"
+# As the program itself runs on X11 (app/main.cpp): no OpenGL.
+export QT_XCB_GL_INTEGRATION=none
+mkdir -p "$XDG_CONFIG_HOME/brisolet"
+
+# Nanoseconds all threads of process $1 have run.
+runtime_ns() {
+  local total=0 ns
+  for f in /proc/"$1"/task/*/schedstat; do
+    read -r ns _ <"$f" 2>/dev/null || continue
+    total=$((total + ns))
+  done
+  echo "$total"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+verdict() {  # VALUE OP LIMIT: "ok" or "MISSED"
+  awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = (op == "<=") ? (v <= l) : (v >= l); print ok ? "ok" : "MISSED" }'
+}
+
+# write_design KEY=VALUE...: the program's settings, the designer's defaults for the rest.
+write_design() {
+  declare -A v=(
+    [FileName]="" [Vsize]=240 [Hsize]=320 [Pos]=3 [Effect]=0 [EffectSpeed]=100 [HstepF]=1 [VstepF]=1
+    [CircleCenterNo]=1 [DiaMeter]=50 [DiaMeter1]=50 [CircleCenterEnabled]=0 [ElipseEnabled]=0
+    [VideoImage]=1 [ImageFile]="" [ImageWidth]=0 [ImageHeight]=0
+  )
+  local kv name
+  for kv in "$@"; do v[${kv%%=*}]=${kv#*=}; done
+  {
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n"FileName"="%s"\n' "${v[FileName]}"
+    for name in Vsize Hsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter DiaMeter1 \
+      CircleCenterEnabled ElipseEnabled VideoImage; do
+      printf '"%s"=dword:%08x\n' "$name" "${v[$name]}"
+    done
+    printf '"ImageFile"="%s"\n"ImageWidth"=dword:%08x\n"ImageHeight"=dword:%08x\n' \
+      "${v[ImageFile]}" "${v[ImageWidth]}" "${v[ImageHeight]}"
+  } >"$XDG_CONFIG_HOME/brisolet/user.reg"
+}
+
+start_saver() {
+  "$brisolet" /s >"$work/saver.out" 2>"$work/saver.err" &
+  saver=$!
+  pids+=("$saver")
+}
+stop_saver() {
+  kill -TERM "$saver" 2>/dev/null || true
+  wait "$saver" 2>/dev/null || true
+}
+
+# CPU seconds per second of process $1 and of the X server over $2 seconds: "program server".
+cpu_over() {
+  local p0 s0 p1 s1
+  p0=$(runtime_ns "$1")
+  s0=$(runtime_ns "$xvfb")
+  sleep "$2"
+  p1=$(runtime_ns "$1")
+  s1=$(runtime_ns "$xvfb")
+  awk -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v t="$2" 'BEGIN { printf "%.4f %.4f", p / 1e9 / t, s / 1e9 / t }'
+}
+
+echo "== (a) image tick, 1920 x 1080, a 200 x 160 picture moving 5 px a tick"
+"$benchdir/saver_image_tick_bench" "$xvfb" 6000 >"$work/tick.txt" 2>"$work/tick.err"
+get() { awk -v k="$1" '$1 == k { print $2 }' "$2"; }
+tp=$(get tick_program_us "$work/tick.txt")
+ts=$(get tick_server_us "$work/tick.txt")
+fp=$(get full_program_us "$work/tick.txt")
+fs=$(get full_server_us "$work/tick.txt")
+cp3=$(get three_copies_us "$work/tick.txt")
+echo "tick:               program $tp us + X server $ts us (user $(get tick_program_user_us "$work/tick.txt"), kernel $(get tick_program_system_us "$work/tick.txt"))"
+echo "one update round:   program $(get round_program_us "$work/tick.txt") us + X server $(get round_server_us "$work/tick.txt") us (a 1 x 1 rectangle)"
+echo "full-screen redraw: program $fp us + X server $fs us"
+echo "three copies of R:  $cp3 us"
+echo "at the real pace (the form's timer, 50 ms): program $(get paced_program_us "$work/tick.txt") us + X server $(get paced_server_us "$work/tick.txt") us a tick (woken up, caches cold)"
+r=$(get ratio_tick_to_full "$work/tick.txt")
+echo "tick / full redraw         = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10))"
+r=$(get ratio_program_to_copies "$work/tick.txt")
+echo "program / three copies of R = $r  (target <= 3: $(verdict "$r" '<=' 3))"
+
+echo "== (d) TScrTimer at 50 ms, 200 ticks"
+"$benchdir/saver_timer_bench" 50 200 >"$work/timer.txt" 2>"$work/timer.err"
+med=$(get timer_lateness_median_ms "$work/timer.txt")
+worst=$(get timer_lateness_worst_ms "$work/timer.txt")
+echo "lateness median $med ms (target <= 1: $(verdict "$med" '<=' 1)), worst $worst ms (target <= 3: $(verdict "$worst" '<=' 3)), earliest $(get timer_lateness_least_ms "$work/timer.txt") ms, CPU $(get timer_cpu_per_tick_us "$work/timer.txt") us a tick"
+
+echo "== (e) image saver standing still, 100 ms, 20 s"
+convert -size 100x80 gradient:red-blue -type TrueColor "BMP3:$work/pic.bmp"
+write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3 Effect=0 EffectSpeed=100
+start_saver
+sleep 3
+read -r ip is <<<"$(cpu_over "$saver" 20)"
+rss=$(awk '/VmHWM/ { print $2 }' /proc/"$saver"/status)
+stop_saver
+echo "program $ip CPU s/s ($(awk -v c="$ip" 'BEGIN { printf "%.0f", c * 1e6 / 10 }') us a tick), X server $is CPU s/s; peak RSS ${rss} kB"
+echo "per tick against one measured image tick above: $(ratio "$(awk -v c="$ip" 'BEGIN { print c * 1e6 / 10 }')" "$tp")"
+
+echo "== (b) video, 640 x 480 Motion JPEG at 25 fps, 20 s, shown at 800 x 600"
+ffmpeg -v error -y -f lavfi -i "testsrc=size=640x480:rate=25:duration=20" -c:v mjpeg -q:v 3 "$work/clip.avi"
+# ffmpeg alone, one thread: decode, convert to RGB, scale to 800 x 600.
+/usr/bin/time -f '%U %S' -o "$work/ffmpeg.time" ffmpeg -v error -threads 1 -i "$work/clip.avi" \
+  -vf scale=800:600 -pix_fmt rgb24 -f null - 2>/dev/null
+ff=$(awk '{ printf "%.4f", ($1 + $2) / 20 }' "$work/ffmpeg.time")
+# The saver, playing (and looping) in its 800 x 600 panel; a steady 20 s after it has started.
+write_design VideoImage=1 FileName="$work/clip.avi" Hsize=800 Vsize=600 Pos=3 Effect=0
+start_saver
+sleep 3
+read -r vp vs <<<"$(cpu_over "$saver" 20)"
+stop_saver
+# mpv with its X11 output at the same size, looping, a steady 20 s after it has started.
+mpvp="n/a"
+mpvs="n/a"
+if command -v mpv >/dev/null; then
+  mpv --no-config --really-quiet --vo=x11 --hwdec=no --no-audio --no-osc --loop-file=inf \
+    --geometry=800x600+560+240 --autofit=800x600 --no-border "$work/clip.avi" >"$work/mpv.log" 2>&1 &
+  mpv=$!
+  pids+=("$mpv")
+  sleep 3
+  read -r mpvp mpvs <<<"$(cpu_over "$mpv" 20)"
+  kill "$mpv" 2>/dev/null || true
+  wait "$mpv" 2>/dev/null || true
+fi
+echo "saver:  program $vp + X server $vs CPU s per s of video"
+echo "ffmpeg: $ff (one thread, decode + RGB + scale, no output)"
+echo "mpv:    program $mpvp + X server $mpvs"
+r=$(ratio "$vp" "$ff")
+echo "saver program / ffmpeg = $r  (target <= 1.2: $(verdict "$r" '<=' 1.2))"
+if [ "$mpvp" != "n/a" ]; then
+  r=$(ratio "$(awk -v a="$vp" -v b="$vs" 'BEGIN { print a + b }')" "$(awk -v a="$mpvp" -v b="$mpvs" 'BEGIN { print a + b }')")
+  echo "saver + X / mpv + X    = $r  (target <= 0.5: $(verdict "$r" '<=' 0.5))"
+fi
+
+echo "== (c) the loop point as the screen shows it"
+# Two seconds at 25 fps: the first frame red, the last blue, the others green.
+ffmpeg -v error -y -f lavfi -i "color=c=red:s=640x480:r=25:d=0.04" -f lavfi -i "color=c=green:s=640x480:r=25:d=1.92" \
+  -f lavfi -i "color=c=blue:s=640x480:r=25:d=0.04" -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1[v]' \
+  -map '[v]' -c:v mjpeg -q:v 2 "$work/loop.avi"
+write_design VideoImage=1 FileName="$work/loop.avi" Hsize=640 Vsize=480 Pos=3 Effect=0
+start_saver
+sleep 2
+"$benchdir/saver_screen_probe" 960 540 12000 >"$work/probe.txt"
+stop_saver
+awk '
+  function name(r, g, b) {
+    if (r > 180 && g < 80 && b < 80) return "red"
+    if (g > 100 && r < 80 && b < 80) return "green"
+    if (b > 180 && r < 80 && g < 80) return "blue"
+    if (r < 30 && g < 30 && b < 30) return "black"
+    return "other"
+  }
+  {
+    c = name($2, $3, $4)
+    if (c == "blue") { blue = $1; black = 0; inloop = 1 }
+    else if (c == "black" && inloop) black = 1
+    else if (c == "red" && inloop) {
+      gaps[n++] = $1 - blue; if (black) blacks++; inloop = 0
+      if (lastRed > 0) periods[p++] = $1 - lastRed
+      lastRed = $1
+    }
+    if (c == "green" && last == "red") firsts[m++] = $1 - lastRed
+    last = c
+  }
+  END {
+    if (n == 0) { print "no loop point seen"; exit }
+    for (i = 0; i < n; i++) { s = s sprintf(" %.1f", gaps[i]); if (gaps[i] > worst) worst = gaps[i] }
+    for (i = 0; i < m; i++) f = f sprintf(" %.1f", firsts[i])
+    for (i = 0; i < p; i++) q = q sprintf(" %.1f", periods[i])
+    printf "last frame (blue) to the next playback'"'"'s first (red), ms:%s; worst %.1f\n", s, worst
+    printf "first frame (red) to the second (green), ms:%s\n", f
+    printf "one whole playback, first frame to first frame, ms (2000 in the file):%s\n", q
+    printf "black between them: %d of %d loops\n", blacks + 0, n
+    printf "worst gap %.1f ms: %.1f ms beyond the last frame'"'"'s own 40 ms (target <= one frame interval, 40 ms: %s)\n", worst, worst - 40, (worst - 40 <= 40 ? "ok" : "MISSED")
+    printf "read strictly, last frame to first frame <= 40 ms: %s\n", (worst <= 40 ? "ok" : "MISSED")
+  }' "$work/probe.txt"

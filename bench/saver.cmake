@@ -1,0 +1,10 @@
+# The saver window's benchmarks; bench/run-saver-bench.sh runs them under Xvfb together with the
+# references they are measured against, and prints the ratios.
+if(TARGET brisolet_saver)
+  add_executable(saver_image_tick_bench ${CMAKE_CURRENT_LIST_DIR}/saver_image_tick_bench.cpp)
+  target_link_libraries(saver_image_tick_bench PRIVATE brisolet_flags brisolet_saver ${XCB_LIBRARY})
+  add_executable(saver_timer_bench ${CMAKE_CURRENT_LIST_DIR}/saver_timer_bench.cpp)
+  target_link_libraries(saver_timer_bench PRIVATE brisolet_flags brisolet_platform)
+  add_executable(saver_screen_probe ${CMAKE_CURRENT_LIST_DIR}/saver_screen_probe.cpp)
+  target_link_libraries(saver_screen_probe PRIVATE brisolet_flags ${XCB_LIBRARY})
+endif()
