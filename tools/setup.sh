@@ -13,6 +13,7 @@ packages=(
   libxcb1-dev libx11-xcb-dev libgl-dev
   xvfb xauth x11-utils xdotool imagemagick ffmpeg
   fonts-dejavu-core fonts-liberation procps
+  mpv
 )
 
 missing=()
