@@ -1,14 +1,17 @@
 # The saver window end to end: the built brisolet as "/s" under an Xvfb of each case's own, on a
-# settings file, pictures and videos that tests/e2e/saver_e2e.sh makes, checked by screenshots.
+# settings file, pictures and videos that tests/e2e/saver_e2e.sh makes, checked by screenshots; one
+# case draws into the stand-in host window of the shell's cases (brisolet_e2e_xhost).
 set(saver_e2e_cases
   image_at_anchor
   image_floats
+  image_in_host_window
   video_plays_and_loops
   video_missing
   no_settings
 )
 foreach(case IN LISTS saver_e2e_cases)
   add_test(NAME e2e_saver_${case}
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/saver_e2e.sh ${case} $<TARGET_FILE:brisolet>)
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/saver_e2e.sh ${case} $<TARGET_FILE:brisolet>
+      $<TARGET_FILE:brisolet_e2e_xhost>)
   set_tests_properties(e2e_saver_${case} PROPERTIES LABELS e2e TIMEOUT 120)
 endforeach()

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# tests/e2e/saver_e2e.sh CASE BRISOLET: one end-to-end case of the saver window. The built program
-# runs as "brisolet /s" under an Xvfb of its own (-displayfd picks a free display) with a settings
+# tests/e2e/saver_e2e.sh CASE BRISOLET [XHOST]: one end-to-end case of the saver window. The built
+# program runs as "brisolet /s" (or inside a stand-in host's window, XHOST being
+# tests/e2e/ShellXHost.cpp) under an Xvfb of its own (-displayfd picks a free display) with a settings
 # file written here, on pictures and videos made here (ImageMagick, ffmpeg); the screen is checked
 # pixel by pixel in screenshots (import -window root), and a key press ends the saver with exit 0.
 set -euo pipefail
 
 case_name=${1:?case}
 brisolet=${2:?brisolet}
+xhost=${3:-}
 
 work=$(mktemp -d)
 pids=()
@@ -161,6 +163,19 @@ colour_name() {  # X Y: red, blue, black or other, for pictures that went throug
   fi
 }
 
+# --- a screen-saver host's window (magenta where our program does not draw) --------------------
+host_id=""
+start_host() {  # WIDTH HEIGHT
+  [ -x "$xhost" ] || fail "no host program given"
+  mkfifo "$work/host.in"
+  "$xhost" "$1" "$2" <"$work/host.in" >"$work/host.out" 2>"$work/host.err" &
+  pids+=($!)
+  exec 7>"$work/host.in"
+  for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.1; done
+  host_id=$(head -n 1 "$work/host.out")
+  [ -n "$host_id" ] || fail "the host window did not come"
+}
+
 # --- the cases -----------------------------------------------------------------------------------
 case "$case_name" in
   image_at_anchor)
@@ -203,6 +218,26 @@ case "$case_name" in
     [ "$dx" -ge 40 ] && [ "$dx" -le 120 ] && [ $((dy * 4)) -eq $((dx * 3)) ] ||
       fail "moved by ($dx, $dy) between the shots"
     end_saver_with_key
+    ;;
+  image_in_host_window)
+    # The X screen savers' host: the design is drawn at the size of the host's 400 x 300 window,
+    # the picture at its bottom-right anchor (200, 140), and the rest of the window black.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=5
+    start_x
+    start_host 400 300
+    start_app -window-id "$(printf '0x%x' "$host_id")"
+    for _ in $(seq 50); do
+      import -window "$host_id" "$shot" 2>/dev/null || fail "no screenshot of the host window"
+      [ "$(drawn_box)" = "200x160+200+140" ] && break
+      sleep 0.2
+    done
+    [ "$(drawn_box)" = "200x160+200+140" ] || fail "the host window shows something at $(drawn_box)"
+    [ "$(drawn_pixels)" = "32000" ] || fail "$(drawn_pixels) pixels drawn in the host window"
+    expect_pixel 200 140 255 0 0
+    expect_pixel 399 299 255 255 0
+    kill -TERM "$app_pid"
+    expect_exit_0 3
     ;;
   video_plays_and_loops)
     # 160 x 120 stretched into a 320 x 240 panel at the top-left anchor (1, 1).
