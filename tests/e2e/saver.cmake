@@ -8,6 +8,7 @@ set(saver_e2e_cases
   video_plays_and_loops
   video_missing
   no_settings
+  preview_banner_in_host
 )
 foreach(case IN LISTS saver_e2e_cases)
   add_test(NAME e2e_saver_${case}

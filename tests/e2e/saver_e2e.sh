@@ -239,6 +239,25 @@ case "$case_name" in
     kill -TERM "$app_pid"
     expect_exit_0 3
     ;;
+  preview_banner_in_host)
+    # "/p" in a 200 x 150 host window: the first banner (305 x 99) enters from the right at top 26
+    # over the desktop colour, teal.
+    start_x
+    start_host 200 150
+    start_app /p "$host_id"
+    sleep 3
+    import -window "$host_id" "$shot" 2>/dev/null || fail "no screenshot of the host window"
+    expect_pixel 0 0 0 128 128
+    expect_pixel 199 25 0 128 128
+    expect_pixel 199 125 0 128 128
+    expect_pixel 0 75 0 128 128
+    # The banner's rows, at the right edge where it has entered.
+    banner=$(convert "$shot" -crop 1x99+199+26 +repage -fill black -opaque 'rgb(0,128,128)' \
+      -fill white +opaque black -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:)
+    [ "$banner" -ge 90 ] || fail "only $banner of the banner's 99 rows show at the right edge"
+    echo destroy >&7
+    expect_exit_0 5
+    ;;
   video_plays_and_loops)
     # 160 x 120 stretched into a 320 x 240 panel at the top-left anchor (1, 1).
     make_video "$work/clip.avi"
