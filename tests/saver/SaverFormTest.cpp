@@ -356,6 +356,22 @@ TEST_F(SaverFormTest, NegativeWidthDrawsThePictureMirroredWithinR) {
   EXPECT_EQ(screen.pixelColor(310, 370), QColor(Qt::yellow));
 }
 
+// A display size beyond what is worth keeping stretched (only a hand-edited store holds one): the
+// picture is stretched on each tick where it reaches the screen.
+TEST_F(SaverFormTest, HugeDisplaySizeIsStretchedWhereItReachesTheScreen) {
+  world.Store(ImageDesign(Bitmap(100, 80), 5000, 4000, 1));
+  TSaverForm form(world.app.get());
+  ShowAndTakeOverImageTimer(form, 800, 600);
+  EXPECT_TRUE(form.StretchedPicture().isNull()) << "no stretched copy of 5000 x 4000 is kept";
+  Tick(form);
+  const QImage screen = Screen(form);
+  // The picture's top-left quadrant (red) covers the screen from (1, 1); R's margin is black.
+  EXPECT_EQ(NonBlack(screen, QRect(0, 0, 800, 600)), 799 * 599);
+  EXPECT_EQ(screen.pixelColor(0, 0), QColor(Qt::black));
+  EXPECT_EQ(screen.pixelColor(1, 1), QColor(Qt::red));
+  EXPECT_EQ(screen.pixelColor(799, 599), QColor(Qt::red));
+}
+
 // ---- Timer speed, set-up and hosts ----
 
 TEST_F(SaverFormTest, ImageEffectSpeedZeroRunsNoTimerAndDrawsNothing) {
