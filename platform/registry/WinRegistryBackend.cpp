@@ -52,6 +52,14 @@ bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type
 // The registry's names end at their first zero; a name holding one would reach another value.
 bool HoldsZero(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
+// A name the registry can take: no zero inside, and one that converts (only a name longer than any
+// the registry allows does not, and it must not turn into the empty name of the default value).
+bool Convert(std::string_view name, std::wstring& wide) {
+  if (HoldsZero(name)) return false;
+  wide = WideFromUtf8(name);
+  return name.empty() || !wide.empty();
+}
+
 // What a caller asked for, with the data in the form it is presented: UTF-8 for texts.
 QueryResult Present(DWORD type, std::vector<std::uint8_t> data, std::size_t capacity) {
   QueryResult r;
@@ -75,8 +83,8 @@ class WinKey : public KeyHandle {
 
   QueryResult query(std::string_view name, std::size_t capacity) override {
     QueryResult r;
-    if (HoldsZero(name)) return r;  // no value can have that name
-    const std::wstring wname = WideFromUtf8(name);
+    std::wstring wname;
+    if (!Convert(name, wname)) return r;  // no value can have that name
     // One read into a buffer of the capacity asked for, as RegQueryValueEx is meant to be used.
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(capacity, MAXDWORD));
     std::vector<std::uint8_t> buffer(std::max<DWORD>(asked, 1));
@@ -101,8 +109,8 @@ class WinKey : public KeyHandle {
   }
 
   Status set(std::string_view name, ValueType type, std::span<const std::uint8_t> data) override {
-    if (HoldsZero(name)) return Status::Failed;
-    const std::wstring wname = WideFromUtf8(name);
+    std::wstring wname;
+    if (!Convert(name, wname)) return Status::Failed;
     LONG rc = ERROR_SUCCESS;
     if (IsText(type)) {
       const std::wstring text =
@@ -168,11 +176,11 @@ std::unique_ptr<KeyHandle> WinRegistryBackend::open(std::string_view path, bool 
     if (!full.empty()) full += '\\';
     full.append(path);
   }
-  if (HoldsZero(full)) {
+  std::wstring wpath;
+  if (!Convert(full, wpath)) {
     status = Status::Failed;
     return nullptr;
   }
-  const std::wstring wpath = WideFromUtf8(full);
   HKEY key = nullptr;
   const LONG rc = create ? ::RegCreateKeyExW(HKEY_CURRENT_USER, wpath.c_str(), 0, nullptr,
                                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,

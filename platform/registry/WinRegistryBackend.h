@@ -10,9 +10,10 @@
 // in the ANSI code page the registry class was designed on; "24000" does not. Data of any other
 // type passes through as it is, read into a buffer of the capacity asked for.
 //
-// A text set without a terminating zero gets one from the registry (Windows and Wine both count
-// the zero that follows the data in the caller's buffer), so it reads back with one; the registry
-// class reads a text up to its first zero either way.
+// A text set without a terminating zero gets one from the registry, which counts a zero that
+// follows the data in the caller's buffer (as measured under Wine), so it reads back with one; the
+// registry class reads a text up to its first zero either way. A name or key path holding a zero
+// byte is refused rather than cut short at it.
 
 #include <memory>
 #include <string>
