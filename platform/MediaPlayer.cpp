@@ -1,73 +1,17 @@
 #include "platform/MediaPlayer.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include "platform/Guard.h"
+#include "platform/MediaPlayerBackend.h"
+#include "platform/MediaPlayerModule.h"
 #include "platform/VideoView.h"
 
 namespace brisolet::platform {
 
 namespace {
-
-// What the worker thread's player made of a file.
-struct Verdict {
-  enum Kind { TimedOut, Loaded, Invalid };
-  Kind kind = TimedOut;
-  bool hasVideo = false;
-  QString error;  // the back end's text for Invalid
-};
-
-// Loads `url` in a player of its own on a worker thread, whose event loop carries that player's
-// messages, and waits (blocking, processing no event of the GUI thread) for its verdict.
-Verdict CheckFile(const QUrl& url) {
-  auto verdict = std::make_shared<Verdict>();
-  QThread* worker = QThread::create([url, verdict] {
-    QMediaPlayer player;
-    QEventLoop loop;
-    QString firstError;
-    bool decided = false;
-    QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop,
-                     [&](QMediaPlayer::Error, const QString& text) {
-                       if (firstError.isEmpty()) firstError = text;
-                     });
-    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &loop,
-                     [&](QMediaPlayer::MediaStatus status) {
-                       if (decided) return;
-                       if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) {
-                         verdict->kind = Verdict::Loaded;
-                         verdict->hasVideo = player.hasVideo();
-                       } else if (status == QMediaPlayer::InvalidMedia) {
-                         verdict->kind = Verdict::Invalid;
-                         verdict->error = firstError.isEmpty() ? player.errorString() : firstError;
-                       } else {
-                         return;
-                       }
-                       decided = true;
-                       loop.quit();
-                     });
-    QTimer::singleShot(TMediaPlayer::kOpenTimeoutMs, &loop, &QEventLoop::quit);
-    player.setSource(url);
-    if (!decided) loop.exec();
-  });
-  worker->start();
-  // The worker ends by itself at its own time limit; the extra margin only covers a back end that
-  // hangs while tearing its player down. Then the thread is left to finish on its own.
-  if (!worker->wait(QDeadlineTimer(TMediaPlayer::kOpenTimeoutMs + 5000))) {
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    return Verdict{};
-  }
-  delete worker;
-  return *verdict;
-}
 
 // The back end's texts end in "."; ours get theirs from the error box.
 QString WithoutFinalStop(QString text) {
@@ -83,26 +27,21 @@ QString WithoutFinalStop(QString text) {
 TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner) {}
 
 TMediaPlayer::~TMediaPlayer() {
-  // The back end's last signals must not reach a player half torn down.
-  if (player_) {
-    player_->disconnect(this);
-    sink_->disconnect(this);
-    delete player_;
-    delete sink_;
-  }
+  // The back end says nothing more once it is gone.
+  backend_.reset();
   delete view_.data();
 }
 
 void TMediaPlayer::EnsureMediaStack() {
-  if (player_) return;
-  // Loads Qt Multimedia's back end and GStreamer: the first time in the process, a few hundred ms.
-  player_ = new QMediaPlayer(this);
-  sink_ = new QVideoSink(this);
-  player_->setVideoSink(sink_);
-  connect(player_, &QMediaPlayer::mediaStatusChanged, this,
-          [this](QMediaPlayer::MediaStatus status) { OnStatusChanged(status); });
-  connect(player_, &QMediaPlayer::errorOccurred, this, [this] { OnError(); });
-  connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { OnFrame(frame); });
+  if (backend_) return;
+  // The first time in the process this loads the module, Qt Multimedia's back end and GStreamer:
+  // a few hundred ms.
+  const TMediaBackendFactory create = TMediaPlayerModule::Get();
+  TMediaEvents events;
+  events.statusChanged = [this](TMediaStatus status) { OnStatusChanged(status); };
+  events.errorOccurred = [this] { OnError(); };
+  events.frameArrived = [this](std::unique_ptr<TVideoFrame> frame) { OnFrame(std::move(frame)); };
+  backend_.reset(create(events));
 }
 
 void TMediaPlayer::Open() {
@@ -120,24 +59,24 @@ void TMediaPlayer::Open() {
 
   EnsureMediaStack();
   const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-  const Verdict verdict = CheckFile(url);
+  const TMediaVerdict verdict = backend_->Probe(url, kOpenTimeoutMs);
   switch (verdict.kind) {
-    case Verdict::TimedOut:
+    case TMediaVerdict::TimedOut:
       Fail(QStringLiteral("The video file %1 did not open within %2 seconds")
                .arg(path)
                .arg(kOpenTimeoutMs / 1000));
-    case Verdict::Invalid:
+    case TMediaVerdict::Invalid:
       // GStreamer's only sign of a codec it has no decoder for is this text.
       if (verdict.error.contains(QStringLiteral("missing a plug-in"), Qt::CaseInsensitive))
         Fail(QStringLiteral("The video file %1 uses a codec that cannot be played here").arg(path));
       Fail(QStringLiteral("The file %1 is not a playable video (%2)").arg(path, WithoutFinalStop(verdict.error)));
-    case Verdict::Loaded:
+    case TMediaVerdict::Loaded:
       if (!verdict.hasVideo) Fail(QStringLiteral("The file %1 holds no video").arg(path));
       break;
   }
 
   sourceReady_ = false;
-  player_->setSource(url);
+  backend_->SetSource(url);
   open_ = true;
   displayRect_ = QRect(0, 0, 0, 0);
   PlaceView();
@@ -150,8 +89,8 @@ void TMediaPlayer::Close() {
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvAborted);
   open_ = false;
   sourceReady_ = false;
-  player_->stop();
-  player_->setSource(QUrl());
+  backend_->Stop();
+  backend_->SetSource(QUrl());
   displayRect_ = QRect(0, 0, 0, 0);
   if (view_) {
     view_->Clear();
@@ -164,7 +103,7 @@ void TMediaPlayer::Play() {
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuperseded);
   notifyPending_ = true;
   // At the end of the media Qt's player starts again from the beginning by itself.
-  player_->play();
+  backend_->Play();
 }
 
 void TMediaPlayer::SetDisplay(QWidget* display) {
@@ -195,25 +134,23 @@ void TMediaPlayer::PlaceView() {
   view_->show();
 }
 
-void TMediaPlayer::OnFrame(const QVideoFrame& frame) {
+void TMediaPlayer::OnFrame(std::unique_ptr<TVideoFrame> frame) {
   // Frames still queued from a file closed since are not this opening's.
-  if (!open_ || !sourceReady_ || !view_ || !frame.isValid()) return;
+  if (!open_ || !sourceReady_ || !view_ || !frame) return;
   const QSize before = view_->FrameSize();
-  view_->SetFrame(frame);
+  view_->SetFrame(std::move(frame));
   if (displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before) PlaceView();
 }
 
-void TMediaPlayer::OnStatusChanged(int status) {
+void TMediaPlayer::OnStatusChanged(TMediaStatus status) {
   switch (status) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
+    case TMediaStatus::Loaded:
       if (open_) sourceReady_ = true;
       break;
-    case QMediaPlayer::EndOfMedia:
+    case TMediaStatus::EndOfMedia:
       if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuccessful);
       break;
-    default:
+    case TMediaStatus::Other:
       break;
   }
 }

@@ -37,8 +37,12 @@
 //   loop shows no black picture between the end and the restart. Close takes the picture away.
 // - A sound track is not played: the program shows pictures only.
 //
-// Nothing of the media stack is made before the first Open: an image saver or the preview never
-// loads Qt Multimedia's back end nor GStreamer (that costs 15-70 MB and a few hundred ms).
+// Nothing of the media stack is loaded before the first Open: the program does not link Qt
+// Multimedia; the first Open loads the module that holds it (MediaPlayerBackend.h), so an image
+// saver or the preview never maps Qt Multimedia, Qt Network nor GStreamer (that costs 15-70 MB and
+// a few hundred ms). When the module cannot be loaded, Open throws TMediaPlayerError "The video
+// player could not be loaded: <reason>". A file that is missing or unreadable is reported before
+// the module is loaded.
 //
 // How Open stays synchronous. Qt's player loads a file asynchronously: its verdict comes by events
 // through the GUI thread's event loop. The forms need the verdict inside Open (an open failure stops
@@ -62,12 +66,11 @@
 
 #include "platform/VideoView.h"
 
-QT_BEGIN_NAMESPACE
-class QMediaPlayer;
-class QVideoSink;
-QT_END_NAMESPACE
-
 namespace brisolet::platform {
+
+class TMediaBackend;
+class TVideoFrame;
+enum class TMediaStatus;
 
 // The error that Open and Play raise; its message is the device's error text.
 class TMediaPlayerError : public std::runtime_error {
@@ -119,9 +122,9 @@ class TMediaPlayer : public QObject {
   void EnsureMediaStack();
   void ResolveNotification(TMPNotifyValues value);
   void Deliver(TMPNotifyValues value);
-  void OnFrame(const QVideoFrame& frame);
+  void OnFrame(std::unique_ptr<TVideoFrame> frame);
   void PlaceView();
-  void OnStatusChanged(int status);
+  void OnStatusChanged(TMediaStatus status);
   void OnError();
 
   std::string fileName_;
@@ -135,8 +138,7 @@ class TMediaPlayer : public QObject {
   QRect displayRect_;
   QPointer<VideoView> view_;
   // Made by the first Open, kept until the player is destroyed.
-  QMediaPlayer* player_ = nullptr;
-  QVideoSink* sink_ = nullptr;
+  std::unique_ptr<TMediaBackend> backend_;
 };
 
 }  // namespace brisolet::platform

@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/MediaPlayerBackend.h"
+
 namespace brisolet::platform {
 
 VideoView::VideoView(QWidget* parent) : QWidget(parent) {
@@ -14,25 +16,27 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void VideoView::SetFrame(const QVideoFrame& frame) {
-  if (!frame.isValid()) return;
-  pending_ = frame;
-  frameSize_ = frame.size();
+VideoView::~VideoView() = default;
+
+void VideoView::SetFrame(std::unique_ptr<TVideoFrame> frame) {
+  if (!frame) return;
+  frameSize_ = frame->Size();
+  pending_ = std::move(frame);
   update();
 }
 
 void VideoView::Clear() {
-  pending_ = QVideoFrame();
+  pending_.reset();
   image_ = QImage();
   frameSize_ = QSize();
   update();
 }
 
 void VideoView::paintEvent(QPaintEvent* event) {
-  if (pending_.isValid()) {
+  if (pending_) {
     // Converted here rather than on arrival: only the frame that is actually painted costs it.
-    image_ = pending_.toImage();
-    pending_ = QVideoFrame();
+    image_ = pending_->ToImage();
+    pending_.reset();
     ++converted_;
   }
   QPainter painter(this);

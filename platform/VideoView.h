@@ -5,23 +5,26 @@
 //
 // A frame is kept as it came and turned into an image only when the widget paints, so frames that
 // arrive faster than the screen is painted cost no conversion; each paint is one stretching copy,
-// without blending. Until the first frame the widget is black. An empty frame (the player sends one
-// when it stops) changes nothing: the last picture stays until a new one comes.
+// without blending. Until the first frame the widget is black. The last picture stays until a new
+// frame comes (the back end passes on no empty frame when the player stops).
 
 #include <QImage>
-#include <QVideoFrame>
 #include <QWidget>
+#include <memory>
 
 namespace brisolet::platform {
+
+class TVideoFrame;
 
 class VideoView : public QWidget {
   Q_OBJECT
 
  public:
   explicit VideoView(QWidget* parent = nullptr);
+  ~VideoView() override;
 
-  // Takes a new frame; an invalid frame is ignored.
-  void SetFrame(const QVideoFrame& frame);
+  // Takes a new frame (from the player's back end); no frame (null) is ignored.
+  void SetFrame(std::unique_ptr<TVideoFrame> frame);
   // Forgets the picture: black again.
   void Clear();
 
@@ -34,7 +37,7 @@ class VideoView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QVideoFrame pending_;
+  std::unique_ptr<TVideoFrame> pending_;
   QImage image_;
   QSize frameSize_;
   quint64 converted_ = 0;

@@ -1,0 +1,80 @@
+#pragma once
+// The media stack beneath TMediaPlayer, as the module libbrisolet_media.so (platform/media/) gives
+// it. The program does not link Qt Multimedia: an image saver and the preview never map it nor
+// GStreamer, and the player loads the module at its first Open (TMediaPlayerModule). The module
+// offers one entry point, kMediaBackendFactoryName, that makes a back end for one player.
+//
+// These classes are all that the program and the module share. Both are built together, and the
+// entry point's name carries a version, so that a module of a build whose classes differ is refused
+// instead of called.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace brisolet::platform {
+
+// One picture as the back end delivered it; it becomes an image only when it is painted.
+class TVideoFrame {
+ public:
+  virtual ~TVideoFrame() = default;
+  virtual QSize Size() const = 0;
+  virtual QImage ToImage() const = 0;
+};
+
+// What a trial load of a file made of it.
+struct TMediaVerdict {
+  enum Kind { TimedOut, Loaded, Invalid };
+  Kind kind = TimedOut;
+  bool hasVideo = false;
+  QString error;  // the back end's own text, for Invalid
+};
+
+// The states of the loaded file that the player acts on.
+enum class TMediaStatus { Loaded, EndOfMedia, Other };
+
+// What a back end tells its player. Each runs on the GUI thread from its event loop, never inside
+// a call into the back end; none runs once the back end is destroyed.
+struct TMediaEvents {
+  std::function<void(TMediaStatus)> statusChanged;
+  std::function<void()> errorOccurred;
+  // Only valid frames are passed on.
+  std::function<void(std::unique_ptr<TVideoFrame>)> frameArrived;
+};
+
+class TMediaBackend {
+ public:
+  virtual ~TMediaBackend() = default;
+  // Loads `file` in a player of its own on a worker thread and waits, processing no event of the
+  // calling thread, for its verdict or at most timeoutMs.
+  virtual TMediaVerdict Probe(const QUrl& file, int timeoutMs) = 0;
+  // The file to play (an empty URL: none); it is loaded in the background.
+  virtual void SetSource(const QUrl& file) = 0;
+  // Plays from the current position; at the end of the file a Play starts from the beginning.
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+};
+
+using TMediaBackendFactory = TMediaBackend* (*)(const TMediaEvents& events);
+
+}  // namespace brisolet::platform
+
+// The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
+// Its name carries the version of the classes above; change it whenever they change.
+#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v1
+extern "C" Q_DECL_EXPORT brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
+    const brisolet::platform::TMediaEvents& events);
+
+namespace brisolet::platform {
+
+#define BRISOLET_MEDIA_STRINGIFY_(name) #name
+#define BRISOLET_MEDIA_STRINGIFY(name) BRISOLET_MEDIA_STRINGIFY_(name)
+inline constexpr char kMediaBackendFactoryName[] = BRISOLET_MEDIA_STRINGIFY(BRISOLET_MEDIA_BACKEND_FACTORY);
+static_assert(std::is_same_v<TMediaBackendFactory, decltype(&BRISOLET_MEDIA_BACKEND_FACTORY)>);
+
+}  // namespace brisolet::platform
