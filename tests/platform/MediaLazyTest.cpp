@@ -1,9 +1,12 @@
 // A player that is made, given a file name, a display and a rectangle, and closed, but never opened,
-// loads nothing of the media stack: an image saver and the preview stay small.
+// loads nothing of the media stack: the program does not even link Qt Multimedia, and its module is
+// loaded by the first Open. So an image saver and the preview stay small.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "MediaFixtures.h"
 #include "platform/MediaPlayer.h"
@@ -11,17 +14,30 @@
 namespace brisolet::platform {
 namespace {
 
-bool GStreamerLoaded() {
+// The media stack, piece by piece: our module, Qt Multimedia with Qt Network beneath it, GStreamer.
+constexpr const char* kMediaLibraries[] = {"libbrisolet_media.so", "libQt6Multimedia.so", "libQt6Network.so",
+                                           "libgstreamer-1.0.so"};
+
+QByteArray Maps() {
   QFile maps(QStringLiteral("/proc/self/maps"));
   if (!maps.open(QIODevice::ReadOnly)) {
     ADD_FAILURE() << "cannot read /proc/self/maps";
-    return false;
+    return {};
   }
-  return maps.readAll().contains("libgstreamer-1.0");
+  return maps.readAll();
 }
 
-TEST(MediaLazyTest, OnlyOpenLoadsGStreamer) {
-  ASSERT_FALSE(GStreamerLoaded()) << "nothing in this process has loaded GStreamer yet";
+// Checks that each library of the media stack is mapped (or not) in this process.
+void ExpectMediaStackMapped(bool mapped, const char* when) {
+  const QByteArray maps = Maps();
+  for (const char* library : kMediaLibraries) {
+    SCOPED_TRACE(library);
+    EXPECT_EQ(maps.contains(library), mapped) << when;
+  }
+}
+
+TEST(MediaLazyTest, OnlyOpenLoadsTheMediaStack) {
+  ExpectMediaStackMapped(false, "nothing in this process has opened a video yet");
   QWidget window;
   window.resize(100, 100);
   window.show();
@@ -32,10 +48,12 @@ TEST(MediaLazyTest, OnlyOpenLoadsGStreamer) {
     player.SetDisplay(&window);
     player.SetDisplayRect(QRect(0, 0, 50, 50));
     player.Close();
+    EXPECT_THROW(player.Open(), TMediaPlayerError) << "the file does not exist";
+    EXPECT_THROW(player.Play(), TMediaPlayerError);
   }
-  EXPECT_FALSE(GStreamerLoaded()) << "a player that was never opened must not load the media stack";
+  ExpectMediaStackMapped(false, "a player that never opened a file must not load the media stack");
 
-  // The check sees it once a file is opened.
+  // The check sees each of them once a file is opened.
   QTemporaryDir dir;
   const QString video = test::MakeVideo(dir.path(), QStringLiteral("v.avi"), QStringLiteral("rawvideo"),
                                         QSize(32, 24), 5, {QColor(255, 0, 0)});
@@ -43,7 +61,7 @@ TEST(MediaLazyTest, OnlyOpenLoadsGStreamer) {
   TMediaPlayer player;
   player.SetFileName(video.toStdString());
   player.Open();
-  EXPECT_TRUE(GStreamerLoaded());
+  ExpectMediaStackMapped(true, "after the first Open");
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+// Finding and loading the media player's module: the folders it is searched in, and the reasons
+// given when none of them holds one that loads.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/MediaPlayer.h"
+#include "platform/MediaPlayerModule.h"
+
+namespace brisolet::platform {
+namespace {
+
+const QString kBuildTreeFolder = QStringLiteral(BRISOLET_TEST_MEDIA_MODULE_DIR);
+const QString kModuleWithoutEntry = QStringLiteral(BRISOLET_TEST_MODULE_WITHOUT_ENTRY);
+
+// Folders for the cases, each made on demand in one temporary folder.
+class Folders {
+ public:
+  QString Empty() { return Make(QStringLiteral("empty")); }
+  // A file of the module's name that is no library at all.
+  QString Garbage() {
+    const QString folder = Make(QStringLiteral("garbage"));
+    QFile file(QDir(folder).filePath(TMediaPlayerModule::FileName()));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("This is not a shared library.\n");
+    return folder;
+  }
+  // A real shared library of the module's name without the entry point.
+  QString WithoutEntry() {
+    const QString folder = Make(QStringLiteral("old"));
+    EXPECT_TRUE(QFile::copy(kModuleWithoutEntry, QDir(folder).filePath(TMediaPlayerModule::FileName())));
+    return folder;
+  }
+  QString Module() const { return kBuildTreeFolder; }
+
+ private:
+  QString Make(const QString& name) {
+    const QString folder = QDir(dir_.path()).filePath(name);
+    QDir().mkpath(folder);
+    return folder;
+  }
+  QTemporaryDir dir_;
+};
+
+std::string LoadError(const QStringList& folders) {
+  try {
+    TMediaPlayerModule::Load(folders);
+  } catch (const TMediaPlayerError& error) {
+    return error.what();
+  }
+  return "(loaded)";
+}
+
+TEST(MediaModuleTest, SearchedBesideTheExecutableThenInLibBrisoletThenInTheBuildTree) {
+  const QString own = QCoreApplication::applicationDirPath();
+  const QStringList expected{own, QDir::cleanPath(own + QStringLiteral("/../lib/brisolet")), kBuildTreeFolder};
+  EXPECT_EQ(TMediaPlayerModule::SearchPath(), expected);
+}
+
+TEST(MediaModuleTest, TheBuildTreeHoldsTheModule) {
+  ASSERT_TRUE(QFile::exists(QDir(kBuildTreeFolder).filePath(TMediaPlayerModule::FileName())));
+  EXPECT_NE(TMediaPlayerModule::Get(), nullptr);
+  EXPECT_EQ(TMediaPlayerModule::Get(), TMediaPlayerModule::Load({kBuildTreeFolder}))
+      << "the process keeps the one module it loaded";
+}
+
+TEST(MediaModuleTest, FailuresGiveTheReasonAfterTheCommonText) {
+  Folders folders;
+  const QString empty = folders.Empty();
+  const QString garbage = folders.Garbage();
+  const QString old = folders.WithoutEntry();
+  const std::string garbageFile = QDir(garbage).filePath(TMediaPlayerModule::FileName()).toStdString();
+  const std::string oldFile = QDir(old).filePath(TMediaPlayerModule::FileName()).toStdString();
+  struct Case {
+    const char* name;
+    QStringList folders;
+    std::vector<std::string> phrases;
+  };
+  const Case cases[] = {
+      {"NoFolders", {}, {"libbrisolet_media.so is in none of (no folders)"}},
+      {"NoneHoldsIt", {empty, QStringLiteral("/nowhere")},
+       {"libbrisolet_media.so is in none of " + empty.toStdString() + ", /nowhere"}},
+      {"NotALibrary", {empty, garbage}, {garbageFile}},
+      {"AnotherBuild", {old}, {oldFile, "has no entry point brisolet_media_backend_v1"}},
+      // The first module found that fails is what the user hears of, not the later ones.
+      {"FirstFailureWins", {old, garbage}, {oldFile, "has no entry point"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string message = LoadError(c.folders);
+    EXPECT_TRUE(message.starts_with("The video player could not be loaded: ")) << message;
+    for (const std::string& phrase : c.phrases) EXPECT_NE(message.find(phrase), std::string::npos) << message;
+    EXPECT_FALSE(message.ends_with('.')) << "the error box adds the final stop";
+  }
+}
+
+TEST(MediaModuleTest, AFolderWhoseModuleFailsIsPassedOver) {
+  Folders folders;
+  const QStringList order[] = {{folders.Empty(), folders.Module()},
+                               {folders.Garbage(), folders.Module()},
+                               {folders.WithoutEntry(), folders.Module()}};
+  for (const QStringList& list : order) {
+    SCOPED_TRACE(list.join(QStringLiteral(", ")).toStdString());
+    EXPECT_EQ(TMediaPlayerModule::Load(list), TMediaPlayerModule::Get());
+  }
+}
+
+}  // namespace
+}  // namespace brisolet::platform
