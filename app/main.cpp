@@ -7,6 +7,7 @@
 #include "designer/AllertForm.h"
 #include "designer/ConfigForm.h"
 #include "platform/Application.h"
+#include "platform/Presentation.h"
 #include "saver/PreviewForm.h"
 #include "saver/SaverForm.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   // No OpenGL on X11: the program draws only with the CPU, and with OpenGL at hand Qt Multimedia
   // turns every video frame into a picture through software OpenGL, at five times the CPU.
   if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+  // The designer scales with the screen; a design is drawn in the screen's device pixels.
+  brisolet::platform::ChooseDisplayPixels(argc, argv);
   QApplication qt(argc, argv);
   brisolet::platform::TApplication app;
   app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));

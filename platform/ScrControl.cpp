@@ -160,6 +160,10 @@ void TScrControl::PresentSaver(TScrForm* form) {
       });
   InstallFirstPaintProbe(form);
   form->show();
+  // The other monitors go black once the saver has its place; the design keeps the primary
+  // monitor's rectangle as its container whatever is plugged in or out later.
+  covers_ = std::make_unique<MonitorCovers>(form);
+  saverInput_->SetCovers(covers_.get());
   form->raise();
   form->activateWindow();
 }

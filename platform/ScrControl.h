@@ -10,8 +10,10 @@
 //   3. the first filed form of the mode's look-up order is presented, and the program ends when the
 //      mode ends:
 //      - saver ("/s"): borderless over the primary screen, above every window, the pointer hidden;
-//        closed by a key, a mouse button, the wheel, a movement beyond the user's mouse sensitivity
-//        (ScrSettings.h) or the loss of activation to another program;
+//        every other monitor black under a cover of its own (MonitorCovers, Presentation.h), input
+//        over which counts as over the saver; closed by a key, a mouse button, the wheel, a
+//        movement beyond the user's mouse sensitivity (ScrSettings.h) or the loss of activation
+//        to another program;
 //      - preview ("/p ID"): a borderless child of a window made inside window ID, at its size and
 //        following it; ends within a second of that window's destruction;
 //      - configuration ("/c", "/c:ID", nothing): the dialog, modally; the window ID, or for "/c" the
@@ -41,6 +43,7 @@ namespace brisolet::platform {
 
 class TApplication;
 class ForeignWindowWatcher;
+class MonitorCovers;
 class SaverInputWatch;
 
 class TScrControl : public QObject {
@@ -85,6 +88,7 @@ class TScrControl : public QObject {
   std::unique_ptr<QWidget> foreignHost_;
   std::unique_ptr<ForeignWindowWatcher> watcher_;
   std::unique_ptr<SaverInputWatch> saverInput_;
+  std::unique_ptr<MonitorCovers> covers_;
   bool ended_ = false;
 };
 
