@@ -6,7 +6,7 @@
 //   - three plain copies of R's bytes (the physical floor of a tick: restore, picture, screen).
 //
 //   saver_image_tick_bench XSERVER_PID [TICKS]
-// prints one "name value" line per figure.
+// prints one "name value" line per figure. Each figure is the least disturbed of five batches.
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +94,7 @@ struct Cost {
 double Us(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); }
 
 template <class Fn>
-Cost Measure(long server, int ticks, Fn&& tick) {
+Cost MeasureOnce(long server, int ticks, Fn& tick) {
   const long self = static_cast<long>(getpid());
   rusage r0{}, r1{};
   getrusage(RUSAGE_SELF, &r0);
@@ -107,6 +107,20 @@ Cost Measure(long server, int ticks, Fn&& tick) {
   getrusage(RUSAGE_SELF, &r1);
   return {static_cast<double>(p1 - p0) / 1000.0 / ticks, static_cast<double>(s1 - s0) / 1000.0 / ticks,
           (Us(r1.ru_utime) - Us(r0.ru_utime)) / ticks, (Us(r1.ru_stime) - Us(r0.ru_stime)) / ticks};
+}
+
+// The machine is shared: of several batches the one least disturbed by others (the least program
+// and server time together) counts.
+constexpr int kBatches = 5;
+
+template <class Fn>
+Cost Measure(long server, int ticks, Fn&& tick) {
+  Cost best{};
+  for (int batch = 0; batch < kBatches; ++batch) {
+    const Cost c = MeasureOnce(server, std::max(ticks / kBatches, 1), tick);
+    if (batch == 0 || c.programUs + c.serverUs < best.programUs + best.serverUs) best = c;
+  }
+  return best;
 }
 
 // Three plain copies of R (220 x 180 pixels of 4 bytes) between full-screen buffers, moving by 5
@@ -147,6 +161,8 @@ int main(int argc, char** argv) {
   }
   const long server = std::strtol(argv[1], nullptr, 10);
   const int ticks = argc > 2 ? std::atoi(argv[2]) : 4000;
+  // As the program itself runs on X11 (app/main.cpp): no OpenGL.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication qt(argc, argv);
 
   QTemporaryDir dir;
@@ -238,7 +254,11 @@ int main(int argc, char** argv) {
   const int pacedTicks = std::max(counter.paints, 1);
   const double pacedProgramUs = static_cast<double>(RunTimeNs(self) - pp0) / 1000.0 / pacedTicks;
   const double pacedServerUs = static_cast<double>(RunTimeNs(server) - ps0) / 1000.0 / pacedTicks;
-  const double copies = ThreeCopiesUs(screen.width(), screen.height(), ticks * 4);
+  double copies = 0;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    const double c = ThreeCopiesUs(screen.width(), screen.height(), ticks);
+    if (batch == 0 || c < copies) copies = c;
+  }
 
   std::printf("screen %dx%d\n", screen.width(), screen.height());
   std::printf("ticks %d paints %d\n", ticks, oursPaints);

@@ -18,6 +18,8 @@
 #include "platform/ScrTimer.h"
 
 int main(int argc, char** argv) {
+  // As the program itself runs on X11 (app/main.cpp): no OpenGL.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication qt(argc, argv);
   const int interval = argc > 1 ? std::atoi(argv[1]) : 50;
   const int ticks = argc > 2 ? std::atoi(argv[2]) : 200;
