@@ -1,28 +1,29 @@
 // The cost of one image tick of the saver window in the real widget on a real X server (run under
 // Xvfb by bench/run-saver-bench.sh): a 200 x 160 picture moving 5 pixels a tick over a full screen.
 // The program's CPU and the X server's are counted over many ticks (from the kernel's per-thread
-// run times, to the nanosecond), each tick being taken to the screen before the next, and compared with two references measured in the same run:
+// run times, to the nanosecond), each tick being taken to the screen before the next, and compared with two
+// references measured in the same run:
 //   - the same widget redrawing the whole screen on every tick;
 //   - three plain copies of R's bytes (the physical floor of a tick: restore, picture, screen).
 //
 //   saver_image_tick_bench XSERVER_PID [TICKS]
 // prints one "name value" line per figure. Each figure is the least disturbed of five batches.
 
+#include <sys/resource.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
-#include <sys/resource.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -129,7 +130,8 @@ double ThreeCopiesUs(int screenW, int screenH, int rounds) {
   const int rw = 220;
   const int rh = 180;
   const std::size_t stride = static_cast<std::size_t>(screenW) * 4;
-  std::vector<unsigned char> snapshot(stride * screenH, 1), buffer(stride * screenH, 2), screen(stride * screenH, 3);
+  std::vector<unsigned char> snapshot(stride * screenH, 1), buffer(stride * screenH, 2),
+      screen(stride * screenH, 3);
   std::vector<unsigned char> picture(static_cast<std::size_t>(rw) * 4 * rh, 4);
   timespec t0{}, t1{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
@@ -142,13 +144,15 @@ double ThreeCopiesUs(int screenW, int screenH, int rounds) {
     for (int row = 0; row < rh; ++row) {
       const std::size_t at = (static_cast<std::size_t>(y + row) * stride) + static_cast<std::size_t>(x) * 4;
       std::memcpy(&buffer[at], &snapshot[at], static_cast<std::size_t>(rw) * 4);
-      std::memcpy(&buffer[at], &picture[static_cast<std::size_t>(row) * rw * 4], static_cast<std::size_t>(rw) * 4);
+      std::memcpy(&buffer[at], &picture[static_cast<std::size_t>(row) * rw * 4],
+                  static_cast<std::size_t>(rw) * 4);
       std::memcpy(&screen[at], &buffer[at], static_cast<std::size_t>(rw) * 4);
     }
     asm volatile("" : : "r"(screen.data()) : "memory");
   }
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
-  const double ns = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e9 + static_cast<double>(t1.tv_nsec - t0.tv_nsec);
+  const double ns =
+      static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e9 + static_cast<double>(t1.tv_nsec - t0.tv_nsec);
   return ns / 1000.0 / rounds;
 }
 
@@ -274,7 +278,8 @@ int main(int argc, char** argv) {
   std::printf("paced_program_us %.1f\n", pacedProgramUs);
   std::printf("paced_server_us %.1f\n", pacedServerUs);
   std::printf("three_copies_us %.1f\n", copies);
-  std::printf("ratio_tick_to_full %.3f\n", (ours.programUs + ours.serverUs) / (full.programUs + full.serverUs));
+  std::printf("ratio_tick_to_full %.3f\n",
+              (ours.programUs + ours.serverUs) / (full.programUs + full.serverUs));
   std::printf("ratio_program_to_copies %.2f\n", ours.programUs / copies);
   return 0;
 }

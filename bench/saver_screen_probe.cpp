@@ -34,13 +34,15 @@ int main(int argc, char** argv) {
     const auto now = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - start).count();
     if (ms > duration) break;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0U),
-        nullptr);
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x),
+                                          static_cast<int16_t>(y), 1, 1, ~0U),
+                            nullptr);
     if (reply != nullptr) {
       const unsigned char* d = xcb_get_image_data(reply);
-      const unsigned pixel = static_cast<unsigned>(d[0]) | static_cast<unsigned>(d[1]) << 8 |
-                             static_cast<unsigned>(d[2]) << 16;
+      const unsigned pixel =
+          static_cast<unsigned>(d[0]) | static_cast<unsigned>(d[1]) << 8 | static_cast<unsigned>(d[2]) << 16;
       if (pixel != last) {
         std::printf("%.2f %u %u %u\n", ms, d[2], d[1], d[0]);
         last = pixel;

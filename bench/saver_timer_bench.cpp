@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +52,9 @@ int main(int argc, char** argv) {
     late.push_back(static_cast<double>(starts[k] - starts[k - 1]) / 1e6 - interval);
   std::vector<double> sorted = late;
   std::sort(sorted.begin(), sorted.end());
-  const double cpuUs =
-      (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e6 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e3) /
-      static_cast<double>(starts.size());
+  const double cpuUs = (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e6 +
+                        static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e3) /
+                       static_cast<double>(starts.size());
   std::printf("timer_interval_ms %d\n", interval);
   std::printf("timer_ticks %zu\n", late.size());
   std::printf("timer_lateness_median_ms %.3f\n", sorted[sorted.size() / 2]);

@@ -49,7 +49,7 @@ class TPreviewForm : public platform::TScrForm {
   std::int32_t curLeft = 0;     // where the next tick places Panel1
   std::int32_t CW = 0;
   std::int32_t CH = 0;
-  std::int32_t top = 0;         // Panel1's top, recomputed on every tick
+  std::int32_t top = 0;  // Panel1's top, recomputed on every tick
 
  private:
   void BannerTick(platform::TImage* banner, platform::TScrTimer* own, platform::TScrTimer* next);

@@ -177,7 +177,8 @@ void TSaverForm::MediaPlayer1Notify() {
 }
 
 void TSaverForm::VideoTimerTimer() {
-  motion::SaverEffectStep(SaverData.Effect, Floating, Circle, Object, CW, CH, SaverData.Hsize, SaverData.Vsize);
+  motion::SaverEffectStep(SaverData.Effect, Floating, Circle, Object, CW, CH, SaverData.Hsize,
+                          SaverData.Vsize);
   SaverMovePanel->move(Coord(Object.x), Coord(Object.y));
 }
 
@@ -198,7 +199,8 @@ void TSaverForm::ImageTimerTimer() {
     }
   }
 
-  motion::SaverEffectStep(SaverData.Effect, Floating, Circle, Object, CW, CH, SaverData.Hsize, SaverData.Vsize);
+  motion::SaverEffectStep(SaverData.Effect, Floating, Circle, Object, CW, CH, SaverData.Hsize,
+                          SaverData.Vsize);
 
   const std::int64_t x = Object.x;
   const std::int64_t y = Object.y;
@@ -226,8 +228,8 @@ void TSaverForm::ShowBoxPaint(QPaintEvent* event) {
   // Plain source copies: nothing is blended.
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   QBackingStore* store = ShowBox->backingStore();
-  const bool toScreen =
-      store != nullptr && painter.paintEngine() != nullptr && painter.paintEngine()->paintDevice() == store->paintDevice();
+  const bool toScreen = store != nullptr && painter.paintEngine() != nullptr &&
+                        painter.paintEngine()->paintDevice() == store->paintDevice();
   if (!toScreen) {
     // A grab of the window: what the screen shows, as far as it is known without a copy of it.
     PaintEmpty(painter, event->region());
@@ -265,7 +267,8 @@ void TSaverForm::Restore(QPainter& painter, const QRegion& region) const {
     const QRect part = rect & snapshot;
     if (!part.isEmpty()) painter.drawImage(part.topLeft(), BackGround, part);
     // Beyond the snapshot (a window grown since) lies the empty window.
-    for (const QRect& rest : QRegion(rect) - QRegion(part)) painter.fillRect(rest, palette().color(QPalette::Window));
+    for (const QRect& rest : QRegion(rect) - QRegion(part))
+      painter.fillRect(rest, palette().color(QPalette::Window));
   }
 }
 

@@ -1,9 +1,9 @@
 // The preview window on real widgets, offscreen: its pictures, the banner cycle tick by tick (driven
 // by calling the tick handlers), what the window shows, and hosting inside another window.
 
-#include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <QPixmap>
 #include <string>
 #include <vector>
 
@@ -136,7 +136,8 @@ TEST_F(PreviewFormTest, BannerCycleOfTheSmallMonitor) {
   EXPECT_EQ(total, 905);
   EXPECT_EQ(banners[0].ticks, 253);
   // Once shown, every picture stays a child of the carrier.
-  for (platform::TImage* p : {form.QuorvelLogo, form.Text1, form.ScrLogo}) EXPECT_EQ(p->parentWidget(), form.Panel1);
+  for (platform::TImage* p : {form.QuorvelLogo, form.Text1, form.ScrLogo})
+    EXPECT_EQ(p->parentWidget(), form.Panel1);
 }
 
 // 151 wide: the first banner takes 229 ticks; its last placement is at -305, since -305 is not
@@ -169,7 +170,8 @@ TEST_F(PreviewFormTest, BannerShowsOverTheDesktopColour) {
   SaverWorld::Settle();
   ASSERT_EQ(form.Panel1->pos(), QPoint(0, 26));
   const QImage screen = Screen(hosted.host);
-  const QImage logo = QPixmap(QStringLiteral(":/forms/QuorvelLogo.bmp")).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage logo =
+      QPixmap(QStringLiteral(":/forms/QuorvelLogo.bmp")).toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(logo.isNull());
   int same = 0;
   int checked = 0;
@@ -182,7 +184,8 @@ TEST_F(PreviewFormTest, BannerShowsOverTheDesktopColour) {
   EXPECT_EQ(same, checked) << "the banner's pixels";
   // Above and below the banner: the window's colour, nowhere the background picture.
   for (int y : {0, 25, 125, 149})
-    for (int x : {0, 99, 199}) EXPECT_EQ(screen.pixelColor(x, y), TPreviewForm::kDesktopColour) << x << "," << y;
+    for (int x : {0, 99, 199})
+      EXPECT_EQ(screen.pixelColor(x, y), TPreviewForm::kDesktopColour) << x << "," << y;
   EXPECT_TRUE(form.BgPreview->isHidden());
 }
 

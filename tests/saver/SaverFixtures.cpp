@@ -1,5 +1,7 @@
 #include "tests/saver/SaverFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include "design/SettingsStore.h"
 #include "platform/registry/FileBackend.h"
@@ -84,12 +85,18 @@ QString MakeVideo(const QString& dir, const QString& name, const QString& codec,
     frame.save(QDir(frames).filePath(QStringLiteral("f%1.png").arg(i, 4, 10, QLatin1Char('0'))), "PNG");
   }
   const QString out = QDir(dir).filePath(name);
-  QStringList args{QStringLiteral("-v"),         QStringLiteral("error"), QStringLiteral("-y"),
-                   QStringLiteral("-framerate"), QString::number(fps),    QStringLiteral("-i"),
-                   QDir(frames).filePath(QStringLiteral("f%04d.png")),    QStringLiteral("-c:v"),
+  QStringList args{QStringLiteral("-v"),
+                   QStringLiteral("error"),
+                   QStringLiteral("-y"),
+                   QStringLiteral("-framerate"),
+                   QString::number(fps),
+                   QStringLiteral("-i"),
+                   QDir(frames).filePath(QStringLiteral("f%04d.png")),
+                   QStringLiteral("-c:v"),
                    codec};
-  if (codec == QStringLiteral("mjpeg")) args << QStringLiteral("-q:v") << QStringLiteral("2") << QStringLiteral("-pix_fmt")
-                                              << QStringLiteral("yuvj420p");
+  if (codec == QStringLiteral("mjpeg"))
+    args << QStringLiteral("-q:v") << QStringLiteral("2") << QStringLiteral("-pix_fmt")
+         << QStringLiteral("yuvj420p");
   if (codec == QStringLiteral("rawvideo")) args << QStringLiteral("-pix_fmt") << QStringLiteral("bgr24");
   args << out;
   QProcess ffmpeg;

@@ -3,15 +3,15 @@
 // video panel, and every failure. Ticks are driven by calling the handlers; the real timers are
 // only checked for whether they run.
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QPaintEvent>
 #include <QRegion>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -68,7 +68,8 @@ std::string Text(const QRect& r) {
 void ExpectOnlyPicture(const QImage& screen, const QRect& at, int srcW, int srcH) {
   SCOPED_TRACE("picture at " + Text(at));
   const QRect visible = at & screen.rect();
-  EXPECT_EQ(NonBlack(screen, screen.rect()), visible.width() * visible.height()) << "something outside the picture";
+  EXPECT_EQ(NonBlack(screen, screen.rect()), visible.width() * visible.height())
+      << "something outside the picture";
   EXPECT_EQ(NonBlack(screen, visible), visible.width() * visible.height()) << "the picture is not whole";
   // Samples on both sides of the quadrant borders tell the stretch from the own size.
   const std::vector<int> xs{0, at.width() / 2 - 1, at.width() / 2, at.width() - 1};
@@ -173,13 +174,13 @@ TEST_P(SaverAnchorTest, PictureIsDrawnStretchedAtItsAnchorOnEveryTick) {
   ExpectOnlyPicture(form.grab().toImage().convertToFormat(QImage::Format_RGB32), at, 100, 80);
 }
 
-INSTANTIATE_TEST_SUITE_P(Anchors, SaverAnchorTest,
-                         ::testing::Values(AnchorCase{"TopLeft", 1, {1, 1}}, AnchorCase{"BotLeft", 2, {1, 440}},
-                                           AnchorCase{"Center", 3, {300, 220}}, AnchorCase{"TopRight", 4, {600, 1}},
-                                           AnchorCase{"BotRight", 5, {600, 440}},
-                                           AnchorCase{"NoAnchorZero", 0, {0, 0}},
-                                           AnchorCase{"NoAnchorSix", 6, {0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, SaverAnchorTest,
+    ::testing::Values(AnchorCase{"TopLeft", 1, {1, 1}}, AnchorCase{"BotLeft", 2, {1, 440}},
+                      AnchorCase{"Center", 3, {300, 220}}, AnchorCase{"TopRight", 4, {600, 1}},
+                      AnchorCase{"BotRight", 5, {600, 440}}, AnchorCase{"NoAnchorZero", 0, {0, 0}},
+                      AnchorCase{"NoAnchorSix", 6, {0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaverFormTest, FirstTickSnapshotsTheBlackWindowAndRestoresRFromIt) {
   world.Store(ImageDesign(Bitmap(100, 80), 200, 160, 1));
@@ -334,8 +335,9 @@ TEST_P(SaverStripTest, MoveBeyondTheMarginLeavesAStrip) {
   EXPECT_EQ(NonBlack(screen, QRect(480, 260, 320, 80)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Painting, SaverStripTest, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "PaintEachTick" : "OnePaint"); });
+INSTANTIATE_TEST_SUITE_P(Painting, SaverStripTest, ::testing::Values(true, false), [](const auto& info) {
+  return std::string(info.param ? "PaintEachTick" : "OnePaint");
+});
 
 // A negative display width is a stretching copy into a rectangle the other way round: the picture
 // is drawn mirrored, to the left of its position. R, from x - 10 to x + width + 10, then spans only
@@ -493,48 +495,49 @@ TEST_P(SaverFailureTest, ScreenStaysBlackAndNoTimerRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, SaverFailureTest,
-    ::testing::Values(
-        FailureCase{"NoSettingsKey",
-                    [](SaverFormTest&, SaverWorld&) { return std::string("Unknown picture file extension (.)."); }},
-        FailureCase{"EmptyVideoName",
-                    [](SaverFormTest&, SaverWorld& w) {
-                      design::SaverSettings s;
-                      s.VideoImage = true;
-                      s.Effect = 1;
-                      w.Store(s);
-                      return std::string();
-                    }},
-        FailureCase{"MissingVideo",
-                    [](SaverFormTest&, SaverWorld& w) {
-                      design::SaverSettings s;
-                      s.FileName = w.dir.filePath(QStringLiteral("gone.avi")).toStdString();
-                      s.Effect = 1;
-                      w.Store(s);
-                      return "*" + s.FileName;
-                    }},
-        FailureCase{"NotAVideo",
-                    [](SaverFormTest&, SaverWorld& w) {
-                      design::SaverSettings s;
-                      const QString file = w.dir.filePath(QStringLiteral("notes.avi"));
-                      QFile text(file);
-                      EXPECT_TRUE(text.open(QIODevice::WriteOnly));
-                      text.write(QByteArray(4096, 'x'));
-                      text.close();
-                      s.FileName = file.toStdString();
-                      w.Store(s);
-                      return "*" + s.FileName;
-                    }},
-        FailureCase{"MissingImage",
-                    [](SaverFormTest&, SaverWorld& w) {
-                      const QString file = w.dir.filePath(QStringLiteral("gone.bmp"));
-                      w.Store(ImageDesign(file, 200, 160, 3));
-                      return "Cannot open file " + file.toStdString() + ".";
-                    }},
-        FailureCase{"ImageWithoutExtension",
-                    [](SaverFormTest&, SaverWorld& w) {
-                      w.Store(ImageDesign(QStringLiteral("/pictures/name"), 200, 160, 3));
-                      return std::string("Unknown picture file extension (.).");
-                    }}),
+    ::testing::Values(FailureCase{"NoSettingsKey",
+                                  [](SaverFormTest&, SaverWorld&) {
+                                    return std::string("Unknown picture file extension (.).");
+                                  }},
+                      FailureCase{"EmptyVideoName",
+                                  [](SaverFormTest&, SaverWorld& w) {
+                                    design::SaverSettings s;
+                                    s.VideoImage = true;
+                                    s.Effect = 1;
+                                    w.Store(s);
+                                    return std::string();
+                                  }},
+                      FailureCase{"MissingVideo",
+                                  [](SaverFormTest&, SaverWorld& w) {
+                                    design::SaverSettings s;
+                                    s.FileName = w.dir.filePath(QStringLiteral("gone.avi")).toStdString();
+                                    s.Effect = 1;
+                                    w.Store(s);
+                                    return "*" + s.FileName;
+                                  }},
+                      FailureCase{"NotAVideo",
+                                  [](SaverFormTest&, SaverWorld& w) {
+                                    design::SaverSettings s;
+                                    const QString file = w.dir.filePath(QStringLiteral("notes.avi"));
+                                    QFile text(file);
+                                    EXPECT_TRUE(text.open(QIODevice::WriteOnly));
+                                    text.write(QByteArray(4096, 'x'));
+                                    text.close();
+                                    s.FileName = file.toStdString();
+                                    w.Store(s);
+                                    return "*" + s.FileName;
+                                  }},
+                      FailureCase{"MissingImage",
+                                  [](SaverFormTest&, SaverWorld& w) {
+                                    const QString file = w.dir.filePath(QStringLiteral("gone.bmp"));
+                                    w.Store(ImageDesign(file, 200, 160, 3));
+                                    return "Cannot open file " + file.toStdString() + ".";
+                                  }},
+                      FailureCase{"ImageWithoutExtension",
+                                  [](SaverFormTest&, SaverWorld& w) {
+                                    w.Store(ImageDesign(QStringLiteral("/pictures/name"), 200, 160, 3));
+                                    return std::string("Unknown picture file extension (.).");
+                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Video mode ----
@@ -584,10 +587,12 @@ TEST_F(SaverFormTest, VideoPlaysLoopingInItsPanelAtTheAnchorWithoutATimer) {
   platform::VideoView* view = form.MediaPlayer1->View();
   ASSERT_NE(view, nullptr);
   const quint64 before = view->ConvertedFrames();
-  ASSERT_TRUE(WaitFor([&] { return view->ConvertedFrames() >= before + 3; }, 5000)) << "no frames after the replay";
+  ASSERT_TRUE(WaitFor([&] { return view->ConvertedFrames() >= before + 3; }, 5000))
+      << "no frames after the replay";
   const QImage screen = Screen(form);
   const QColor middle = screen.pixelColor(704 + 160, 528 + 120);
-  EXPECT_TRUE(Near(middle, Qt::red) || Near(middle, Qt::green) || Near(middle, Qt::blue) || Near(middle, Qt::yellow))
+  EXPECT_TRUE(Near(middle, Qt::red) || Near(middle, Qt::green) || Near(middle, Qt::blue) ||
+              Near(middle, Qt::yellow))
       << middle.name().toStdString();
   EXPECT_EQ(NonBlack(screen, QRect(0, 0, 1024, 528)), 0);
   EXPECT_EQ(NonBlack(screen, QRect(0, 528, 704, 240)), 0);
@@ -640,10 +645,11 @@ TEST_P(SaverVideoMotionTest, PanelFollowsTheEffect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Effects, SaverVideoMotionTest,
-    ::testing::Values(VideoMotionCase{"Floating", 1, 100, true, {{1, {357, 267}}, {71, {707, 477}}, {72, {702, 480}}}},
-                      VideoMotionCase{"Bouncing", 2, 100, true, {{1, {352, 264}}, {50, {352, 264}}}},
-                      VideoMotionCase{"Circle", 3, 100, true, {{1, {552, 264}}, {180, {351, 463}}}},
-                      VideoMotionCase{"SpeedZero", 1, 0, false, {}}),
+    ::testing::Values(
+        VideoMotionCase{"Floating", 1, 100, true, {{1, {357, 267}}, {71, {707, 477}}, {72, {702, 480}}}},
+        VideoMotionCase{"Bouncing", 2, 100, true, {{1, {352, 264}}, {50, {352, 264}}}},
+        VideoMotionCase{"Circle", 3, 100, true, {{1, {552, 264}}, {180, {351, 463}}}},
+        VideoMotionCase{"SpeedZero", 1, 0, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
