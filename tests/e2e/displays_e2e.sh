@@ -254,6 +254,49 @@ start_host() {
   xdotool windowmove --sync "${host_id[$n]}" "$4" "$5" 2>/dev/null || xdotool windowmove "${host_id[$n]}" "$4" "$5"
 }
 
+# --- the designer on a scaled screen --------------------------------------------------------------
+# Page tabs in the dialog's logical pixels (the page control at (4, 4) of the client area).
+pages=(General Video Effects Image Information File)
+declare -A tab_x=([General]=32 [Video]=84 [Effects]=134 [Image]=185 [Information]=245 [File]=299)
+tab_y=14
+
+# Opens the designer under QT_SCALE_FACTOR $1, clicks each page's tab at its place scaled by the
+# factor, takes a screenshot of each into $2-PAGE.png, and cancels.
+designer_pages() {
+  local factor=$1 prefix=$2 dialog w h
+  QT_SCALE_FACTOR=$factor start_app /c
+  dialog=$(wait_window ConfigForm)
+  sleep 1
+  read -r _ _ w h <<<"$(geometry_of "$dialog")"
+  local want_w want_h
+  want_w=$(awk "BEGIN{printf \"%d\", 373 * $factor + 0.5}")
+  want_h=$(awk "BEGIN{printf \"%d\", 440 * $factor + 0.5}")
+  [ "$w $h" = "$want_w $want_h" ] || fail "the dialog is ${w}x$h at factor $factor, expected ${want_w}x$want_h"
+  local page
+  for page in "${pages[@]}"; do
+    xdotool mousemove --window "$dialog" "$(awk "BEGIN{printf \"%d\", ${tab_x[$page]} * $factor}")" \
+      "$(awk "BEGIN{printf \"%d\", $tab_y * $factor}")" click 1
+    sleep 0.5
+    import -window "$dialog" "$prefix-$page.png" 2>/dev/null || fail "no screenshot of the $page page"
+  done
+  timeout 3 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool key Escape
+  expect_exit_0 5
+}
+
+# The larger of the mean differences over 10 x 10 tiles between the screenshot $1, brought back to
+# the dialog's logical size, and the factor-1 screenshot $2, both slightly blurred so that only
+# what is drawn counts, not how its edges are smoothed. The running banner of the Information page
+# is left out. A caption cut short or a control out of place makes a tile differ.
+tile_difference() {
+  local mask=()
+  [[ "$1" == *-Information.png ]] && mask=(-fill gray -draw 'rectangle 94,72 277,241')
+  convert "$1" -resize '373x440!' "${mask[@]}" -blur 0x1 "$work/a.png"
+  convert "$2" "${mask[@]}" -blur 0x1 "$work/b.png"
+  convert "$work/a.png" "$work/b.png" -compose difference -composite -colorspace gray \
+    -filter box -resize '37x44!' -format '%[fx:maxima]' info:
+}
+
 # --- the cases -------------------------------------------------------------------------------------
 case "$case_name" in
   qt_sees_each_monitor)
@@ -466,6 +509,30 @@ case "$case_name" in
     expect_all 404x768+620+0 white "right of the host window"
     kill -TERM "$app_pid"
     expect_exit_0 3
+    ;;
+
+  designer_pages_at_scale_1_5 | designer_pages_at_scale_2)
+    # The dialog grows as a whole: each page at the factor, brought back to its logical size, shows
+    # what the page shows unscaled, tile by tile, and no other page.
+    factor=2
+    [ "$case_name" = designer_pages_at_scale_1_5 ] && factor=1.5
+    start_x -screen 0 1600x1200x24
+    designer_pages 1 "$work/x1"
+    designer_pages "$factor" "$work/scaled"
+    for page in "${pages[@]}"; do
+      d=$(tile_difference "$work/scaled-$page.png" "$work/x1-$page.png")
+      echo "$page at $factor: largest tile difference $d"
+      awk "BEGIN{exit !($d < 0.12)}" || fail "the $page page at $factor differs from it unscaled (tile $d)"
+      for other in "${pages[@]}"; do
+        [ "$other" = "$page" ] && continue
+        d=$(tile_difference "$work/scaled-$page.png" "$work/x1-$other.png")
+        awk "BEGIN{exit !($d > 0.12)}" || fail "the $page page at $factor looks like the $other page"
+      done
+    done
+    # BRISOLET_DOCS=DIR keeps the scaled Video page, the densest, there as hidpi-video-FACTORx.png.
+    if [ -n "${BRISOLET_DOCS:-}" ]; then
+      cp "$work/scaled-Video.png" "$BRISOLET_DOCS/hidpi-video-${factor/./_}x.png"
+    fi
     ;;
 
   *)

@@ -9,3 +9,18 @@ gtest_discover_tests(platform_displays_test
   TEST_PREFIX "platform_displays_test."
   DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 300)
+
+# The real designer dialog on a scaled screen: every caption fits at QT_SCALE_FACTOR 1.5 and 2
+# (Qt's offscreen platform honours the factor), each factor a ctest case of its own.
+add_executable(platform_displays_hidpi_test ${CMAKE_CURRENT_LIST_DIR}/DisplaysHiDpiTest.cpp)
+target_link_libraries(platform_displays_hidpi_test PRIVATE
+  brisolet_flags brisolet_designer brisolet_qt_test_main Qt6::Test GTest::gtest GTest::gmock)
+set_target_properties(platform_displays_hidpi_test PROPERTIES
+  AUTOUIC ON AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/forms)
+foreach(factor 1.5 2)
+  string(REPLACE "." "_" tag "${factor}")
+  gtest_discover_tests(platform_displays_hidpi_test
+    TEST_PREFIX "platform_displays_hidpi_test.x${tag}."
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_SCALE_FACTOR=${factor}" TIMEOUT 300)
+endforeach()
