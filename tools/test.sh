@@ -26,3 +26,20 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 600
 # The plain C++ core once more, cross-built for Windows and run under Wine, where the store is the
 # registry.
 "$top/tools/test-windows.sh"
+
+# Longer checks, each timed. The fuzz targets for a short while each (BRISOLET_FUZZ_SECONDS), from
+# their kept inputs; then the whole suite once more under AddressSanitizer and UBSan. Leaks of
+# system libraries are suppressed by tools/lsan.supp; the program's own leaks never are.
+timed() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "test: $name took $((SECONDS - start)) s"
+}
+timed "fuzzing" "$top/tools/fuzz.sh" "${BRISOLET_FUZZ_SECONDS:-30}"
+asan=${BRISOLET_ASAN_BUILD:-$top/build-asan}
+timed "sanitizer build" "$top/tools/build.sh" "$asan" -DBRISOLET_WERROR=ON -DBRISOLET_SANITIZE=ON -DBRISOLET_BENCH=OFF
+timed "sanitizer suite" env ASAN_OPTIONS=detect_leaks=1 \
+  LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)" --timeout 900
