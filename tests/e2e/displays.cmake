@@ -19,6 +19,7 @@ set(displays_e2e_cases
   saver_in_device_pixels_at_scale_2
   saver_in_device_pixels_at_scale_1_5
   host_window_in_device_pixels_at_scale_2
+  preview_in_device_pixels_at_scale_2
   designer_pages_at_scale_1_5
   designer_pages_at_scale_2
 )

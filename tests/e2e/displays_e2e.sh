@@ -511,6 +511,36 @@ case "$case_name" in
     expect_exit_0 3
     ;;
 
+  preview_in_device_pixels_at_scale_2)
+    # The banner fills the host's preview window, measured in device pixels, and nothing beyond.
+    start_x -screen 0 1024x768x24
+    start_host 1 200 150 20 20
+    QT_SCALE_FACTOR=2 start_app /p "${host_id[1]}"
+    for _ in $(seq 50); do
+      take_shot
+      [ "$(convert "$shot" -crop 200x150+20+20 +repage -fill black +opaque '#FF00FF' -fill white -opaque '#FF00FF' \
+        -format '%[fx:int(mean*w*h+0.5)]' info:)" = 0 ] && break
+      sleep 0.2
+    done
+    [ "$(convert "$shot" -crop 200x150+20+20 +repage -fill black +opaque '#FF00FF' -fill white -opaque '#FF00FF' \
+      -format '%[fx:int(mean*w*h+0.5)]' info:)" = 0 ] || fail "the host's own background still shows"
+    expect_all 1024x20+0+0 white "above the host window"
+    expect_all 804x768+220+0 white "right of the host window"
+    expect_all 1024x598+0+170 white "below the host window"
+    # The first banner, 305 x 99 pixels of the screen, enters from the right edge, vertically
+    # centred in the 150 pixels of the window: rows 26 to 124.
+    box=""
+    for _ in $(seq 50); do
+      take_shot
+      box=$(convert "$shot" -crop 200x150+20+20 +repage -fill '#008080' -opaque white -format '%@' info:)
+      [[ "$box" == *x99+* ]] && break
+      sleep 0.1
+    done
+    [[ "$box" =~ ^[0-9]+x99\+[0-9]+\+26$ ]] || fail "the banner stands at $box, expected 99 rows from row 26"
+    echo destroy >&7
+    expect_exit_0 5
+    ;;
+
   designer_pages_at_scale_1_5 | designer_pages_at_scale_2)
     # The dialog grows as a whole: each page at the factor, brought back to its logical size, shows
     # what the page shows unscaled, tile by tile, and no other page.
