@@ -53,7 +53,7 @@
 // the GUI thread's own player takes the file, which it loads in the background, and Open returns.
 // The price is that the file is loaded twice and that the GUI thread stands still while it is being
 // checked: Open of a 640 x 480 AVI took 17 to 64 ms here (the first one in a process also loads
-// the module, Qt Multimedia, GStreamer and its decoders: 20 to 80 ms).
+// the module, Qt Multimedia, GStreamer and its decoders: 56 ms in media_playback_bench).
 
 #include <QObject>
 #include <QPointer>
