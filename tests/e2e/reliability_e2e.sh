@@ -455,7 +455,6 @@ damaged_case() {
     settings)
       make_bitmap "$bmp"
       write_design VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160 Effect=1 EffectSpeed=50
-      cp "$settings" "$work/settings.before"
       damage "$settings" "$spec"
       cp "$settings" "$work/settings.damaged"
       if [ "$mode" = saver ]; then
@@ -649,7 +648,8 @@ case "$case_name" in
     design_text "${b[@]}" >"$work/b.txt"
     start_x
     RANDOM=${BRISOLET_RELIABILITY_SEED:-11}
-    for round in $(seq 12); do
+    mixed=0 untouched=0
+    for round in $(seq 16); do
       write_design "${a[@]}"
       start_app /c
       dialog=$(wait_window ConfigForm)
@@ -657,17 +657,24 @@ case "$case_name" in
       design_text "${b[@]}" >"$work/b.reg" && mv "$work/b.reg" "$settings"
       timeout 3 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
       xdotool key Return
-      sleep "0.0$(printf '%02d' $((RANDOM % 40)))"
+      sleep "0.0$(printf "%02d" $((RANDOM % 15)))"
       kill -9 "$app_pid" 2>/dev/null || true
       wait "$app_pid" 2>/dev/null || true
       # Every design value is A's or B's; the file parses.
+      from_a=0 from_b=0
       for value in FileName Hsize Vsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter \
         DiaMeter1 CircleCenterEnabled ElipseEnabled VideoImage ImageFile ImageWidth ImageHeight; do
         got=$(grep "^\"$value\"=" "$settings" || true)
         [ "$(printf '%s\n' "$got" | wc -l)" = 1 ] && [ -n "$got" ] || fail "round $round: $value is '$got'"
-        grep -qxF -- "$got" "$work/a.txt" || grep -qxF -- "$got" "$work/b.txt" ||
-          fail "round $round: $value holds $got, of neither design"
+        in_a=0 in_b=0
+        grep -qxF -- "$got" "$work/a.txt" && in_a=1
+        grep -qxF -- "$got" "$work/b.txt" && in_b=1
+        [ $((in_a + in_b)) -gt 0 ] || fail "round $round: $value holds $got, of neither design"
+        [ "$in_a$in_b" = 10 ] && from_a=$((from_a + 1))
+        [ "$in_a$in_b" = 01 ] && from_b=$((from_b + 1))
       done
+      [ "$from_a" -gt 0 ] && [ "$from_b" -gt 0 ] && mixed=$((mixed + 1))
+      [ "$from_a" = 0 ] && untouched=$((untouched + 1))
       head -n 1 "$settings" | grep -qx REGEDIT4 || fail "round $round: the file lost its first line"
       # The saver starts on it: no error box (a key ends it).
       "$brisolet" /s >"$work/saver.out" 2>"$work/saver.err" &
@@ -678,6 +685,7 @@ case "$case_name" in
       kill -9 "$sp" 2>/dev/null || true
       wait "$sp" 2>/dev/null || true
     done
+    echo "of 16 kills, $mixed landed inside OK's write, $untouched before it, the rest after it"
     ;;
 
   two_store_writers_and_a_reader)
