@@ -11,10 +11,13 @@
 #       first of the next, and whether black shows in between (bench/saver_screen_probe.cpp);
 #   (d) the framework timer at 50 ms for 200 ticks: lateness from the start of the previous tick;
 #   (e) the image saver standing still (no effect, 100 ms): CPU over 20 s.
+# BRISOLET_BENCH_PARTS picks the parts to run (letters, default "abcde"), e.g. "bc".
 # Needs the project's Debian packages (tools/setup.sh), mpv included.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${BRISOLET_BENCH_BUILD:-$top/build-bench}}
+parts=${BRISOLET_BENCH_PARTS:-abcde}
+part() { [[ $parts == *"$1"* ]]; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
@@ -99,9 +102,11 @@ cpu_over() {
   awk -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v t="$2" 'BEGIN { printf "%.4f %.4f", p / 1e9 / t, s / 1e9 / t }'
 }
 
+get() { awk -v k="$1" '$1 == k { print $2 }' "$2"; }
+
+if part a; then
 echo "== (a) image tick, 1920 x 1080, a 200 x 160 picture moving 5 px a tick"
 "$benchdir/saver_image_tick_bench" "$xvfb" 6000 >"$work/tick.txt" 2>"$work/tick.err"
-get() { awk -v k="$1" '$1 == k { print $2 }' "$2"; }
 tp=$(get tick_program_us "$work/tick.txt")
 ts=$(get tick_server_us "$work/tick.txt")
 fp=$(get full_program_us "$work/tick.txt")
@@ -117,12 +122,18 @@ echo "tick / full redraw         = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10
 r=$(get ratio_program_to_copies "$work/tick.txt")
 echo "program / three copies of R = $r  (target <= 3: $(verdict "$r" '<=' 3))"
 
+fi
+
+if part d; then
 echo "== (d) TScrTimer at 50 ms, 200 ticks"
 "$benchdir/saver_timer_bench" 50 200 >"$work/timer.txt" 2>"$work/timer.err"
 med=$(get timer_lateness_median_ms "$work/timer.txt")
 worst=$(get timer_lateness_worst_ms "$work/timer.txt")
 echo "lateness median $med ms (target <= 1: $(verdict "$med" '<=' 1)), worst $worst ms (target <= 3: $(verdict "$worst" '<=' 3)), earliest $(get timer_lateness_least_ms "$work/timer.txt") ms, CPU $(get timer_cpu_per_tick_us "$work/timer.txt") us a tick"
 
+fi
+
+if part e; then
 echo "== (e) image saver standing still, 100 ms, 20 s"
 convert -size 100x80 gradient:red-blue -type TrueColor "BMP3:$work/pic.bmp"
 write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3 Effect=0 EffectSpeed=100
@@ -134,6 +145,9 @@ stop_saver
 echo "program $ip CPU s/s ($(awk -v c="$ip" 'BEGIN { printf "%.0f", c * 1e6 / 10 }') us a tick), X server $is CPU s/s; peak RSS ${rss} kB"
 echo "per tick against one measured image tick above: $(ratio "$(awk -v c="$ip" 'BEGIN { print c * 1e6 / 10 }')" "$tp")"
 
+fi
+
+if part b; then
 echo "== (b) video, 640 x 480 Motion JPEG at 25 fps, 20 s, shown at 800 x 600"
 ffmpeg -v error -y -f lavfi -i "testsrc=size=640x480:rate=25:duration=20" -c:v mjpeg -q:v 3 "$work/clip.avi"
 # ffmpeg alone, one thread: decode, convert to RGB, scale to 800 x 600.
@@ -169,6 +183,9 @@ if [ "$mpvp" != "n/a" ]; then
   echo "saver + X / mpv + X    = $r  (target <= 0.5: $(verdict "$r" '<=' 0.5))"
 fi
 
+fi
+
+if part c; then
 echo "== (c) the loop point as the screen shows it"
 # Two seconds at 25 fps: the first frame red, the last blue, the others green.
 ffmpeg -v error -y -f lavfi -i "color=c=red:s=640x480:r=25:d=0.04" -f lavfi -i "color=c=green:s=640x480:r=25:d=1.92" \
@@ -211,3 +228,4 @@ awk '
     printf "worst gap %.1f ms: %.1f ms beyond the last frame'"'"'s own 40 ms (target <= one frame interval, 40 ms: %s)\n", worst, worst - 40, (worst - 40 <= 40 ? "ok" : "MISSED")
     printf "read strictly, last frame to first frame <= 40 ms: %s\n", (worst <= 40 ? "ok" : "MISSED")
   }' "$work/probe.txt"
+fi

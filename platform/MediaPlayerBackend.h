@@ -24,7 +24,12 @@ class TVideoFrame {
  public:
   virtual ~TVideoFrame() = default;
   virtual QSize Size() const = 0;
+  // The picture at its own size.
   virtual QImage ToImage() const = 0;
+  // Converts the picture and stretches it in one step to fill all of `target`, a Format_RGB32
+  // image of the size it is shown at. False, leaving `target` as it was, for a pixel format it
+  // cannot do so; then ToImage and a stretching paint show it.
+  virtual bool ScaleInto(QImage& target) const = 0;
 };
 
 // What a trial load of a file made of it.
@@ -66,7 +71,7 @@ using TMediaBackendFactory = TMediaBackend* (*)(const TMediaEvents& events);
 
 // The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
 // Its name carries the version of the classes above; change it whenever they change.
-#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v1
+#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v2
 extern "C" Q_DECL_EXPORT brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
     const brisolet::platform::TMediaEvents& events);
 

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick ffmpeg
   fonts-dejavu-core fonts-liberation procps
   mpv
+  libswscale-dev
 )
 
 missing=()

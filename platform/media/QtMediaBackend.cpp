@@ -12,18 +12,141 @@
 
 #include "platform/MediaPlayerBackend.h"
 
+#ifdef BRISOLET_HAVE_SWSCALE
+extern "C" {
+#include <libswscale/swscale.h>
+}
+#endif
+
 namespace brisolet::platform {
 namespace {
 
+#ifdef BRISOLET_HAVE_SWSCALE
+// libswscale's name for a frame's pixel format, and whether its chroma planes come swapped (YV12);
+// AV_PIX_FMT_NONE for those it is not given.
+struct SourceFormat {
+  AVPixelFormat format = AV_PIX_FMT_NONE;
+  bool swapChroma = false;
+};
+
+SourceFormat SwsFormatOf(QVideoFrameFormat::PixelFormat format) {
+  // Qt's packed RGB names give the bytes in memory order, as libswscale's do.
+  switch (format) {
+    case QVideoFrameFormat::Format_YUV420P: return {AV_PIX_FMT_YUV420P};
+    case QVideoFrameFormat::Format_YV12: return {AV_PIX_FMT_YUV420P, true};
+    case QVideoFrameFormat::Format_YUV422P: return {AV_PIX_FMT_YUV422P};
+    case QVideoFrameFormat::Format_NV12: return {AV_PIX_FMT_NV12};
+    case QVideoFrameFormat::Format_NV21: return {AV_PIX_FMT_NV21};
+    case QVideoFrameFormat::Format_UYVY: return {AV_PIX_FMT_UYVY422};
+    case QVideoFrameFormat::Format_YUYV: return {AV_PIX_FMT_YUYV422};
+    case QVideoFrameFormat::Format_BGRA8888: return {AV_PIX_FMT_BGRA};
+    case QVideoFrameFormat::Format_BGRX8888: return {AV_PIX_FMT_BGR0};
+    case QVideoFrameFormat::Format_RGBA8888: return {AV_PIX_FMT_RGBA};
+    case QVideoFrameFormat::Format_RGBX8888: return {AV_PIX_FMT_RGB0};
+    case QVideoFrameFormat::Format_ARGB8888: return {AV_PIX_FMT_ARGB};
+    case QVideoFrameFormat::Format_XRGB8888: return {AV_PIX_FMT_0RGB};
+    case QVideoFrameFormat::Format_ABGR8888: return {AV_PIX_FMT_ABGR};
+    case QVideoFrameFormat::Format_XBGR8888: return {AV_PIX_FMT_0BGR};
+    default: return {};
+  }
+}
+
+bool IsYuv(AVPixelFormat format) {
+  switch (format) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_NV12:
+    case AV_PIX_FMT_NV21:
+    case AV_PIX_FMT_UYVY422:
+    case AV_PIX_FMT_YUYV422:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Converts frames to RGB and stretches them in one pass (libswscale, bilinear), keeping its
+// context from one frame to the next while the sizes and formats stay. Used on the GUI thread only.
+class FrameScaler {
+ public:
+  FrameScaler() = default;
+  ~FrameScaler() { sws_freeContext(context_); }
+  FrameScaler(const FrameScaler&) = delete;
+  FrameScaler& operator=(const FrameScaler&) = delete;
+
+  bool Scale(const QVideoFrame& source, QImage& target) {
+    if (target.format() != QImage::Format_RGB32 || target.isNull()) return false;
+    const QVideoFrameFormat format = source.surfaceFormat();
+    const SourceFormat from = SwsFormatOf(format.pixelFormat());
+    const QSize size = source.size();
+    if (from.format == AV_PIX_FMT_NONE || size.isEmpty()) return false;
+    if (format.scanLineDirection() != QVideoFrameFormat::TopToBottom || format.isMirrored()) return false;
+    const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
+    const int space = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    const Key key{size, target.size(), from.format, full, space};
+    if (!context_ || !(key == key_)) {
+      sws_freeContext(context_);
+      context_ = sws_getContext(size.width(), size.height(), from.format, target.width(), target.height(),
+                                AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+      if (!context_) return false;
+      key_ = key;
+      // Motion JPEG is full range, most other YUV video is video range. 16.16 fixed point.
+      if (IsYuv(from.format))
+        sws_setColorspaceDetails(context_, sws_getCoefficients(space), full ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    }
+    QVideoFrame frame(source);
+    if (!frame.map(QVideoFrame::ReadOnly)) return false;
+    const uint8_t* planes[4] = {};
+    int strides[4] = {};
+    for (int i = 0; i < frame.planeCount() && i < 4; ++i) {
+      planes[i] = frame.bits(i);
+      strides[i] = frame.bytesPerLine(i);
+    }
+    if (from.swapChroma) {
+      std::swap(planes[1], planes[2]);
+      std::swap(strides[1], strides[2]);
+    }
+    uint8_t* out[4] = {target.bits(), nullptr, nullptr, nullptr};
+    const int outStrides[4] = {int(target.bytesPerLine()), 0, 0, 0};
+    const int rows = sws_scale(context_, planes, strides, 0, size.height(), out, outStrides);
+    frame.unmap();
+    return rows == target.height();
+  }
+
+ private:
+  // What context_ was made for.
+  struct Key {
+    QSize from, to;
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    bool full = false;
+    int space = 0;
+    bool operator==(const Key&) const = default;
+  };
+  SwsContext* context_ = nullptr;
+  Key key_;
+};
+
+#else
+// Without libswscale frames take the road through QVideoFrame::toImage().
+class FrameScaler {
+ public:
+  bool Scale(const QVideoFrame&, QImage&) { return false; }
+};
+#endif
+
 class QtVideoFrame : public TVideoFrame {
  public:
-  explicit QtVideoFrame(const QVideoFrame& frame) : frame_(frame) {}
+  QtVideoFrame(const QVideoFrame& frame, std::shared_ptr<FrameScaler> scaler)
+      : frame_(frame), scaler_(std::move(scaler)) {}
   QSize Size() const override { return frame_.size(); }
   // The conversion is the costly part; it happens only for the frame that is painted.
   QImage ToImage() const override { return frame_.toImage(); }
+  bool ScaleInto(QImage& target) const override { return scaler_->Scale(frame_, target); }
 
  private:
   QVideoFrame frame_;
+  std::shared_ptr<FrameScaler> scaler_;
 };
 
 // Loads `url` in a player of its own on a worker thread, whose event loop carries that player's
@@ -87,7 +210,8 @@ class QtMediaBackend : public QObject, public TMediaBackend {
     });
     // The player sends an empty frame when it stops; the last picture stays.
     connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-      if (frame.isValid() && events_.frameArrived) events_.frameArrived(std::make_unique<QtVideoFrame>(frame));
+      if (frame.isValid() && events_.frameArrived)
+        events_.frameArrived(std::make_unique<QtVideoFrame>(frame, scaler_));
     });
   }
 
@@ -124,6 +248,8 @@ class QtMediaBackend : public QObject, public TMediaBackend {
   TMediaEvents events_;
   QMediaPlayer* player_ = nullptr;
   QVideoSink* sink_ = nullptr;
+  // Shared with the frames, which may outlive the back end in the picture's widget.
+  std::shared_ptr<FrameScaler> scaler_ = std::make_shared<FrameScaler>();
 };
 
 }  // namespace

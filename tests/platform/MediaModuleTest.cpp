@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/MediaPlayer.h"
+#include "platform/MediaPlayerBackend.h"
 #include "platform/MediaPlayerModule.h"
 
 namespace brisolet::platform {
@@ -86,7 +87,7 @@ TEST(MediaModuleTest, FailuresGiveTheReasonAfterTheCommonText) {
       {"NoneHoldsIt", {empty, QStringLiteral("/nowhere")},
        {"libbrisolet_media.so is in none of " + empty.toStdString() + ", /nowhere"}},
       {"NotALibrary", {empty, garbage}, {garbageFile}},
-      {"AnotherBuild", {old}, {oldFile, "has no entry point brisolet_media_backend_v1"}},
+      {"AnotherBuild", {old}, {oldFile, std::string("has no entry point ") + kMediaBackendFactoryName}},
       // The first module found that fails is what the user hears of, not the later ones.
       {"FirstFailureWins", {old, garbage}, {oldFile, "has no entry point"}},
   };
