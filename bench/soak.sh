@@ -85,7 +85,10 @@ soak() {
   }
   local csv="$out/soak-$mode.csv"
   echo "seconds,rss_kb,fds,threads" >"$csv"
-  local start t rss fds threads rss1="" fds1="" peak=0
+  local start t rss fds threads rss1="" fds1="" pooled1="" peak=0
+  # Qt's global thread pool (image conversion and scaling of video frames) starts workers as it
+  # needs them, up to one a processor, each with the eventfd of its event dispatcher.
+  pooled() { cat "/proc/$app"/task/*/comm | grep -c '^Thread (pooled)$' || true; }
   start=$(date +%s)
   while :; do
     sleep 10
@@ -97,12 +100,14 @@ soak() {
     echo "$t,$rss,$fds,$threads" >>"$csv"
     [ "$rss" -gt "$peak" ] && peak=$rss
     if [ -z "$rss1" ] && [ "$t" -ge 60 ]; then
-      rss1=$rss fds1=$fds
+      rss1=$rss fds1=$fds pooled1=$(pooled)
       inventory >"$out/soak-$mode-1min.txt"
     fi
     [ "$t" -ge $((minutes * 60)) ] && break
   done
   inventory >"$out/soak-$mode-end.txt"
+  local pooled_end
+  pooled_end=$(pooled)
   local saver
   saver=$(xdotool search --onlyvisible --name '^SaverForm$' | head -n 1)
   [ -n "$saver" ] || { fail "no saver window at the end"; return 1; }
@@ -115,13 +120,18 @@ soak() {
 
   local growth=$((rss - rss1))
   echo "soak $mode: ${minutes} min; RSS after 1 min ${rss1} kB, at the end ${rss} kB (growth ${growth} kB," \
-    "peak ${peak} kB); open files ${fds1} -> ${fds}; threads at the end ${threads}; stderr $(wc -c <"$work/app.err") bytes;" \
+    "peak ${peak} kB); open files ${fds1} -> ${fds}; threads at the end ${threads}, of them Qt's pooled" \
+    "workers ${pooled1} -> ${pooled_end}; stderr $(wc -c <"$work/app.err") bytes;" \
     "exit code $rc"
   local status=0
   [ "$rc" -eq 0 ] || { fail "exit code $rc"; status=1; }
   [ "$growth" -le "$slack_kb" ] || { fail "resident memory grew by ${growth} kB"; status=1; }
-  if [ "$fds" -gt "$fds1" ]; then
-    fail "open files grew from $fds1 to $fds"
+  # Open files may grow only by the eventfds of new pooled workers, and those stay within the pool's
+  # bound; anything else that grows is a leak.
+  local pool_growth=$((pooled_end > pooled1 ? pooled_end - pooled1 : 0))
+  [ "$pooled_end" -le "$(nproc)" ] || { fail "$pooled_end pooled workers, more than the processors"; status=1; }
+  if [ "$fds" -gt $((fds1 + pool_growth)) ]; then
+    fail "open files grew from $fds1 to $fds (pooled workers $pooled1 -> $pooled_end)"
     diff "$out/soak-$mode-1min.txt" "$out/soak-$mode-end.txt" >&2 || true
     status=1
   fi
