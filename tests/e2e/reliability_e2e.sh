@@ -7,9 +7,9 @@
 # a refusal is a clear message (the error box, whose text the program also prints on stderr, or the
 # alert), and nothing stored is lost or damaged.
 #
-# The full-disk and read-only cases mount a small tmpfs or a read-only bind mount in a mount
-# namespace of their own (unshare -m), so nothing leaks out of the case; they need root and are
-# skipped with a message otherwise (ctest sees exit code 77 as a skip).
+# The full-disk and read-only cases (OK and the File page's Save) mount a small tmpfs or a read-only
+# bind mount in a mount namespace of their own (unshare -m), so nothing leaks out of the case; they
+# need root and are skipped with a message otherwise (ctest sees exit code 77 as a skip).
 #
 # STORE_WRITER is tests/e2e/ReliabilityStoreWriter.cpp, the designer's OK write in a loop.
 # "reliability_e2e.sh --list" prints every case name (tests/e2e/reliability.cmake reads it).
@@ -91,6 +91,8 @@ fault_cases=(
   ok_on_full_disk
   ok_on_read_only_folder
   ok_on_read_only_file
+  design_save_on_full_disk
+  design_save_on_read_only_folder
   store_writes_killed_at_random
   designer_killed_after_ok
   two_store_writers_and_a_reader
@@ -116,7 +118,7 @@ writer=${3:?store writer}
 
 # The cases that mount run again inside a mount namespace of their own.
 case "$case_name" in
-  ok_on_full_disk | ok_on_read_only_folder | ok_on_read_only_file)
+  ok_on_full_disk | ok_on_read_only_folder | ok_on_read_only_file | design_save_on_*)
     if [ -z "${BRISOLET_RELIABILITY_NS:-}" ]; then
       if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
         echo "SKIP ($case_name): needs root and a private mount namespace (unshare -m) to mount a" \
@@ -135,7 +137,8 @@ cleanup() {
   wait 2>/dev/null || true
   # Only the mount cases mount anything, and only in their own namespace.
   if [ -n "${BRISOLET_RELIABILITY_NS:-}" ]; then
-    umount "$work/config/brisolet/user.reg" "$work/config/brisolet" "$work/config" 2>/dev/null || true
+    umount "$work/config/brisolet/user.reg" "$work/config/brisolet" "$work/config" "$work/designs" \
+      2>/dev/null || true
   fi
   rm -rf "$work" || true
 }
@@ -593,6 +596,50 @@ ok_refused() {
   [ "$left" = 0 ] || fail "$left temporary files left beside the settings file"
 }
 
+# Save on the File page into a folder that cannot take the file: the error box, and the design file
+# that was there before, byte for byte.
+save_refused() {
+  local how=$1 designs="$work/designs"
+  mkdir -p "$designs"
+  case "$how" in
+    full) mount -t tmpfs -o size=256k,mode=0755 tmpfs "$designs" || fail "no tmpfs" ;;
+  esac
+  printf '%s\r\n' "Quorvel Brisolet ScreenSaver File" "" 300 400 5 1 70 4 3 1 50 50 false false true "" \
+    0 0 >"$designs/mine.bri"
+  cp "$designs/mine.bri" "$work/mine.before"
+  case "$how" in
+    full)
+      dd if=/dev/zero of="$designs/filler" bs=4k status=none 2>/dev/null || true
+      [ "$(df --output=avail "$designs" | tail -n 1 | tr -d ' ')" = 0 ] || fail "the disk is not full"
+      ;;
+    ro_folder) mount --bind "$designs" "$designs" && mount -o remount,bind,ro "$designs" || fail "no read-only mount" ;;
+  esac
+  write_design  # the defaults, which differ from the file's design
+  start_x
+  start_app /c
+  dialog=$(wait_window ConfigForm)
+  sleep 1
+  click_tab File
+  click_on_page $((96 + 37)) $((328 + 12))  # BtnSave
+  local chooser
+  chooser=$(wait_window "Save As")
+  sleep 0.5
+  timeout 3 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+  xdotool type --delay 10 "$designs/mine.bri"
+  xdotool key Return
+  wait_window "$box_title" >/dev/null
+  expect_box_text "^brisolet: Cannot create file $designs/mine\.bri\.$"
+  [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+  # The dialog goes on; Cancel ends it.
+  dialog=$(wait_window ConfigForm)
+  click_at $((294 + 37)) $((396 + 11))
+  expect_exit_0 10
+  cmp -s "$designs/mine.bri" "$work/mine.before" || fail "the design file that was there was changed"
+  local left
+  left=$(find "$designs" -name '.mine.bri.tmp*' | wc -l)
+  [ "$left" = 0 ] || fail "$left temporary files left beside the design file"
+}
+
 # The checker, with the designs that may be in the file.
 check_store() { "$writer" check "$settings" "$@" 2>>"$work/check.err" || fail "after $note: $(tail -n 3 "$work/check.err")"; }
 
@@ -600,6 +647,8 @@ case "$case_name" in
   ok_on_full_disk) ok_refused full ;;
   ok_on_read_only_folder) ok_refused ro_folder ;;
   ok_on_read_only_file) ok_refused ro_file ;;
+  design_save_on_full_disk) save_refused full ;;
+  design_save_on_read_only_folder) save_refused ro_folder ;;
 
   store_writes_killed_at_random)
     # A writer killed with SIGKILL at random moments, 200 times, each time going on from where the
