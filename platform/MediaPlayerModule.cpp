@@ -19,7 +19,14 @@ namespace {
 
 }  // namespace
 
-QString TMediaPlayerModule::FileName() { return QStringLiteral("libbrisolet_media.so"); }
+QString TMediaPlayerModule::FileName() {
+  // The build knows the name the module has on this platform (libbrisolet_media.dll with MinGW).
+#ifdef BRISOLET_MEDIA_FILE_NAME
+  return QStringLiteral(BRISOLET_MEDIA_FILE_NAME);
+#else
+  return QStringLiteral("libbrisolet_media.so");
+#endif
+}
 
 QStringList TMediaPlayerModule::SearchPath() {
   QStringList folders;

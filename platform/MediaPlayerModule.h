@@ -1,11 +1,11 @@
 #pragma once
 // TMediaPlayerModule: finds and loads the module that holds the player's media stack
-// (libbrisolet_media.so, see MediaPlayerBackend.h). TMediaPlayer asks for it at its first Open; the
-// module, once loaded, stays for the rest of the process. A failure is not kept: the next Open
-// searches again.
+// (libbrisolet_media.so, on Windows libbrisolet_media.dll, see MediaPlayerBackend.h). TMediaPlayer
+// asks for it at its first Open; the module, once loaded, stays for the rest of the process. A
+// failure is not kept: the next Open searches again.
 //
 // The module is searched for in this order:
-//   1. the folder of the running executable;
+//   1. the folder of the running executable (where `cmake --install` puts it on Windows);
 //   2. ../lib/brisolet from there (where `cmake --install` puts it beside bin/, and where the build
 //      tree keeps it beside app/ and bench/);
 //   3. the build tree's own lib/brisolet, as this build knows it (for the test programs).

@@ -73,7 +73,12 @@ std::string Lower(std::string text) {
 
 std::string PictureExtension(const std::string& fileName) {
   const std::size_t dot = fileName.find_last_of('.');
+#ifdef Q_OS_WIN
+  // A backslash separates folders on Windows as a slash does.
+  const std::size_t slash = fileName.find_last_of("/\\");
+#else
   const std::size_t slash = fileName.find_last_of('/');
+#endif
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   return fileName.substr(dot);
 }

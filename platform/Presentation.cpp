@@ -1,10 +1,16 @@
 #include "platform/Presentation.h"
 
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+#else
+#include <chrono>
+#endif
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -19,6 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#ifdef Q_OS_WIN
+#include "platform/Win32Host.h"
+#endif
 
 namespace brisolet::platform {
 
@@ -194,6 +204,8 @@ void SaverInputWatch::Fire() {
   });
 }
 
+#ifdef Q_OS_UNIX
+
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
@@ -224,6 +236,66 @@ void QuitOnTerminationSignals() {
   sigaction(SIGINT, &action, nullptr);
 }
 
+#else
+
+void QuitOnTerminationSignals() {}
+
+#endif
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+// Lives as long as the saver form; it tells Windows of the saver at every show and hide.
+class SaverOnWindows : public QObject {
+ public:
+  SaverOnWindows(QWidget* saver, std::function<void()> onClosed)
+      : QObject(saver), onClosed_(std::move(onClosed)) {
+    saver->installEventFilter(this);
+    if (saver->isVisible()) Tell(true);
+  }
+  ~SaverOnWindows() override { Tell(false); }
+
+ private:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+        Tell(true);
+        break;
+      case QEvent::Hide:
+        Tell(false);
+        break;
+      case QEvent::Close:
+        if (onClosed_) onClosed_();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+  void Tell(bool running) {
+    if (running == told_) return;
+    told_ = running;
+    win32::TellScreenSaverRunning(running);
+  }
+
+  std::function<void()> onClosed_;
+  bool told_ = false;
+};
+
+}  // namespace
+
+void FollowSaverOnWindows(QWidget* saver, std::function<void()> onClosed) {
+  new SaverOnWindows(saver, std::move(onClosed));
+}
+
+#else
+
+void FollowSaverOnWindows(QWidget*, std::function<void()>) {}
+
+#endif
+
 namespace {
 
 class FirstPaintProbe : public QObject {
@@ -236,10 +308,17 @@ class FirstPaintProbe : public QObject {
       done_ = true;
       // After the paint handler, once the backing store has gone to the screen.
       QTimer::singleShot(0, this, [] {
+#ifdef Q_OS_UNIX
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         std::printf("first-paint %lld\n",
                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+#else
+        // The performance counter, through the standard library's monotonic clock.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("first-paint %lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+#endif
         std::fflush(stdout);
         QCoreApplication::exit(0);
       });

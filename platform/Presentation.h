@@ -1,7 +1,8 @@
 #pragma once
 // Pieces of the controller's presentation that stand on their own: which pixels a mode draws in,
 // the black covers of the monitors beside the saver's, ending a saver on user input, ending the
-// loop on SIGTERM, and the first-paint probe of the start-up benchmark.
+// loop on SIGTERM, what Windows is told of a running saver, and the first-paint probe of the
+// start-up benchmark.
 
 #include <QList>
 #include <QObject>
@@ -96,7 +97,14 @@ class SaverInputWatch : public QObject {
 };
 
 // SIGTERM and SIGINT end the event loop (through a self-pipe), so the program leaves main() with 0.
+// Nothing on Windows, where no signal ends a program that way: the host ends a preview by destroying
+// its window, and the saver closes on input.
 void QuitOnTerminationSignals();
+
+// The saver on Windows: while `saver` is shown, Windows is told that a screen saver runs, and a close
+// of the saver's window by anyone (another program, End task) calls `onClosed`, so that no hidden
+// saver stays behind. Nothing elsewhere.
+void FollowSaverOnWindows(QWidget* saver, std::function<void()> onClosed);
 
 // When BRISOLET_BENCH_FIRST_PAINT=1: after the first paint of `form`, prints the CLOCK_MONOTONIC time
 // in nanoseconds on stdout and ends the event loop.

@@ -158,6 +158,9 @@ void TScrControl::PresentSaver(TScrForm* form) {
         if (presented_) presented_->close();
         EndMode();
       });
+  FollowSaverOnWindows(form, [control = QPointer<TScrControl>(this)] {
+    if (control) control->EndMode();
+  });
   InstallFirstPaintProbe(form);
   form->show();
   // The other monitors go black once the saver has its place; the design keeps the primary

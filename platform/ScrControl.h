@@ -24,7 +24,8 @@
 //        (-root): the saver form inside that window at its size, following it, with no input of its
 //        own;
 //      - password change ("/a"), help, usage errors: nothing of ours is shown.
-//   SIGTERM and SIGINT end the event loop cleanly in every mode.
+//   SIGTERM and SIGINT end the event loop cleanly in every mode. On Windows the system is told that
+//   a screen saver runs while the saver is shown, and a close of its window by anyone ends it too.
 //
 // With BRISOLET_BENCH_FIRST_PAINT=1 in the environment the controller prints, on stdout, the
 // CLOCK_MONOTONIC time in nanoseconds of the presented form's first paint, then ends the program.

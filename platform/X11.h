@@ -2,6 +2,8 @@
 // What the framework needs to know about other programs' X windows, through a connection of our own
 // to the X server (libxcb), apart from Qt's. Everything here fails softly when there is no X server
 // (Qt's offscreen platform): no window exists, none is active.
+// On Windows the same interface is given by ForeignWindowWin32.cpp: a window is a window handle,
+// the active window is the foreground window, and the watcher asks four times a second.
 
 #include <QObject>
 #include <QSize>
@@ -40,14 +42,16 @@ class ForeignWindowWatcher : public QObject {
   void Gone();
 
  private:
-  void ReadEvents();
   void Poll();
   void SetSize(QSize size);
   void Lose();
 
   std::uint32_t window_;
+#ifndef Q_OS_WIN
+  void ReadEvents();
   xcb_connection_t* connection_ = nullptr;
   QSocketNotifier* notifier_ = nullptr;
+#endif
   QTimer* poll_ = nullptr;
   bool exists_ = false;
   QSize size_;
