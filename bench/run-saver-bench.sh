@@ -35,7 +35,7 @@ cleanup() {
 trap cleanup EXIT
 
 numfile="$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numfile" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$numfile" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 pids+=("$xvfb")
 for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done

@@ -30,7 +30,7 @@ fail() {
 
 start_x() {
   local numfile="$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >"$work/xvfb.out" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >"$work/xvfb.out" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
   [ -s "$numfile" ] || fail "Xvfb did not start"

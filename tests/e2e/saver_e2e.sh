@@ -32,7 +32,7 @@ screen_w=1024
 screen_h=768
 start_x() {
   local numfile="$work/display"
-  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$numfile" \
+  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -noreset 3>"$numfile" \
     >"$work/xvfb.out" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
