@@ -26,10 +26,10 @@ class TVideoFrame {
   virtual QSize Size() const = 0;
   // The picture at its own size.
   virtual QImage ToImage() const = 0;
-  // Converts the picture and stretches it in one step to fill all of `target`, a Format_RGB32
-  // image of the size it is shown at. False, leaving `target` as it was, for a pixel format it
-  // cannot do so; then ToImage and a stretching paint show it.
-  virtual bool ScaleInto(QImage& target) const = 0;
+  // The picture at its own size written into `target`, a Format_RGB32 image of that size (a buffer
+  // kept from frame to frame, so no image is allocated per frame). False, leaving `target` as it
+  // was, for a pixel format it cannot do so; then ToImage does.
+  virtual bool ConvertInto(QImage& target) const = 0;
 };
 
 // What a trial load of a file made of it.

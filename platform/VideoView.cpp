@@ -33,12 +33,13 @@ void VideoView::Clear() {
 }
 
 void VideoView::paintEvent(QPaintEvent* event) {
-  if (pending_ && !size().isEmpty()) {
-    // Converted here rather than on arrival: only the frame that is actually painted costs it.
-    // Turned into RGB at the widget's size in one step, into the same buffer each time.
-    if (image_.size() != size() || image_.format() != QImage::Format_RGB32)
-      image_ = QImage(size(), QImage::Format_RGB32);
-    if (!pending_->ScaleInto(image_)) image_ = pending_->ToImage();
+  if (pending_) {
+    // Converted here rather than on arrival: only the frame that is actually painted costs it,
+    // into the same buffer each time while the frame size stays.
+    const QSize size = pending_->Size();
+    if (image_.size() != size || image_.format() != QImage::Format_RGB32)
+      image_ = QImage(size, QImage::Format_RGB32);
+    if (!pending_->ConvertInto(image_)) image_ = pending_->ToImage();
     pending_.reset();
     ++converted_;
   }
@@ -46,13 +47,10 @@ void VideoView::paintEvent(QPaintEvent* event) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   if (image_.isNull()) {
     painter.fillRect(event->rect(), Qt::black);
-  } else if (image_.size() == size()) {
-    // A plain copy of the rectangle to be painted.
-    painter.drawImage(event->rect().topLeft(), image_, event->rect());
-  } else {
-    // A frame of another size (the widget was resized since, or the format had no direct road).
-    painter.drawImage(rect(), image_);
+    return;
   }
+  // Stretched without smoothing: 0.2 ms for 640 x 480 to 800 x 600.
+  painter.drawImage(rect(), image_);
 }
 
 }  // namespace brisolet::platform

@@ -4,9 +4,9 @@
 // QVideoWidget) so that a grab of the window or a screenshot shows the video.
 //
 // A frame is kept as it came and turned into an image only when the widget paints, so frames that
-// arrive faster than the screen is painted cost no conversion. The conversion to RGB and the
-// stretch to the widget's size are one step (TVideoFrame::ScaleInto) into a buffer kept from frame
-// to frame, and each paint is a plain copy of it, without blending. Until the first frame the widget is black. The last picture stays until a new
+// arrive faster than the screen is painted cost no conversion; the conversion writes into a buffer
+// kept from frame to frame (TVideoFrame::ConvertInto). Each paint is one stretching copy, without
+// blending. Until the first frame the widget is black. The last picture stays until a new
 // frame comes (the back end passes on no empty frame when the player stops).
 
 #include <QImage>

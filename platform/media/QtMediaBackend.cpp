@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QtEndian>
+
+#include <cstring>
 
 #include "platform/MediaPlayerBackend.h"
 
@@ -65,18 +68,21 @@ bool IsYuv(AVPixelFormat format) {
   }
 }
 
-// Converts frames to RGB and stretches them in one pass (libswscale, bilinear), keeping its
-// context from one frame to the next while the sizes and formats stay. Used on the GUI thread only.
-class FrameScaler {
+// Converts frames to RGB at their own size (libswscale), keeping its context from one frame to the
+// next while the size and format stay. Used on the GUI thread only. Measured for a 640 x 480 Motion
+// JPEG frame: 0.13 ms, against about 1.3 ms for QVideoFrame::toImage(); libswscale's own scaling
+// to 800 x 600 would cost 1.2 ms more, where the widget's unsmoothed stretching paint costs 0.2 ms.
+class FrameConverter {
  public:
-  FrameScaler() = default;
-  ~FrameScaler() { sws_freeContext(context_); }
-  FrameScaler(const FrameScaler&) = delete;
-  FrameScaler& operator=(const FrameScaler&) = delete;
+  FrameConverter() = default;
+  ~FrameConverter() { sws_freeContext(context_); }
+  FrameConverter(const FrameConverter&) = delete;
+  FrameConverter& operator=(const FrameConverter&) = delete;
 
-  bool Scale(const QVideoFrame& source, QImage& target) {
-    if (target.format() != QImage::Format_RGB32 || target.isNull()) return false;
+  bool Convert(const QVideoFrame& source, QImage& target) {
+    if (target.format() != QImage::Format_RGB32 || target.size() != source.size()) return false;
     const QVideoFrameFormat format = source.surfaceFormat();
+    if (ConvertPacked(source, format.pixelFormat(), target)) return true;
     const SourceFormat from = SwsFormatOf(format.pixelFormat());
     const QSize size = source.size();
     if (from.format == AV_PIX_FMT_NONE || size.isEmpty()) return false;
@@ -87,7 +93,7 @@ class FrameScaler {
     if (!context_ || !(key == key_)) {
       sws_freeContext(context_);
       context_ = sws_getContext(size.width(), size.height(), from.format, target.width(), target.height(),
-                                AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+                                AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
       if (!context_) return false;
       key_ = key;
       // Motion JPEG is full range, most other YUV video is video range. 16.16 fixed point.
@@ -115,6 +121,52 @@ class FrameScaler {
   }
 
  private:
+  // 32-bit RGB frames (what GStreamer gives for MS Video 1 and uncompressed video) by a plain loop
+  // over the pixels: 0.1 ms for 640 x 480 where libswscale's shuffle took 0.75 ms.
+  static bool ConvertPacked(const QVideoFrame& source, QVideoFrameFormat::PixelFormat pixelFormat, QImage& target) {
+    if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return false;
+    quint32 (*pixel)(quint32) = nullptr;  // a pixel as read from memory -> 0xffRRGGBB
+    switch (pixelFormat) {
+      case QVideoFrameFormat::Format_BGRA8888:
+      case QVideoFrameFormat::Format_BGRX8888:
+        pixel = [](quint32 v) { return v | 0xff000000u; };
+        break;
+      case QVideoFrameFormat::Format_ABGR8888:
+      case QVideoFrameFormat::Format_XBGR8888:
+        pixel = [](quint32 v) { return (v >> 8) | 0xff000000u; };
+        break;
+      case QVideoFrameFormat::Format_RGBA8888:
+      case QVideoFrameFormat::Format_RGBX8888:
+        pixel = [](quint32 v) { return ((v & 0xffu) << 16) | (v & 0xff00u) | ((v >> 16) & 0xffu) | 0xff000000u; };
+        break;
+      case QVideoFrameFormat::Format_ARGB8888:
+      case QVideoFrameFormat::Format_XRGB8888:
+        pixel = [](quint32 v) { return qbswap(v) | 0xff000000u; };
+        break;
+      default:
+        return false;
+    }
+    QVideoFrame frame(source);
+    if (!frame.map(QVideoFrame::ReadOnly)) return false;
+    const QVideoFrameFormat format = frame.surfaceFormat();
+    const bool upsideDown = format.scanLineDirection() == QVideoFrameFormat::BottomToTop;
+    const int width = target.width(), height = target.height();
+    const bool fits = frame.bits(0) && frame.bytesPerLine(0) >= width * 4 && !format.isMirrored();
+    if (fits) {
+      for (int y = 0; y < height; ++y) {
+        const uchar* line = frame.bits(0) + qsizetype(upsideDown ? height - 1 - y : y) * frame.bytesPerLine(0);
+        auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+          quint32 v;
+          std::memcpy(&v, line + 4 * x, 4);
+          out[x] = pixel(v);
+        }
+      }
+    }
+    frame.unmap();
+    return fits;
+  }
+
   // What context_ was made for.
   struct Key {
     QSize from, to;
@@ -129,24 +181,24 @@ class FrameScaler {
 
 #else
 // Without libswscale frames take the road through QVideoFrame::toImage().
-class FrameScaler {
+class FrameConverter {
  public:
-  bool Scale(const QVideoFrame&, QImage&) { return false; }
+  bool Convert(const QVideoFrame&, QImage&) { return false; }
 };
 #endif
 
 class QtVideoFrame : public TVideoFrame {
  public:
-  QtVideoFrame(const QVideoFrame& frame, std::shared_ptr<FrameScaler> scaler)
-      : frame_(frame), scaler_(std::move(scaler)) {}
+  QtVideoFrame(const QVideoFrame& frame, std::shared_ptr<FrameConverter> scaler)
+      : frame_(frame), converter_(std::move(scaler)) {}
   QSize Size() const override { return frame_.size(); }
   // The conversion is the costly part; it happens only for the frame that is painted.
   QImage ToImage() const override { return frame_.toImage(); }
-  bool ScaleInto(QImage& target) const override { return scaler_->Scale(frame_, target); }
+  bool ConvertInto(QImage& target) const override { return converter_->Convert(frame_, target); }
 
  private:
   QVideoFrame frame_;
-  std::shared_ptr<FrameScaler> scaler_;
+  std::shared_ptr<FrameConverter> converter_;
 };
 
 // Loads `url` in a player of its own on a worker thread, whose event loop carries that player's
@@ -204,14 +256,20 @@ class QtMediaBackend : public QObject, public TMediaBackend {
     player_->setVideoSink(sink_);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
       if (events_.statusChanged) events_.statusChanged(StatusOf(status));
+      if (status == QMediaPlayer::EndOfMedia) Rewind();
     });
     connect(player_, &QMediaPlayer::errorOccurred, this, [this] {
       if (events_.errorOccurred) events_.errorOccurred();
     });
     // The player sends an empty frame when it stops; the last picture stays.
     connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-      if (frame.isValid() && events_.frameArrived)
-        events_.frameArrived(std::make_unique<QtVideoFrame>(frame, scaler_));
+      if (!frame.isValid()) return;
+      // The first frame, decoded while rewound, waits for the Play that shows it.
+      if (rewound_) {
+        held_ = frame;
+        return;
+      }
+      Deliver(frame);
     });
   }
 
@@ -227,9 +285,22 @@ class QtMediaBackend : public QObject, public TMediaBackend {
   QtMediaBackend& operator=(const QtMediaBackend&) = delete;
 
   TMediaVerdict Probe(const QUrl& file, int timeoutMs) override { return CheckFile(file, timeoutMs); }
-  void SetSource(const QUrl& file) override { player_->setSource(file); }
-  void Play() override { player_->play(); }
-  void Stop() override { player_->stop(); }
+  void SetSource(const QUrl& file) override {
+    Unwind();
+    player_->setSource(file);
+  }
+  void Play() override {
+    if (rewound_ && held_.isValid()) {
+      // Posted: events never run inside a call into the back end.
+      QMetaObject::invokeMethod(this, [this, frame = held_] { Deliver(frame); }, Qt::QueuedConnection);
+    }
+    Unwind();
+    player_->play();
+  }
+  void Stop() override {
+    Unwind();
+    player_->stop();
+  }
 
  private:
   static TMediaStatus StatusOf(QMediaPlayer::MediaStatus status) {
@@ -245,11 +316,33 @@ class QtMediaBackend : public QObject, public TMediaBackend {
     }
   }
 
+  void Deliver(const QVideoFrame& frame) {
+    if (events_.frameArrived) events_.frameArrived(std::make_unique<QtVideoFrame>(frame, converter_));
+  }
+
+  // At the end of the file the player goes back to the start at once and stands paused there, so
+  // that GStreamer seeks and decodes the first frame while the end's notification travels and the
+  // next Play only has to set the pipeline going: the loop point costs no seek. The first frame is
+  // held back until that Play, so the last one stays on the screen until then.
+  void Rewind() {
+    rewound_ = true;
+    held_ = QVideoFrame();
+    player_->pause();
+    player_->setPosition(0);
+  }
+  void Unwind() {
+    rewound_ = false;
+    held_ = QVideoFrame();
+  }
+
   TMediaEvents events_;
+  // Rewound at the end and not yet played again; held_ is the first frame, once decoded.
+  bool rewound_ = false;
+  QVideoFrame held_;
   QMediaPlayer* player_ = nullptr;
   QVideoSink* sink_ = nullptr;
   // Shared with the frames, which may outlive the back end in the picture's widget.
-  std::shared_ptr<FrameScaler> scaler_ = std::make_shared<FrameScaler>();
+  std::shared_ptr<FrameConverter> converter_ = std::make_shared<FrameConverter>();
 };
 
 }  // namespace
