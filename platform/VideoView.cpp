@@ -1,6 +1,7 @@
 #include "platform/VideoView.h"
 
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include "platform/MediaPlayerBackend.h"
@@ -32,6 +33,50 @@ void VideoView::Clear() {
   update();
 }
 
+void VideoView::PrepareStretch() {
+  // Nearest pixel, sampled at the centres: the picture of Qt's unsmoothed stretching paint.
+  const int width = this->width(), height = this->height();
+  columns_.resize(std::size_t(width));
+  for (int x = 0; x < width; ++x)
+    columns_[std::size_t(x)] = int((qint64(2 * x + 1) * image_.width()) / (qint64(2) * width));
+  rows_.resize(std::size_t(height));
+  for (int y = 0; y < height; ++y)
+    rows_[std::size_t(y)] = int((qint64(2 * y + 1) * image_.height()) / (qint64(2) * height));
+  tableFor_ = {image_.size(), size()};
+}
+
+void VideoView::StretchRect(QImage& target, QPoint origin, const QRect& area) const {
+  // `area` in widget coordinates; `origin` is where the widget's (0, 0) is in `target`.
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    auto* out = reinterpret_cast<quint32*>(target.scanLine(y + origin.y())) + origin.x();
+    const auto* in = reinterpret_cast<const quint32*>(image_.constScanLine(rows_[std::size_t(y)]));
+    for (int x = area.left(); x <= area.right(); ++x) out[x] = in[columns_[std::size_t(x)]];
+  }
+}
+
+bool VideoView::StretchStraightIn(QPainter& painter, const QRect& area) {
+  // With the raster engine the widget paints into the window's backing store, an image: the frame
+  // is stretched straight into it, so no picture of the widget's size is written and then copied
+  // (each costs about as much as the stretch). Only where Qt would let the paint reach.
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* target = static_cast<QImage*>(device);
+  const QImage::Format format = target->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied &&
+      format != QImage::Format_ARGB32)
+    return false;
+  const QTransform transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxTranslate || target->devicePixelRatio() != 1.0) return false;
+  const QPoint origin(qRound(transform.dx()), qRound(transform.dy()));
+  QRegion region(area.translated(origin) & target->rect());
+  const QRegion clip = engine->systemClip();
+  if (!clip.isEmpty()) region &= clip;
+  if (tableFor_ != std::pair{image_.size(), size()}) PrepareStretch();
+  for (const QRect& rect : region) StretchRect(*target, origin, rect.translated(-origin) & this->rect());
+  return true;
+}
+
 void VideoView::paintEvent(QPaintEvent* event) {
   if (pending_) {
     // Converted here rather than on arrival: only the frame that is actually painted costs it,
@@ -39,7 +84,7 @@ void VideoView::paintEvent(QPaintEvent* event) {
     const QSize size = pending_->Size();
     if (image_.size() != size || image_.format() != QImage::Format_RGB32)
       image_ = QImage(size, QImage::Format_RGB32);
-    if (!pending_->ConvertInto(image_)) image_ = pending_->ToImage();
+    if (!pending_->ConvertInto(image_)) image_ = pending_->ToImage().convertToFormat(QImage::Format_RGB32);
     pending_.reset();
     ++converted_;
   }
@@ -49,7 +94,11 @@ void VideoView::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), Qt::black);
     return;
   }
-  // Stretched without smoothing: 0.2 ms for 640 x 480 to 800 x 600.
+  if (image_.size() == size()) {
+    painter.drawImage(event->rect().topLeft(), image_, event->rect());
+    return;
+  }
+  if (StretchStraightIn(painter, event->rect())) return;
   painter.drawImage(rect(), image_);
 }
 

@@ -5,13 +5,17 @@
 //
 // A frame is kept as it came and turned into an image only when the widget paints, so frames that
 // arrive faster than the screen is painted cost no conversion; the conversion writes into a buffer
-// kept from frame to frame (TVideoFrame::ConvertInto). Each paint is one stretching copy, without
-// blending. Until the first frame the widget is black. The last picture stays until a new
+// kept from frame to frame (TVideoFrame::ConvertInto). A paint stretches it (nearest pixel, as an
+// unsmoothed QPainter stretch does) straight into the window's backing store where the raster
+// engine paints into an image, else through QPainter; either way without blending. Until the first frame the widget is black. The last picture stays until a new
 // frame comes (the back end passes on no empty frame when the player stops).
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace brisolet::platform {
 
@@ -38,8 +42,17 @@ class VideoView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void PrepareStretch();
+  void StretchRect(QImage& target, QPoint origin, const QRect& area) const;
+  bool StretchStraightIn(QPainter& painter, const QRect& area);
+
   std::unique_ptr<TVideoFrame> pending_;
+  // The last frame at its own size (Format_RGB32).
   QImage image_;
+  // For each column and row of the widget the frame's column and row it shows, for these sizes.
+  std::vector<int> columns_;
+  std::vector<int> rows_;
+  std::pair<QSize, QSize> tableFor_;
   QSize frameSize_;
   quint64 converted_ = 0;
 };
