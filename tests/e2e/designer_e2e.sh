@@ -4,89 +4,18 @@
 # controls' places in the dialog and types into the real file dialog; the settings file and
 # screenshots (ImageMagick, read pixel by pixel) tell what happened.
 set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
 
 case_name=${1:?case}
 brisolet=${2:?brisolet}
 docs=${3:?docs folder}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  # BRISOLET_E2E_KEEP=DIR keeps the case's folder (the program's output, the screenshots).
-  [ -n "${BRISOLET_E2E_KEEP:-}" ] && cp -r "$work" "$BRISOLET_E2E_KEEP" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_begin --keep-copy
 
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  for f in "$work"/*.out "$work"/*.err; do
-    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
-  done
-  exit 1
-}
-
-start_x() {
-  local numfile="$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >"$work/xvfb.out" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
-  [ -s "$numfile" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n 1 "$numfile")"
-  unset XSCREENSAVER_WINDOW
-}
-
-export XDG_CONFIG_HOME="$work/config"
-settings="$XDG_CONFIG_HOME/brisolet/user.reg"
-mkdir -p "$XDG_CONFIG_HOME/brisolet"
-
-app_pid=""
-start_app() {
-  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  pids+=("$app_pid")
-}
-
-expect_exit_0() {
-  for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "brisolet still runs"
-  local rc=0
-  wait "$app_pid" || rc=$?
-  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
-}
-
-wait_window() {  # the first visible window named exactly $1
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window named '$1'"
-  echo "$id"
-}
+use_config_home
 
 # --- the dialog's places -------------------------------------------------------------------------
-# The page control stands at (4, 4) of the dialog's client area; with the dialog's font and style a
-# page's client area starts at (6, 24). Page positions below are those of the form description.
-page_x=6
-page_y=24
-declare -A tab_x=([General]=32 [Video]=84 [Effects]=134 [Image]=185 [Information]=245 [File]=299)
-tab_y=14
-
-dialog=""
-click_at() {  # X Y in the dialog's client area
-  xdotool mousemove --window "$dialog" "$1" "$2" click 1
-  sleep 0.3
-}
-click_tab() { click_at "${tab_x[$1]}" "$tab_y"; }
-click_on_page() { click_at $((page_x + $1)) $((page_y + $2)); }
+# Positions on a page are those of the form description (click_on_page, e2e_lib.sh).
 
 shot() {  # a screenshot of the dialog into $1
   import -window "$dialog" "$1" 2>/dev/null || fail "no screenshot of the dialog"

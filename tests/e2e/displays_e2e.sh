@@ -14,6 +14,7 @@
 # (1024, 0). MONITORS keeps them while it runs and plugs them in and out on command.
 # XHOST is the stand-in host window of the shell cases; SCREENS prints the screens Qt sees.
 set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
 
 case_name=${1:?case}
 brisolet=${2:?brisolet}
@@ -21,36 +22,11 @@ monitors=${3:?monitors}
 xhost=${4:?xhost}
 screens=${5:?screens}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  exec 7>&- 8>&- 9>&- 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  # BRISOLET_E2E_KEEP=DIR keeps the case's folder (the program's output, the screenshots).
-  [ -n "${BRISOLET_E2E_KEEP:-}" ] && cp -r "$work" "$BRISOLET_E2E_KEEP" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  for f in "$work"/*.out "$work"/*.err; do
-    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
-  done
-  exit 1
-}
+# The host windows' and the monitor helper's pipes close before their programs are ended.
+e2e_before_stop() { exec 7>&- 8>&- 9>&- 2>/dev/null || true; }
+e2e_begin --keep-copy
 
 # --- X server and monitors -------------------------------------------------------------------------
-start_x() {  # Xvfb's screen options
-  local numfile="$work/display"
-  Xvfb -displayfd 3 "$@" -wr -noreset -nolisten tcp 3>"$numfile" >"$work/xvfb.out" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
-  [ -s "$numfile" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n 1 "$numfile")"
-  unset XSCREENSAVER_WINDOW
-}
 
 # The layout helper, on fd 8, answering in monitors.out.
 start_monitors() {
@@ -76,54 +52,14 @@ monitors_do() {  # one command; fails unless the X server did it
 }
 # One wide X screen: "left" the primary monitor, "right" beside it unless $1 is "left-only".
 start_two_monitors() {
-  start_x -screen 0 1824x768x24
+  start_x --white-root -screen 0 1824x768x24
   start_monitors
   monitors_do monitor left 1024 768 0 0 primary output
   [ "${1:-}" = left-only ] || monitors_do monitor right 800 600 1024 0
 }
 
 # --- settings --------------------------------------------------------------------------------------
-export XDG_CONFIG_HOME="$work/config"
-settings="$XDG_CONFIG_HOME/brisolet/user.reg"
-mkdir -p "$XDG_CONFIG_HOME/brisolet"
-
-dword() { printf 'dword:%08x' "$1"; }
-
-# write_design KEY=VALUE...: a whole design; unnamed values take the designer's defaults.
-write_design() {
-  declare -A v=(
-    [FileName]="" [Vsize]=240 [Hsize]=320 [Pos]=3 [Effect]=0 [EffectSpeed]=100 [HstepF]=1 [VstepF]=1
-    [CircleCenterNo]=1 [DiaMeter]=50 [DiaMeter1]=50 [CircleCenterEnabled]=0 [ElipseEnabled]=0
-    [VideoImage]=1 [ImageFile]="" [ImageWidth]=0 [ImageHeight]=0
-  )
-  local kv
-  for kv in "$@"; do v[${kv%%=*}]=${kv#*=}; done
-  {
-    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n'
-    printf '"FileName"="%s"\n' "${v[FileName]}"
-    local name
-    for name in Vsize Hsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter DiaMeter1 \
-      CircleCenterEnabled ElipseEnabled VideoImage; do
-      printf '"%s"=%s\n' "$name" "$(dword "${v[$name]}")"
-    done
-    printf '"ImageFile"="%s"\n' "${v[ImageFile]}"
-    printf '"ImageWidth"=%s\n"ImageHeight"=%s\n' "$(dword "${v[ImageWidth]}")" "$(dword "${v[ImageHeight]}")"
-  } >"$settings"
-}
-
-# The framework's options: the mouse sensitivity index (0 High, 1 Normal, 2 Low, 3 Ignore).
-add_mouse_sensitivity() {
-  printf '\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n"MouseThresholdIndex"=dword:%08x\n' \
-    "$1" >>"$settings"
-}
-
-# A 100 x 80 bitmap in four quadrants: red, green / blue, yellow.
-make_bitmap() {
-  convert -size 100x80 xc:black \
-    -fill '#ff0000' -draw 'rectangle 0,0 49,39' -fill '#00ff00' -draw 'rectangle 50,0 99,39' \
-    -fill '#0000ff' -draw 'rectangle 0,40 49,79' -fill '#ffff00' -draw 'rectangle 50,40 99,79' \
-    -type TrueColor "BMP3:$1" || fail "no bitmap"
-}
+use_config_home
 
 # The bitmap stretched to 200 x 160 at the bottom-right anchor.
 write_image_design() {  # [Pos]
@@ -132,45 +68,6 @@ write_image_design() {  # [Pos]
 }
 
 # --- the program -----------------------------------------------------------------------------------
-app_pid=""
-start_app() {
-  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  pids+=("$app_pid")
-}
-
-expect_exit_0() {  # [seconds]
-  local limit=${1:-10}
-  for _ in $(seq $((limit * 10))); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "brisolet still runs after ${limit}s"
-  local rc=0
-  wait "$app_pid" || rc=$?
-  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
-}
-
-expect_running() {
-  kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended: $1"
-}
-
-wait_window() {  # the first visible window named exactly $1
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window named '$1'"
-  echo "$id"
-}
-
-geometry_of() {  # "X Y W H" of window $1 on the screen
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
-}
 
 start_saver() {  # [pointer X Y]
   xdotool mousemove "${1:-500}" "${2:-400}"
@@ -257,8 +154,6 @@ start_host() {
 # --- the designer on a scaled screen --------------------------------------------------------------
 # Page tabs in the dialog's logical pixels (the page control at (4, 4) of the client area).
 pages=(General Video Effects Image Information File)
-declare -A tab_x=([General]=32 [Video]=84 [Effects]=134 [Image]=185 [Information]=245 [File]=299)
-tab_y=14
 
 # Opens the designer under QT_SCALE_FACTOR $1, clicks each page's tab at its place scaled by the
 # factor, takes a screenshot of each into $2-PAGE.png, and cancels.
@@ -312,7 +207,7 @@ case "$case_name" in
   xinerama_heads_show_one_screen)
     # Both heads lie at (0, 0): Qt sees one screen of the root's size, and the saver is what it is
     # on one monitor.
-    start_x -screen 0 1024x768x24 -screen 1 800x600x24 +xinerama
+    start_x --white-root -screen 0 1024x768x24 -screen 1 800x600x24 +xinerama
     "$screens" >"$work/screens.out" 2>"$work/screens.err" || fail "no screens"
     [ "$(wc -l <"$work/screens.out")" = 1 ] && grep -q ' 0 0 1024 768 1$' "$work/screens.out" ||
       fail "Qt sees: $(tr '\n' ';' <"$work/screens.out")"
@@ -349,7 +244,7 @@ case "$case_name" in
 
   design_on_primary_at_the_right)
     # The primary monitor at (800, 0): the design's container starts there.
-    start_x -screen 0 1824x768x24
+    start_x --white-root -screen 0 1824x768x24
     start_monitors
     monitors_do monitor side 800 600 0 0
     monitors_do monitor main 1024 768 800 0 primary output
@@ -447,7 +342,7 @@ case "$case_name" in
   two_host_windows_side_by_side)
     # The screen-saver host's way with two monitors: a window on each and one process for each.
     # Each draws the design at its own window's size: the 200 x 160 picture centred.
-    start_x -screen 0 1280x720x24
+    start_x --white-root -screen 0 1280x720x24
     write_image_design 3
     start_host 1 600 400 20 20
     start_host 2 400 300 700 20
@@ -477,7 +372,7 @@ case "$case_name" in
     # The design's pixels are the screen's: the same place and size as unscaled.
     factor=2
     [ "$case_name" = saver_in_device_pixels_at_scale_1_5 ] && factor=1.5
-    start_x -screen 0 1024x768x24
+    start_x --white-root -screen 0 1024x768x24
     "$screens" >"$work/screens.out" 2>/dev/null
     QT_SCALE_FACTOR=$factor "$screens" >"$work/scaled.out" 2>/dev/null
     [ "$(cut -d' ' -f6 "$work/scaled.out")" = "$factor" ] || fail "the factor does not reach Qt: $(cat "$work/scaled.out")"
@@ -493,7 +388,7 @@ case "$case_name" in
     ;;
 
   host_window_in_device_pixels_at_scale_2)
-    start_x -screen 0 1024x768x24
+    start_x --white-root -screen 0 1024x768x24
     write_image_design 3
     start_host 1 600 400 20 20
     QT_SCALE_FACTOR=2 start_app -window-id "${host_id[1]}"
@@ -513,7 +408,7 @@ case "$case_name" in
 
   preview_in_device_pixels_at_scale_2)
     # The banner fills the host's preview window, measured in device pixels, and nothing beyond.
-    start_x -screen 0 1024x768x24
+    start_x --white-root -screen 0 1024x768x24
     start_host 1 200 150 20 20
     QT_SCALE_FACTOR=2 start_app /p "${host_id[1]}"
     for _ in $(seq 50); do
@@ -546,7 +441,7 @@ case "$case_name" in
     # what the page shows unscaled, tile by tile, and no other page.
     factor=2
     [ "$case_name" = designer_pages_at_scale_1_5 ] && factor=1.5
-    start_x -screen 0 1600x1200x24
+    start_x --white-root -screen 0 1600x1200x24
     designer_pages 1 "$work/x1"
     designer_pages "$factor" "$work/scaled"
     for page in "${pages[@]}"; do

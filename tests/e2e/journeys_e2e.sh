@@ -12,56 +12,20 @@
 #   design_file_round_trip      a design saved to a ".bri" file, everything changed, the file loaded
 #                               back, OK: the saver shows the loaded design.
 set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
 
 case_name=${1:?case}
 brisolet=${2:?brisolet}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  for f in "$work"/*.out "$work"/*.err; do
-    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
-  done
-  exit 1
-}
+e2e_begin --keep-env
 
 # --- X server ------------------------------------------------------------------------------------
 screen_w=1024
 screen_h=768
-# The server keeps running between clients (-noreset), so the saver started after the designer
-# finds it there; one that does not answer is started again.
-start_x() {
-  local numfile="$work/display" xp
-  unset XSCREENSAVER_WINDOW
-  for _ in 1 2 3 4 5; do
-    rm -f "$numfile"
-    Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -noreset 3>"$numfile" \
-      >"$work/xvfb.out" 2>&1 &
-    xp=$!
-    pids+=("$xp")
-    for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
-    if [ -s "$numfile" ]; then
-      export DISPLAY=":$(head -n 1 "$numfile")"
-      xdpyinfo >/dev/null 2>&1 && kill -0 "$xp" 2>/dev/null && return 0
-    fi
-    kill "$xp" 2>/dev/null || true
-  done
-  fail "Xvfb did not start"
-}
 
 # --- settings and fixtures -----------------------------------------------------------------------
-export XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-settings="$XDG_CONFIG_HOME/brisolet/user.reg"
+use_config_home --runtime --no-folder
+tab_pause=0.2  # click_tab lets the page settle a moment longer
 
 # Fails unless the settings file holds value NAME as the dword VALUE (decimal) or the text VALUE.
 expect_dword() {
@@ -73,60 +37,8 @@ expect_text() {
   grep -qxF "\"$1\"=\"$2\"" "$settings" || fail "the settings hold $(grep "^\"$1\"=" "$settings" || echo nothing), expected \"$2\""
 }
 
-# A 100 x 80 bitmap in four quadrants of $2 $3 / $4 $5.
-make_bitmap() {
-  convert -size 100x80 xc:black \
-    -fill "$2" -draw 'rectangle 0,0 49,39' -fill "$3" -draw 'rectangle 50,0 99,39' \
-    -fill "$4" -draw 'rectangle 0,40 49,79' -fill "$5" -draw 'rectangle 50,40 99,79' \
-    -type TrueColor "BMP3:$1" || fail "no bitmap"
-}
-# A Motion JPEG AVI of 160 x 120 at 10 frames a second: one second of red, then one of blue.
-make_video() {
-  ffmpeg -v error -y -f lavfi -i "color=c=red:s=160x120:r=10:d=1" \
-    -f lavfi -i "color=c=blue:s=160x120:r=10:d=1" \
-    -filter_complex '[0:v][1:v]concat=n=2:v=1[v]' -map '[v]' -c:v mjpeg -q:v 2 "$1" \
-    >"$work/ffmpeg.out" 2>&1 || fail "no video"
-}
-
 # --- the program ---------------------------------------------------------------------------------
-app_pid=""
-start_app() {
-  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  pids+=("$app_pid")
-}
 
-expect_exit_0() {
-  for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "brisolet still runs"
-  local rc=0
-  wait "$app_pid" || rc=$?
-  [ "$rc" -lt 128 ] || fail "brisolet was ended by signal $((rc - 128))"
-  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
-}
-
-visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
-wait_window() {  # the first visible window named exactly $1
-  local id=""
-  for _ in $(seq 100); do
-    id=$(visible "$1")
-    [ -n "$id" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window named '$1'"
-  echo "$id"
-}
-wait_gone() {
-  for _ in $(seq 50); do
-    [ -z "$(visible "$1")" ] && return 0
-    sleep 0.1
-  done
-  fail "window '$1' is still there"
-}
 # No error box came, and the program said nothing on stderr that the error box says.
 expect_no_error() {
   [ -z "$(visible "Brisolet Screen Saver Designer")" ] || fail "an error box is showing: $(grep '^brisolet:' "$work/app.err")"
@@ -134,17 +46,6 @@ expect_no_error() {
 }
 
 # --- the dialog's places: the form description's positions; a page's client area starts at (6, 24)
-page_x=6
-page_y=24
-declare -A tab_x=([General]=32 [Video]=84 [Effects]=134 [Image]=185 [Information]=245 [File]=299)
-tab_y=14
-dialog=""
-click_at() {  # X Y in the dialog's client area
-  xdotool mousemove --window "$dialog" "$1" "$2" click 1
-  sleep 0.3
-}
-click_tab() { click_at "${tab_x[$1]}" "$tab_y"; sleep 0.2; }
-click_on_page() { click_at $((page_x + $1)) $((page_y + $2)); }
 # Each control by its place in the form description, clicked a little inside its top-left corner
 # (a radio button on its circle).
 press_choose_video() { click_on_page $((56 + 76)) $((320 + 12)); }                 # BtnChooseVid
@@ -271,7 +172,7 @@ open_designer() {
 case "$case_name" in
   first_run_image_floats)
     make_bitmap "$work/four.bmp" '#ff0000' '#00ff00' '#0000ff' '#ffff00'
-    start_x
+    start_x --retry
     open_designer
     [ ! -e "$settings" ] || fail "a settings file exists before the first OK"
     # It opens on Information, whose monitor shows the banner moving.
@@ -308,7 +209,7 @@ case "$case_name" in
 
   first_run_video_loops)
     make_video "$work/clip.avi"
-    start_x
+    start_x --retry
     open_designer
     click_tab Video
     press_choose_video
@@ -350,7 +251,7 @@ case "$case_name" in
     make_bitmap "$work/mine.bmp" '#ff0000' '#00ff00' '#0000ff' '#ffff00'
     make_bitmap "$work/other.bmp" '#00ff00' '#00ff00' '#00ff00' '#00ff00'
     make_video "$work/clip.avi"
-    start_x
+    start_x --retry
     open_designer
     # The design: the bitmap, floating.
     click_tab Image

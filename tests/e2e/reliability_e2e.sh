@@ -14,6 +14,7 @@
 # STORE_WRITER is tests/e2e/ReliabilityStoreWriter.cpp, the designer's OK write in a loop.
 # "reliability_e2e.sh --list" prints every case name (tests/e2e/reliability.cmake reads it).
 set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
 
 # --- the damaged inputs: NAME KIND DAMAGE EXPECT -------------------------------------------------
 # KIND: settings (run as /s and /c), bitmap and avi (the saver's design, /s), design (loaded on the
@@ -130,101 +131,24 @@ case "$case_name" in
     ;;
 esac
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  # Only the mount cases mount anything, and only in their own namespace.
+# Only the mount cases mount anything, and only in their own namespace.
+e2e_after_stop() {
   if [ -n "${BRISOLET_RELIABILITY_NS:-}" ]; then
     umount "$work/config/brisolet/user.reg" "$work/config/brisolet" "$work/config" "$work/designs" \
       2>/dev/null || true
   fi
-  rm -rf "$work" || true
 }
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  for f in "$work"/*.out "$work"/*.err; do
-    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
-  done
-  exit 1
-}
-
-# --- X server ------------------------------------------------------------------------------------
-# Many cases start their servers at once; a server that does not answer is started again. The
-# server keeps running between clients (-noreset): a reset when the last client leaves would refuse
-# the connection of a program started a moment later.
-start_x() {
-  local numfile="$work/display" xp attempt
-  unset XSCREENSAVER_WINDOW
-  for attempt in 1 2 3 4 5; do
-    rm -f "$numfile"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >"$work/xvfb.out" 2>&1 &
-    xp=$!
-    pids+=("$xp")
-    for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
-    if [ -s "$numfile" ]; then
-      export DISPLAY=":$(head -n 1 "$numfile")"
-      xdpyinfo >/dev/null 2>&1 && kill -0 "$xp" 2>/dev/null && return 0
-    fi
-    kill "$xp" 2>/dev/null || true
-  done
-  fail "Xvfb did not start"
-}
+e2e_begin --kill-hard
 
 # --- settings ------------------------------------------------------------------------------------
-export XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-settings_dir="$XDG_CONFIG_HOME/brisolet"
-settings="$settings_dir/user.reg"
-mkdir -p "$settings_dir"
-
-dword() { printf 'dword:%08x' "$1"; }
-
-# design_text KEY=VALUE...: the settings file text of a whole design; unnamed values take the
-# designer's defaults. Texts are FileName and ImageFile.
-design_text() {
-  declare -A v=(
-    [FileName]="" [Vsize]=240 [Hsize]=320 [Pos]=3 [Effect]=0 [EffectSpeed]=100 [HstepF]=1 [VstepF]=1
-    [CircleCenterNo]=1 [DiaMeter]=50 [DiaMeter1]=50 [CircleCenterEnabled]=0 [ElipseEnabled]=0
-    [VideoImage]=1 [ImageFile]="" [ImageWidth]=0 [ImageHeight]=0
-  )
-  local kv name
-  for kv in "$@"; do v[${kv%%=*}]=${kv#*=}; done
-  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n'
-  printf '"FileName"="%s"\n' "${v[FileName]}"
-  for name in Vsize Hsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter DiaMeter1 \
-    CircleCenterEnabled ElipseEnabled VideoImage; do
-    printf '"%s"=%s\n' "$name" "$(dword "${v[$name]}")"
-  done
-  printf '"ImageFile"="%s"\n' "${v[ImageFile]}"
-  printf '"ImageWidth"=%s\n"ImageHeight"=%s\n' "$(dword "${v[ImageWidth]}")" "$(dword "${v[ImageHeight]}")"
-}
-write_design() { design_text "$@" >"$settings"; }
+use_config_home --runtime
 
 # --- fixtures ------------------------------------------------------------------------------------
-make_bitmap() {  # a 100 x 80 bitmap in four colours, 24 bits a pixel, uncompressed
-  convert -size 100x80 xc:black \
-    -fill '#ff0000' -draw 'rectangle 0,0 49,39' -fill '#00ff00' -draw 'rectangle 50,0 99,39' \
-    -fill '#0000ff' -draw 'rectangle 0,40 49,79' -fill '#ffff00' -draw 'rectangle 50,40 99,79' \
-    -type TrueColor "BMP3:$1" || fail "no bitmap"
-}
 make_rle_bitmap() {  # the same picture with a palette, run-length compressed
   convert -size 100x80 xc:black \
     -fill '#ff0000' -draw 'rectangle 0,0 49,39' -fill '#00ff00' -draw 'rectangle 50,0 99,39' \
     -fill '#0000ff' -draw 'rectangle 0,40 49,79' -fill '#ffff00' -draw 'rectangle 50,40 99,79' \
     -type Palette -compress RLE "BMP3:$1" || fail "no RLE bitmap"
-}
-make_video() {  # $1 file, $2 codec: one second of red, one of blue, 160 x 120 at 10 frames a second
-  local extra=(-q:v 2)
-  [ "$2" = msvideo1 ] && extra=()
-  ffmpeg -v error -y -f lavfi -i "color=c=red:s=160x120:r=10:d=1" \
-    -f lavfi -i "color=c=blue:s=160x120:r=10:d=1" \
-    -filter_complex '[0:v][1:v]concat=n=2:v=1[v]' -map '[v]' -c:v "$2" "${extra[@]}" "$1" \
-    >"$work/ffmpeg.out" 2>&1 || fail "no video"
 }
 # The 18 lines of a design file, CR LF, as the File page saves them.
 make_design_file() {
@@ -271,40 +195,6 @@ damage() {
 }
 
 # --- the program ---------------------------------------------------------------------------------
-app_pid=""
-start_app() {
-  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  pids+=("$app_pid")
-}
-
-# Waits up to $1 seconds for the program to end; fails unless it ended by itself with exit code 0.
-expect_exit_0() {
-  local limit=${1:-10} pid=${2:-$app_pid}
-  for _ in $(seq $((limit * 10))); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "brisolet still runs after ${limit}s (a hang)"
-  local rc=0
-  wait "$pid" || rc=$?
-  [ "$rc" -lt 128 ] || fail "brisolet was ended by signal $((rc - 128)) (a crash)"
-  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
-}
-
-visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
-
-wait_window() {  # the first visible window named exactly $1, within $2 seconds (default 10)
-  local id="" limit=${2:-10}
-  for _ in $(seq $((limit * 10))); do
-    id=$(visible "$1")
-    [ -n "$id" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window named '$1'"
-  echo "$id"
-}
 
 press_on() {  # WINDOW KEY...: gives the window the focus, then types the keys
   local w=$1
@@ -343,16 +233,6 @@ drawn_pixels() {  # how many pixels of the screen are not black
 }
 
 # --- the dialog's places (the form description's positions; a page starts at (6, 24)) -----------
-dialog=""
-page_x=6
-page_y=24
-declare -A tab_x=([General]=32 [Video]=84 [Effects]=134 [Image]=185 [Information]=245 [File]=299)
-click_at() {  # X Y in the dialog's client area
-  xdotool mousemove --window "$dialog" "$1" "$2" click 1
-  sleep 0.3
-}
-click_tab() { click_at "${tab_x[$1]}" 14; }
-click_on_page() { click_at $((page_x + $1)) $((page_y + $2)); }
 click_ok() { click_at $((210 + 37)) $((396 + 11)); }
 
 choose_file() {  # types a full path into the open dialog, which has the focus, and accepts it
@@ -375,7 +255,7 @@ choose_file() {  # types a full path into the open dialog, which has the focus, 
 outcome=""
 observe_saver() {
   local settle=$1 start drawn=0 t
-  start_x
+  start_x --retry
   xdotool mousemove 500 400
   start_app /s
   outcome=""
@@ -411,7 +291,7 @@ observe_saver() {
 # Runs the designer (/c) until its dialog or an error box shows; sets `outcome` to box or dialog and
 # leaves the dialog open (its id in `dialog`) or the program ended.
 observe_designer_start() {
-  start_x
+  start_x --retry
   start_app /c
   outcome=""
   for _ in $(seq 150); do
@@ -577,7 +457,7 @@ ok_refused() {
       mount --bind "$target" "$target" && mount -o remount,bind,ro "$target" || fail "no read-only mount"
       ;;
   esac
-  start_x
+  start_x --retry
   start_app /c
   dialog=$(wait_window ConfigForm)
   sleep 1
@@ -615,7 +495,7 @@ save_refused() {
     ro_folder) mount --bind "$designs" "$designs" && mount -o remount,bind,ro "$designs" || fail "no read-only mount" ;;
   esac
   write_design  # the defaults, which differ from the file's design
-  start_x
+  start_x --retry
   start_app /c
   dialog=$(wait_window ConfigForm)
   sleep 1
@@ -695,7 +575,7 @@ case "$case_name" in
       CircleCenterNo=7 DiaMeter=150 DiaMeter1=170 VideoImage=0)
     design_text "${a[@]}" >"$work/a.txt"
     design_text "${b[@]}" >"$work/b.txt"
-    start_x
+    start_x --retry
     RANDOM=${BRISOLET_RELIABILITY_SEED:-11}
     mixed=0 untouched=0
     for round in $(seq 16); do
@@ -768,7 +648,7 @@ case "$case_name" in
       CircleCenterNo=7 DiaMeter=150 DiaMeter1=170 CircleCenterEnabled=1 ElipseEnabled=1 VideoImage=0)
     design_text "${a[@]}" >"$work/a.txt"
     design_text "${b[@]}" >"$work/b.txt"
-    start_x
+    start_x --retry
     write_design "${a[@]}"
     start_app /c
     pa=$app_pid

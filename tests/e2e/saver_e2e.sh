@@ -5,119 +5,22 @@
 # file written here, on pictures and videos made here (ImageMagick, ffmpeg); the screen is checked
 # pixel by pixel in screenshots (import -window root), and a key press ends the saver with exit 0.
 set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
 
 case_name=${1:?case}
 brisolet=${2:?brisolet}
 xhost=${3:-}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  for f in "$work"/*.out "$work"/*.err; do
-    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
-  done
-  exit 1
-}
+e2e_begin
 
 # --- X server ------------------------------------------------------------------------------------
 screen_w=1024
 screen_h=768
-start_x() {
-  local numfile="$work/display"
-  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -noreset 3>"$numfile" \
-    >"$work/xvfb.out" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
-  [ -s "$numfile" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n 1 "$numfile")"
-  unset XSCREENSAVER_WINDOW
-}
 
 # --- settings ------------------------------------------------------------------------------------
-export XDG_CONFIG_HOME="$work/config"
-settings="$XDG_CONFIG_HOME/brisolet/user.reg"
-mkdir -p "$XDG_CONFIG_HOME/brisolet"
-
-dword() { printf 'dword:%08x' "$1"; }
-
-# write_design KEY=VALUE...: a whole design under the program's key. Texts are FileName and
-# ImageFile; every other name is an integer. Unnamed values take the designer's defaults.
-write_design() {
-  declare -A v=(
-    [FileName]="" [Vsize]=240 [Hsize]=320 [Pos]=3 [Effect]=0 [EffectSpeed]=100 [HstepF]=1 [VstepF]=1
-    [CircleCenterNo]=1 [DiaMeter]=50 [DiaMeter1]=50 [CircleCenterEnabled]=0 [ElipseEnabled]=0
-    [VideoImage]=1 [ImageFile]="" [ImageWidth]=0 [ImageHeight]=0
-  )
-  local kv
-  for kv in "$@"; do v[${kv%%=*}]=${kv#*=}; done
-  {
-    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n'
-    printf '"FileName"="%s"\n' "${v[FileName]}"
-    local name
-    for name in Vsize Hsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter DiaMeter1 \
-      CircleCenterEnabled ElipseEnabled VideoImage; do
-      printf '"%s"=%s\n' "$name" "$(dword "${v[$name]}")"
-    done
-    printf '"ImageFile"="%s"\n' "${v[ImageFile]}"
-    printf '"ImageWidth"=%s\n"ImageHeight"=%s\n' "$(dword "${v[ImageWidth]}")" "$(dword "${v[ImageHeight]}")"
-  } >"$settings"
-}
-
-# A 100 x 80 bitmap in four quadrants: red, green / blue, yellow.
-make_bitmap() {
-  convert -size 100x80 xc:black \
-    -fill '#ff0000' -draw 'rectangle 0,0 49,39' -fill '#00ff00' -draw 'rectangle 50,0 99,39' \
-    -fill '#0000ff' -draw 'rectangle 0,40 49,79' -fill '#ffff00' -draw 'rectangle 50,40 99,79' \
-    -type TrueColor "BMP3:$1" || fail "no bitmap"
-}
-
-# A Motion JPEG AVI of 160 x 120 at 10 frames a second: one second of red, then one of blue.
-make_video() {
-  ffmpeg -v error -y -f lavfi -i "color=c=red:s=160x120:r=10:d=1" \
-    -f lavfi -i "color=c=blue:s=160x120:r=10:d=1" \
-    -filter_complex '[0:v][1:v]concat=n=2:v=1[v]' -map '[v]' -c:v mjpeg -q:v 2 "$1" \
-    >"$work/ffmpeg.out" 2>&1 || fail "no video"
-}
+use_config_home
 
 # --- the program ---------------------------------------------------------------------------------
-app_pid=""
-start_app() {
-  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  pids+=("$app_pid")
-}
-
-expect_exit_0() {
-  local limit=${1:-10}
-  for _ in $(seq $((limit * 10))); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "brisolet still runs after ${limit}s"
-  local rc=0
-  wait "$app_pid" || rc=$?
-  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
-}
-
-wait_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window named '$1'"
-  echo "$id"
-}
 
 start_saver() {
   start_x

@@ -4,46 +4,20 @@
 # folder of its own, drives it with xdotool as a user would, and checks windows with xwininfo/xprop
 # and the screen with ImageMagick. XHOST is tests/e2e/ShellXHost.cpp, a stand-in host window.
 set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
 
 case_name=${1:?case}
 brisolet=${2:?brisolet}
 xhost=${3:?xhost}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  for f in "$work"/*.out "$work"/*.err; do
-    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
-  done
-  exit 1
-}
+e2e_begin
 
 # --- X server --------------------------------------------------------------------------------
 screen_w=1024
 screen_h=768
-start_x() {
-  local numfile="$work/display"
-  Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -noreset 3>"$numfile" \
-    >"$work/xvfb.out" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
-  [ -s "$numfile" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n 1 "$numfile")"
-  unset XSCREENSAVER_WINDOW
-}
 
 # --- settings ----------------------------------------------------------------------------------
-export XDG_CONFIG_HOME="$work/config"
-settings="$XDG_CONFIG_HOME/brisolet/user.reg"
-mkdir -p "$XDG_CONFIG_HOME/brisolet"
+use_config_home
 
 # A video design with an empty video name: the saver shows a black screen and runs no timer.
 write_video_design() {
@@ -71,64 +45,16 @@ REGEDIT4
 EOF
 }
 
-# The framework's options: the mouse sensitivity index (0 High, 1 Normal, 2 Low, 3 Ignore).
-add_mouse_sensitivity() {
-  printf '\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n"MouseThresholdIndex"=dword:%08x\n' \
-    "$1" >>"$settings"
-}
-
 write_damaged_settings() {
   printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\nthis line is no value\n' >"$settings"
 }
 
 # --- the program -------------------------------------------------------------------------------
-app_pid=""
-start_app() {
-  "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  pids+=("$app_pid")
-}
-
-# Waits up to $2 seconds (default 10) for the program to end; fails unless its exit code is 0.
-expect_exit_0() {
-  local limit=${1:-10}
-  local tenths=$((limit * 10))
-  for _ in $(seq "$tenths"); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "brisolet still runs after ${limit}s"
-  local rc=0
-  wait "$app_pid" || rc=$?
-  [ "$rc" -eq 0 ] || fail "brisolet exit code $rc, expected 0"
-}
-
-expect_running() {
-  kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended: $1"
-}
-
-# The first visible window whose name is exactly $1, waiting up to 10 s.
-wait_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before window '$1' appeared"
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window named '$1'"
-  echo "$id"
-}
 
 no_visible_window() {
   local ids
   ids=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)
   [ -z "$ids" ] || fail "window '$1' is visible"
-}
-
-geometry_of() {  # prints "X Y W H" of window $1 on the screen
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
 }
 
 # Colour statistics of a screenshot of window $1 ("root" for the screen): "<unique colours> <max>".
