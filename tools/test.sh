@@ -26,6 +26,8 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 600
 # The plain C++ core once more, cross-built for Windows and run under Wine, where the store is the
 # registry.
 "$top/tools/test-windows.sh"
+# The Qt parts compiled and linked for Windows too, and their user32 layer run under Wine.
+"$top/tools/check-windows-qt.sh" "$top/build-windows-qt"
 
 # Longer checks, each timed. The fuzz targets for a short while each (BRISOLET_FUZZ_SECONDS), from
 # their kept inputs; then the whole suite once more under AddressSanitizer and UBSan. Leaks of
