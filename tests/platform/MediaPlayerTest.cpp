@@ -278,6 +278,41 @@ TEST_P(MediaCodecTest, EveryFrameShowsStretchedInAGrabOfTheDisplayWindow) {
   EXPECT_EQ(Names(notes_), "Successful");
 }
 
+// The picture is stretched straight into the image that the window is painted into, at the
+// widget's place in it and only within what is painted: rendered into a larger image at an offset
+// it matches the grab there, leaves the rest untouched and shows the file's colours.
+TEST_P(MediaCodecTest, ThePicturePaintedIntoAnImageAtAnOffsetMatchesTheGrab) {
+  DisplayWindow window;
+  OpenInto(videos_->*GetParam().file, &window, QRect(17, 9, 203, 151));
+  player_.Play();
+  ASSERT_TRUE(WaitForColour(window, {118, 84}, 'R'));
+  const QPoint offset(31, 22);
+  QImage grabbed;
+  QImage rendered(window.size() + QSize(60, 40), QImage::Format_RGB32);
+  // The next frame may come between the two pictures; then once more.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    grabbed = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    rendered.fill(Qt::white);
+    window.render(&rendered, offset);
+    if (grabbed == rendered.copy(QRect(offset, window.size()))) break;
+  }
+  EXPECT_EQ(grabbed, rendered.copy(QRect(offset, window.size())));
+  int touchedOutside = 0;
+  for (int y = 0; y < rendered.height(); ++y)
+    for (int x = 0; x < rendered.width(); ++x)
+      if (!QRect(offset, window.size()).contains(x, y)) touchedOutside += rendered.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_EQ(touchedOutside, 0);
+  EXPECT_EQ(ColourLetter(grabbed.pixelColor(16, 8)), 'M') << "outside the rectangle";
+  EXPECT_EQ(ColourLetter(grabbed.pixelColor(220, 160)), 'M') << "outside the rectangle";
+  for (const QPoint point : {QPoint(17, 9), QPoint(219, 159), QPoint(118, 84)}) {
+    const QColor colour = grabbed.pixelColor(point);
+    // The frame is pure red (255, 0, 0); Motion JPEG shifts it a little, a wrong colour range more.
+    EXPECT_GE(colour.red(), 235) << point.x() << "," << point.y();
+    EXPECT_LE(colour.green(), 20) << point.x() << "," << point.y();
+    EXPECT_LE(colour.blue(), 20) << point.x() << "," << point.y();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, MediaCodecTest,
                          testing::Values(CodecCase{"Uncompressed", &Videos::raw},
                                          CodecCase{"MsVideo1", &Videos::msvideo1},
