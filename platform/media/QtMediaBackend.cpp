@@ -256,20 +256,13 @@ class QtMediaBackend : public QObject, public TMediaBackend {
     player_->setVideoSink(sink_);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
       if (events_.statusChanged) events_.statusChanged(StatusOf(status));
-      if (status == QMediaPlayer::EndOfMedia) Rewind();
     });
     connect(player_, &QMediaPlayer::errorOccurred, this, [this] {
       if (events_.errorOccurred) events_.errorOccurred();
     });
     // The player sends an empty frame when it stops; the last picture stays.
     connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-      if (!frame.isValid()) return;
-      // The first frame, decoded while rewound, waits for the Play that shows it.
-      if (rewound_) {
-        held_ = frame;
-        return;
-      }
-      Deliver(frame);
+      if (frame.isValid()) Deliver(frame);
     });
   }
 
@@ -285,22 +278,12 @@ class QtMediaBackend : public QObject, public TMediaBackend {
   QtMediaBackend& operator=(const QtMediaBackend&) = delete;
 
   TMediaVerdict Probe(const QUrl& file, int timeoutMs) override { return CheckFile(file, timeoutMs); }
-  void SetSource(const QUrl& file) override {
-    Unwind();
-    player_->setSource(file);
-  }
-  void Play() override {
-    if (rewound_ && held_.isValid()) {
-      // Posted: events never run inside a call into the back end.
-      QMetaObject::invokeMethod(this, [this, frame = held_] { Deliver(frame); }, Qt::QueuedConnection);
-    }
-    Unwind();
-    player_->play();
-  }
-  void Stop() override {
-    Unwind();
-    player_->stop();
-  }
+  void SetSource(const QUrl& file) override { player_->setSource(file); }
+  // At the end of the file Qt's player seeks to the start by itself. (Rewinding and pausing at the
+  // end instead was tried: GStreamer passes on no first frame while paused there, and the loop
+  // point was no shorter, because the next Play comes within a millisecond of the end.)
+  void Play() override { player_->play(); }
+  void Stop() override { player_->stop(); }
 
  private:
   static TMediaStatus StatusOf(QMediaPlayer::MediaStatus status) {
@@ -320,25 +303,7 @@ class QtMediaBackend : public QObject, public TMediaBackend {
     if (events_.frameArrived) events_.frameArrived(std::make_unique<QtVideoFrame>(frame, converter_));
   }
 
-  // At the end of the file the player goes back to the start at once and stands paused there, so
-  // that GStreamer seeks and decodes the first frame while the end's notification travels and the
-  // next Play only has to set the pipeline going: the loop point costs no seek. The first frame is
-  // held back until that Play, so the last one stays on the screen until then.
-  void Rewind() {
-    rewound_ = true;
-    held_ = QVideoFrame();
-    player_->pause();
-    player_->setPosition(0);
-  }
-  void Unwind() {
-    rewound_ = false;
-    held_ = QVideoFrame();
-  }
-
   TMediaEvents events_;
-  // Rewound at the end and not yet played again; held_ is the first frame, once decoded.
-  bool rewound_ = false;
-  QVideoFrame held_;
   QMediaPlayer* player_ = nullptr;
   QVideoSink* sink_ = nullptr;
   // Shared with the frames, which may outlive the back end in the picture's widget.
