@@ -20,15 +20,6 @@ use_config_home
 shot() {  # a screenshot of the dialog into $1
   import -window "$dialog" "$1" 2>/dev/null || fail "no screenshot of the dialog"
 }
-pixel() {  # "R G B" of pixel X Y of picture $1
-  convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)] %[fx:int(255*p{'"$2"','"$3"'}.g)] %[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
-}
-is_colour() {  # PICTURE X Y R G B: each channel within 60 of the wanted one
-  local r g b
-  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
-  local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
-  [ ${dr#-} -le 60 ] && [ ${dg#-} -le 60 ] && [ ${db#-} -le 60 ]
-}
 # Waits until the dialog's pixel at page position X Y has colour R G B.
 wait_page_colour() {
   local x=$((page_x + $1)) y=$((page_y + $2))
@@ -37,7 +28,7 @@ wait_page_colour() {
     is_colour "$work/wait.png" "$x" "$y" "$3" "$4" "$5" && return
     sleep 0.2
   done
-  fail "page pixel $1,$2 is $(pixel "$work/wait.png" "$x" "$y"), expected $3 $4 $5"
+  fail "page pixel $1,$2 is $(pixel_of "$work/wait.png" "$x" "$y" down), expected $3 $4 $5"
 }
 
 differing_pixels() {  # A B GEOMETRY: how many pixels of that part of pictures A and B differ

@@ -77,8 +77,6 @@ start_saver() {  # [pointer X Y]
 }
 
 # --- the screen ------------------------------------------------------------------------------------
-shot="$work/shot.png"
-take_shot() { import -window "${1:-root}" "$shot" 2>/dev/null || fail "no screenshot"; }
 # The bounding box, as WxH+X+Y, of what is neither black nor white within the crop WxH+X+Y.
 drawn_box() {
   convert "$shot" -crop "$1" +repage -fill black -opaque white -format '%@' info: 2>/dev/null
@@ -87,14 +85,6 @@ drawn_box() {
 pixels_not() {
   convert "$shot" -crop "$1" +repage -fill white +opaque "$2" -fill black -opaque "$2" \
     -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:
-}
-pixel() {  # X Y: "R G B"
-  convert "$shot" -format "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:
-}
-expect_pixel() {  # X Y R G B
-  local got
-  got=$(pixel "$1" "$2")
-  [ "$got" = "$3 $4 $5" ] || fail "pixel at ($1, $2) is ($got), expected ($3 $4 $5)"
 }
 expect_all() {  # CROP COLOUR WHAT
   local n

@@ -5,11 +5,12 @@
 # the fixtures (settings files, bitmaps, videos) made on the spot.
 
 # --- the case's folder and its cleanup -----------------------------------------------------------
-# e2e_begin [--kill-hard] [--keep-copy | --keep-env]: makes the work folder $work, starts the list
-# $pids of processes to end, and ends them and removes the folder on exit. --kill-hard ends them
-# with SIGKILL; --keep-copy copies the folder to $BRISOLET_E2E_KEEP when that is set (the program's
-# output, the screenshots); --keep-env leaves the folder in place when $KEEP is set. A driver may
-# define e2e_before_stop (run first) and e2e_after_stop (run once the processes have ended).
+# e2e_begin [--kill-hard] [--keep-copy | --keep-env]: makes the work folder $work (and names the
+# screenshot $shot in it), starts the list $pids of processes to end, and ends them and removes the
+# folder on exit. --kill-hard ends them with SIGKILL; --keep-copy copies the folder to
+# $BRISOLET_E2E_KEEP when that is set (the program's output, the screenshots); --keep-env leaves the
+# folder in place when $KEEP is set. A driver may define e2e_before_stop (run first) and
+# e2e_after_stop (run once the processes have ended).
 e2e_begin() {
   e2e_kill_signal=TERM
   e2e_keep=""
@@ -23,6 +24,7 @@ e2e_begin() {
     shift
   done
   work=$(mktemp -d)
+  shot="$work/shot.png"
   pids=()
   trap e2e_cleanup EXIT
 }
@@ -163,6 +165,13 @@ make_video() {
     >"$work/ffmpeg.out" 2>&1 || fail "no video"
 }
 
+# expect_dword NAME VALUE: fails unless the settings file holds value NAME as dword VALUE (decimal).
+expect_dword() {
+  local want
+  want=$(printf '"%s"=dword:%08x' "$1" "$2")
+  grep -qxF "$want" "$settings" || fail "the settings hold $(grep "^\"$1\"=" "$settings" || echo nothing), expected $want"
+}
+
 # --- the program ---------------------------------------------------------------------------------
 # start_app ARG...: the built program ($brisolet) in the background, its output in $work/app.out and
 # app.err; its process id is $app_pid.
@@ -224,6 +233,48 @@ wait_gone() {
 geometry_of() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
     /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
+}
+
+# start_host_window WIDTH HEIGHT: the stand-in host window ($xhost, tests/e2e/ShellXHost.cpp) of
+# that size; its id is $host_id, and it reads commands from fd 7.
+host_id=""
+start_host_window() {
+  [ -x "$xhost" ] || fail "no host program given"
+  mkfifo "$work/host.in"
+  "$xhost" "$1" "$2" <"$work/host.in" >"$work/host.out" 2>"$work/host.err" &
+  pids+=($!)
+  exec 7>"$work/host.in"
+  for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.1; done
+  host_id=$(head -n 1 "$work/host.out")
+  [ -n "$host_id" ] || fail "the host window did not come"
+}
+
+# --- screenshots and pixels ----------------------------------------------------------------------
+# take_shot [WINDOW]: a screenshot of the window (default root, the whole screen) into $shot.
+take_shot() { import -window "${1:-root}" "$shot" 2>/dev/null || fail "no screenshot"; }
+
+# pixel_of PICTURE X Y [down]: "R G B" (0 to 255) of that pixel of the picture, each channel rounded
+# to the nearest value, or rounded down with "down".
+pixel_of() {
+  local half="+0.5"
+  [ "${4:-}" = down ] && half=""
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r$half)] %[fx:int(255*p{$2,$3}.g$half)] %[fx:int(255*p{$2,$3}.b$half)]" info:
+}
+
+# expect_pixel X Y R G B: fails unless the pixel at X Y of $shot has exactly that colour.
+expect_pixel() {
+  local got
+  got=$(pixel_of "$shot" "$1" "$2")
+  [ "$got" = "$3 $4 $5" ] || fail "pixel at ($1, $2) is ($got), expected ($3 $4 $5)"
+}
+
+# is_colour PICTURE X Y R G B: true when each channel of that pixel (rounded down) is within 60 of
+# the wanted one.
+is_colour() {
+  local r g b
+  read -r r g b <<<"$(pixel_of "$1" "$2" "$3" down)"
+  local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
+  [ ${dr#-} -le 60 ] && [ ${dg#-} -le 60 ] && [ ${db#-} -le 60 ]
 }
 
 # --- the designer dialog's places ----------------------------------------------------------------

@@ -13,34 +13,6 @@ e2e_begin --keep-copy
 
 use_config_home
 
-# A design key with the values given as NAME=VALUE arguments over the defaults; texts are given
-# with their quotes.
-write_design() {
-  declare -A v=([FileName]='""' [Vsize]=240 [Hsize]=320 [Pos]=3 [Effect]=0 [EffectSpeed]=100 [HstepF]=1
-    [VstepF]=1 [CircleCenterNo]=1 [DiaMeter]=50 [DiaMeter1]=50 [CircleCenterEnabled]=0 [ElipseEnabled]=0
-    [VideoImage]=1 [ImageFile]='""' [ImageWidth]=0 [ImageHeight]=0)
-  local pair
-  for pair in "$@"; do v[${pair%%=*}]=${pair#*=}; done
-  {
-    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n'
-    local name
-    for name in FileName Vsize Hsize Pos Effect EffectSpeed HstepF VstepF CircleCenterNo DiaMeter DiaMeter1 \
-                CircleCenterEnabled ElipseEnabled VideoImage ImageFile ImageWidth ImageHeight; do
-      case "$name" in
-        FileName | ImageFile) printf '"%s"=%s\n' "$name" "${v[$name]}" ;;
-        *) printf '"%s"=dword:%08x\n' "$name" "${v[$name]}" ;;
-      esac
-    done
-  } >"$settings"
-}
-
-# Fails unless the settings file holds value NAME as dword VALUE (decimal).
-expect_dword() {
-  local want
-  want=$(printf '"%s"=dword:%08x' "$1" "$2")
-  grep -qx "$want" "$settings" || fail "the settings hold $(grep "^\"$1\"=" "$settings" || echo nothing), expected $want"
-}
-
 # --- the dialog's places -------------------------------------------------------------------------
 # Positions on a page are those of the form description (click_on_page, e2e_lib.sh).
 
@@ -52,15 +24,6 @@ press_cancel() { click_at $((294 + 37)) $((396 + 11)); }
 shot() {  # a screenshot of window $1 into $2
   import -window "$1" "$2" 2>/dev/null || fail "no screenshot of window $1"
 }
-pixel() {  # "R G B" of pixel X Y of picture $1
-  convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)] %[fx:int(255*p{'"$2"','"$3"'}.g)] %[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
-}
-is_colour() {  # PICTURE X Y R G B: each channel within 60 of the wanted one
-  local r g b
-  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
-  local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
-  [ ${dr#-} -le 60 ] && [ ${dg#-} -le 60 ] && [ ${db#-} -le 60 ]
-}
 wait_page_colour() {  # until the dialog's pixel at page position X Y has colour R G B
   local x=$((page_x + $1)) y=$((page_y + $2))
   for _ in $(seq 50); do
@@ -68,7 +31,7 @@ wait_page_colour() {  # until the dialog's pixel at page position X Y has colour
     is_colour "$work/wait.png" "$x" "$y" "$3" "$4" "$5" && return
     sleep 0.2
   done
-  fail "page pixel $1,$2 is $(pixel "$work/wait.png" "$x" "$y"), expected $3 $4 $5"
+  fail "page pixel $1,$2 is $(pixel_of "$work/wait.png" "$x" "$y" down), expected $3 $4 $5"
 }
 
 # Types a full path into the file dialog titled $1 and accepts it, as a user does.
@@ -95,7 +58,7 @@ case "$case_name" in
     convert -size 100x50 xc:'#00ff00' "BMP3:$work/green.bmp" || fail "convert"
     write_design Vsize=300 Hsize=400 Pos=5 Effect=3 EffectSpeed=200 HstepF=4 VstepF=6 CircleCenterNo=3 \
       DiaMeter=70 DiaMeter1=90 CircleCenterEnabled=1 ElipseEnabled=1 VideoImage=0 \
-      ImageFile="\"$work/green.bmp\"" ImageWidth=200 ImageHeight=100
+      ImageFile="$work/green.bmp" ImageWidth=200 ImageHeight=100
     start_x
     open_dialog
     click_tab File

@@ -27,12 +27,6 @@ screen_h=768
 use_config_home --runtime --no-folder
 tab_pause=0.2  # click_tab lets the page settle a moment longer
 
-# Fails unless the settings file holds value NAME as the dword VALUE (decimal) or the text VALUE.
-expect_dword() {
-  local want
-  want=$(printf '"%s"=dword:%08x' "$1" "$2")
-  grep -qxF "$want" "$settings" || fail "the settings hold $(grep "^\"$1\"=" "$settings" || echo nothing), expected $want"
-}
 expect_text() {
   grep -qxF "\"$1\"=\"$2\"" "$settings" || fail "the settings hold $(grep "^\"$1\"=" "$settings" || echo nothing), expected \"$2\""
 }
@@ -76,12 +70,9 @@ type_into_file_dialog() {
 shot() {  # a screenshot of window $1 ("root": the screen) into $2
   import -window "$1" "$2" 2>/dev/null || fail "no screenshot of $1"
 }
-pixel() {  # "R G B" of pixel X Y of picture $1
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
-}
 colour_name() {  # PICTURE X Y: red, green, blue, yellow, black or other (lossy video allowed for)
   local r g b
-  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
+  read -r r g b <<<"$(pixel_of "$1" "$2" "$3")"
   if [ "$r" -gt 190 ] && [ "$g" -lt 70 ] && [ "$b" -lt 70 ]; then echo red
   elif [ "$g" -gt 190 ] && [ "$r" -lt 70 ] && [ "$b" -lt 70 ]; then echo green
   elif [ "$b" -gt 190 ] && [ "$r" -lt 70 ] && [ "$g" -lt 70 ]; then echo blue

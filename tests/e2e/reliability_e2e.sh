@@ -226,7 +226,6 @@ dismiss_boxes() {
   echo "$n"
 }
 
-shot="$work/shot.png"
 drawn_pixels() {  # how many pixels of the screen are not black
   import -window root "$shot" 2>/dev/null || fail "no screenshot"
   convert "$shot" -fill white +opaque black -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:

@@ -36,8 +36,6 @@ end_saver_with_key() {
 }
 
 # --- the screen ----------------------------------------------------------------------------------
-shot="$work/shot.png"
-take_shot() { import -window root "$shot" 2>/dev/null || fail "no screenshot"; }
 # The bounding box of everything that is not black, as WxH+X+Y.
 drawn_box() { convert "$shot" -format '%@' info: 2>/dev/null; }
 # How many pixels are not black, within WxH+X+Y (default: the whole screen).
@@ -47,18 +45,9 @@ drawn_pixels() {
   convert "$shot" "${crop[@]}" -fill white +opaque black -colorspace gray \
     -format '%[fx:int(mean*w*h+0.5)]' info:
 }
-# The colour at X Y as "R G B".
-pixel() {
-  convert "$shot" -format "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:
-}
-expect_pixel() {  # X Y R G B: exactly that colour
-  local got
-  got=$(pixel "$1" "$2")
-  [ "$got" = "$3 $4 $5" ] || fail "pixel at ($1, $2) is ($got), expected ($3 $4 $5)"
-}
 colour_name() {  # X Y: red, blue, black or other, for pictures that went through a lossy codec
   local r g b
-  read -r r g b <<<"$(pixel "$1" "$2")"
+  read -r r g b <<<"$(pixel_of "$shot" "$1" "$2")"
   if [ "$r" -gt 200 ] && [ "$g" -lt 60 ] && [ "$b" -lt 60 ]; then echo red
   elif [ "$b" -gt 200 ] && [ "$r" -lt 60 ] && [ "$g" -lt 60 ]; then echo blue
   elif [ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -lt 20 ]; then echo black
@@ -67,17 +56,6 @@ colour_name() {  # X Y: red, blue, black or other, for pictures that went throug
 }
 
 # --- a screen-saver host's window (magenta where our program does not draw) --------------------
-host_id=""
-start_host() {  # WIDTH HEIGHT
-  [ -x "$xhost" ] || fail "no host program given"
-  mkfifo "$work/host.in"
-  "$xhost" "$1" "$2" <"$work/host.in" >"$work/host.out" 2>"$work/host.err" &
-  pids+=($!)
-  exec 7>"$work/host.in"
-  for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.1; done
-  host_id=$(head -n 1 "$work/host.out")
-  [ -n "$host_id" ] || fail "the host window did not come"
-}
 
 # --- the cases -----------------------------------------------------------------------------------
 case "$case_name" in
@@ -128,7 +106,7 @@ case "$case_name" in
     make_bitmap "$work/pic.bmp"
     write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=5
     start_x
-    start_host 400 300
+    start_host_window 400 300
     start_app -window-id "$(printf '0x%x' "$host_id")"
     for _ in $(seq 50); do
       import -window "$host_id" "$shot" 2>/dev/null || fail "no screenshot of the host window"
@@ -146,7 +124,7 @@ case "$case_name" in
     # "/p" in a 200 x 150 host window: the first banner (305 x 99) enters from the right at top 26
     # over the desktop colour, teal.
     start_x
-    start_host 200 150
+    start_host_window 200 150
     start_app /p "$host_id"
     sleep 3
     import -window "$host_id" "$shot" 2>/dev/null || fail "no screenshot of the host window"

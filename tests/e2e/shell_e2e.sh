@@ -79,16 +79,6 @@ press() {  # focuses window $1, then types the keys that follow
 }
 
 # --- the host window ---------------------------------------------------------------------------
-host_id=""
-start_host() {  # WIDTH HEIGHT
-  mkfifo "$work/host.in"
-  "$xhost" "$1" "$2" <"$work/host.in" >"$work/host.out" 2>"$work/host.err" &
-  pids+=($!)
-  exec 7>"$work/host.in"
-  for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.1; done
-  host_id=$(head -n 1 "$work/host.out")
-  [ -n "$host_id" ] || fail "the host window did not come"
-}
 host_do() {  # sends one command to the host and waits for its answer
   local before
   before=$(wc -l <"$work/host.out")
@@ -164,7 +154,7 @@ case "$case_name" in
     ;;
   saver_ends_when_another_window_takes_focus)
     start_saver
-    start_host 100 100
+    start_host_window 100 100
     sleep 0.5
     expect_running "the saver ended before losing the activation"
     xdotool windowfocus "$host_id"
@@ -203,7 +193,7 @@ case "$case_name" in
     ;;
   designer_owned_by_window)
     start_x
-    start_host 300 200
+    start_host_window 300 200
     start_app "/c:$host_id"
     dialog=$(wait_window ConfigForm)
     owner=$(xprop -id "$dialog" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' || true)
@@ -213,7 +203,7 @@ case "$case_name" in
     ;;
   designer_owned_by_active_window)
     start_x
-    start_host 300 200
+    start_host_window 300 200
     host_do activate
     start_app /c
     dialog=$(wait_window ConfigForm)
@@ -225,7 +215,7 @@ case "$case_name" in
   preview_draws_into_host_window)
     write_video_design
     start_x
-    start_host 200 150
+    start_host_window 200 150
     start_app /p "$host_id"
     wait_host_covered
     [ "$(children_of_host)" = "1" ] || fail "the host window has $(children_of_host) children"
@@ -236,7 +226,7 @@ case "$case_name" in
     ;;
   preview_follows_host_size)
     start_x
-    start_host 200 150
+    start_host_window 200 150
     start_app "/p:$(printf '0x%x' "$host_id")"
     wait_host_covered
     host_do resize 320 240
@@ -246,7 +236,7 @@ case "$case_name" in
     ;;
   preview_ends_with_host_window)
     start_x
-    start_host 152 114
+    start_host_window 152 114
     start_app -p "$host_id"
     wait_host_covered
     host_do destroy
@@ -259,7 +249,7 @@ case "$case_name" in
   host_window_id_draws_and_ends_on_sigterm)
     write_video_design
     start_x
-    start_host 400 300
+    start_host_window 400 300
     start_app -window-id "$(printf '0x%x' "$host_id")"
     wait_host_covered
     read -r count max <<<"$(colours_of "$host_id")"
@@ -276,7 +266,7 @@ case "$case_name" in
   host_env_window_draws)
     write_video_design
     start_x
-    start_host 300 200
+    start_host_window 300 200
     XSCREENSAVER_WINDOW=$host_id start_app
     wait_host_covered
     no_visible_window ConfigForm
@@ -323,7 +313,7 @@ case "$case_name" in
     case "$case_name" in
       damaged_settings_saver) start_app /s ;;
       damaged_settings_preview)
-        start_host 200 150
+        start_host_window 200 150
         start_app /p "$host_id"
         ;;
       damaged_settings_config) start_app /c ;;
