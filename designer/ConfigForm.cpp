@@ -51,24 +51,7 @@ TConfigForm::TConfigForm(TApplication* owner)
   design::SettingsStore(owner->RegistryBackend())
       .ReadDesigner(WorkingCopy, [this](const std::string& name) { MediaPlayer1->SetFileName(name); });
   LoadingGuard = true;
-  ui->UpDownHsize->setPosition(WorkingCopy.Hsize);
-  ui->UpDownVsize->setPosition(WorkingCopy.Vsize);
-  ui->VertSizeNum->setText(QString::number(WorkingCopy.Vsize));
-  ui->HorSizeNum->setText(QString::number(WorkingCopy.Hsize));
-  EffectsTimer->SetInterval(WorkingCopy.EffectSpeed);
-  ui->FlootSpeed->setValue(WorkingCopy.EffectSpeed);
-  ui->FlootHstep->setValue(WorkingCopy.HstepF);
-  ui->FlootVstep->setValue(WorkingCopy.VstepF);
-  ui->ScrCircleSpeed->setValue(WorkingCopy.EffectSpeed);
-  ui->ScrCircle2ndDiameter->setValue(WorkingCopy.DiaMeter1);
-  ui->ScrCircleDiameter->setValue(WorkingCopy.DiaMeter);
-  ui->ScrCircleNr->setValue(WorkingCopy.CircleCenterNo);
-  ui->ScrCircleNr->setEnabled(WorkingCopy.CircleCenterEnabled);
-  // Selecting a type button runs RbtVideoClick, which sets VideoImage to the value it has.
-  if (WorkingCopy.VideoImage)
-    ui->RbtVideo->setChecked(true);
-  else
-    ui->RbtImage->setChecked(true);
+  FillControls();
   if (!WorkingCopy.ImageFile.empty()) FillImagePreview();
   LoadingGuard = false;
   ui->QuorvelVlogo->hide();
@@ -136,6 +119,31 @@ void TConfigForm::BtnPreviewClick() { BtnOkClick(); }
 
 void TConfigForm::ScrGeneralChange() {
   // Nothing to do: the panel has already copied its values into ScrSettings.
+}
+
+
+// The controls of every page from the working copy, in the order of the opening fill; a design
+// file's load repeats it. The caller holds LoadingGuard, so the change handlers of the bars leave the
+// design alone: the bars clamp what they show and the working copy keeps the values read.
+void TConfigForm::FillControls() {
+  ui->UpDownHsize->setPosition(WorkingCopy.Hsize);
+  ui->UpDownVsize->setPosition(WorkingCopy.Vsize);
+  ui->VertSizeNum->setText(QString::number(WorkingCopy.Vsize));
+  ui->HorSizeNum->setText(QString::number(WorkingCopy.Hsize));
+  EffectsTimer->SetInterval(WorkingCopy.EffectSpeed);
+  ui->FlootSpeed->setValue(WorkingCopy.EffectSpeed);
+  ui->FlootHstep->setValue(WorkingCopy.HstepF);
+  ui->FlootVstep->setValue(WorkingCopy.VstepF);
+  ui->ScrCircleSpeed->setValue(WorkingCopy.EffectSpeed);
+  ui->ScrCircle2ndDiameter->setValue(WorkingCopy.DiaMeter1);
+  ui->ScrCircleDiameter->setValue(WorkingCopy.DiaMeter);
+  ui->ScrCircleNr->setValue(WorkingCopy.CircleCenterNo);
+  ui->ScrCircleNr->setEnabled(WorkingCopy.CircleCenterEnabled);
+  // Selecting a type button runs RbtVideoClick, which sets VideoImage to the value it has.
+  if (WorkingCopy.VideoImage)
+    ui->RbtVideo->setChecked(true);
+  else
+    ui->RbtImage->setChecked(true);
 }
 
 void TConfigForm::FillImagePreview() {

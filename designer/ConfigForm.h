@@ -62,6 +62,7 @@ class TConfigForm : public platform::TScrDialog {
   void BtnPreviewClick();
   void ScrGeneralChange();
   void FillImagePreview();
+  void FillControls();
 
   // Video page (VideoPage.cpp).
   void FormShow();

@@ -180,23 +180,7 @@ void TConfigForm::BtnLoadClick() {
   std::string pictureError;
   {
     RaisedGuard raised(LoadingGuard);
-    ui->UpDownHsize->setPosition(WorkingCopy.Hsize);
-    ui->UpDownVsize->setPosition(WorkingCopy.Vsize);
-    ui->VertSizeNum->setText(Decimal(WorkingCopy.Vsize));
-    ui->HorSizeNum->setText(Decimal(WorkingCopy.Hsize));
-    EffectsTimer->SetInterval(WorkingCopy.EffectSpeed);
-    ui->FlootSpeed->setValue(WorkingCopy.EffectSpeed);
-    ui->FlootHstep->setValue(WorkingCopy.HstepF);
-    ui->FlootVstep->setValue(WorkingCopy.VstepF);
-    ui->ScrCircleSpeed->setValue(WorkingCopy.EffectSpeed);
-    ui->ScrCircle2ndDiameter->setValue(WorkingCopy.DiaMeter1);
-    ui->ScrCircleDiameter->setValue(WorkingCopy.DiaMeter);
-    ui->ScrCircleNr->setValue(WorkingCopy.CircleCenterNo);
-    ui->ScrCircleNr->setEnabled(WorkingCopy.CircleCenterEnabled);
-    if (WorkingCopy.VideoImage)
-      ui->RbtVideo->setChecked(true);
-    else
-      ui->RbtImage->setChecked(true);
+    FillControls();
     if (!WorkingCopy.ImageFile.empty()) {
       try {
         FillImagePreview();
