@@ -165,17 +165,17 @@ flip_byte() {  # FILE OFFSET MASK
   # shellcheck disable=SC2059
   printf "$(printf '\\%03o' $((old ^ $3)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
-# damage FILE SPEC: as the table's DAMAGE column says.
+# damage FILE HOW: as the table's DAMAGE column says.
 damage() {
-  local file=$1 spec=$2 size
+  local file=$1 how=$2 size
   size=$(stat -c %s "$file")
-  case "$spec" in
+  case "$how" in
     cut:half) truncate -s $((size / 2)) "$file" ;;
-    cut:-*) truncate -s $((size - ${spec#cut:-})) "$file" ;;
-    cut:*) truncate -s "${spec#cut:}" "$file" ;;
+    cut:-*) truncate -s $((size - ${how#cut:-})) "$file" ;;
+    cut:*) truncate -s "${how#cut:}" "$file" ;;
     flip:*)
       local offset mask
-      IFS=: read -r _ offset mask <<<"$spec"
+      IFS=: read -r _ offset mask <<<"$how"
       if [ "${offset:0:1}" = "L" ]; then
         local line=${offset#L}
         offset=$(($(head -n "${line%%+*}" "$file" | wc -c) + ${line#*+}))
@@ -184,13 +184,13 @@ damage() {
       ;;
     random:*)
       local seed count i
-      IFS=: read -r _ seed count <<<"$spec"
+      IFS=: read -r _ seed count <<<"$how"
       RANDOM=$seed
       for i in $(seq "$count"); do
         flip_byte "$file" $(((RANDOM * 32768 + RANDOM) % size)) $((RANDOM % 255 + 1))
       done
       ;;
-    *) fail "unknown damage $spec" ;;
+    *) fail "unknown damage $how" ;;
   esac
 }
 
@@ -328,8 +328,8 @@ expect_outcome() {  # EXPECT from the table against `outcome`
 }
 
 damaged_case() {
-  local name=$1 mode=$2 kind spec expect expect_designer
-  read -r _ kind spec expect expect_designer < <(damage_table | awk -v n="$name" '$1 == n')
+  local name=$1 mode=$2 kind how expect expect_designer
+  read -r _ kind how expect expect_designer < <(damage_table | awk -v n="$name" '$1 == n')
   [ -n "$kind" ] || fail "no damaged input named $name"
   [ "$mode" = designer ] && [ -n "$expect_designer" ] && expect=$expect_designer
   local bmp="$work/pic.bmp" avi="$work/clip.avi"
@@ -337,7 +337,7 @@ damaged_case() {
     settings)
       make_bitmap "$bmp"
       write_design VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160 Effect=1 EffectSpeed=50
-      damage "$settings" "$spec"
+      damage "$settings" "$how"
       cp "$settings" "$work/settings.damaged"
       if [ "$mode" = saver ]; then
         observe_saver 3
@@ -359,20 +359,20 @@ damaged_case() {
       ;;
     bitmap | rle_bitmap)
       if [ "$kind" = bitmap ]; then make_bitmap "$bmp"; else make_rle_bitmap "$bmp"; fi
-      damage "$bmp" "$spec"
+      damage "$bmp" "$how"
       write_design VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160 Effect=1 EffectSpeed=50
       observe_saver 3
       ;;
     avi | msvideo1)
       if [ "$kind" = avi ]; then make_video "$avi" mjpeg; else make_video "$avi" msvideo1; fi
-      damage "$avi" "$spec"
+      damage "$avi" "$how"
       write_design VideoImage=1 FileName="$avi" Hsize=320 Vsize=240 Effect=1 EffectSpeed=50
       # Long enough for the two-second clip to end and start again.
       observe_saver 6
       ;;
     stored_bitmap)
       make_bitmap "$bmp"
-      damage "$bmp" "$spec"
+      damage "$bmp" "$how"
       write_design VideoImage=0 ImageFile="$bmp" ImageWidth=100 ImageHeight=80
       cp "$settings" "$work/settings.before"
       observe_designer_start
@@ -387,7 +387,7 @@ damaged_case() {
       make_bitmap "$bmp"
       make_video "$avi" mjpeg
       make_design_file "$work/design.bri" "$avi" "$bmp"
-      damage "$work/design.bri" "$spec"
+      damage "$work/design.bri" "$how"
       write_design  # the defaults: a video design with no video
       observe_designer_start
       [ "$outcome" = dialog ] || fail "the designer did not open ($outcome)"
@@ -417,7 +417,7 @@ damaged_case() {
       [ "$(dismiss_boxes)" = 0 ] || fail "OK showed an error box"
       expect_exit_0 10
       if [ "$outcome" = loaded ]; then
-        grep -q '^"HstepF"=dword:00000002$' "$settings" || [[ "$spec" == random* ]] ||
+        grep -q '^"HstepF"=dword:00000002$' "$settings" || [[ "$how" == random* ]] ||
           fail "OK did not store the loaded design"
       elif [ "$outcome" = alert ] || grep -q "is not a valid integer value" "$work/app.err"; then
         # A refused file is refused whole: OK stores the design held before the load.
