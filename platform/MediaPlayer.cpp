@@ -76,6 +76,8 @@ void TMediaPlayer::Open() {
   }
 
   sourceReady_ = false;
+  firstFrameNext_ = true;
+  atEnd_ = false;
   backend_->SetSource(url);
   open_ = true;
   displayRect_ = QRect(0, 0, 0, 0);
@@ -89,6 +91,8 @@ void TMediaPlayer::Close() {
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvAborted);
   open_ = false;
   sourceReady_ = false;
+  firstFrameNext_ = false;
+  atEnd_ = false;
   backend_->Stop();
   backend_->SetSource(QUrl());
   displayRect_ = QRect(0, 0, 0, 0);
@@ -102,7 +106,10 @@ void TMediaPlayer::Play() {
   if (!open_) Fail(QStringLiteral("No video is open"));
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuperseded);
   notifyPending_ = true;
-  // At the end of the media Qt's player starts again from the beginning by itself.
+  // At the end of the media Qt's player starts again from the beginning by itself, but its first
+  // frame comes only a few ms later: the kept one stands in for it from now on.
+  if (atEnd_ && view_) view_->ShowFirstFrame();
+  atEnd_ = false;
   backend_->Play();
 }
 
@@ -138,7 +145,8 @@ void TMediaPlayer::OnFrame(std::unique_ptr<TVideoFrame> frame) {
   // Frames still queued from a file closed since are not this opening's.
   if (!open_ || !sourceReady_ || !view_ || !frame) return;
   const QSize before = view_->FrameSize();
-  view_->SetFrame(std::move(frame));
+  view_->SetFrame(std::move(frame), firstFrameNext_);
+  firstFrameNext_ = false;
   if (displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before) PlaceView();
 }
 
@@ -148,6 +156,7 @@ void TMediaPlayer::OnStatusChanged(TMediaStatus status) {
       if (open_) sourceReady_ = true;
       break;
     case TMediaStatus::EndOfMedia:
+      if (open_) atEnd_ = true;
       if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuccessful);
       break;
     case TMediaStatus::Other:

@@ -35,6 +35,9 @@
 //   at the video's own size at (0, 0). The own size is known from the first frame on.
 // - The last frame stays on the screen until the first frame of the next playback replaces it, so a
 //   loop shows no black picture between the end and the restart. Close takes the picture away.
+//   The first frame of a file is kept once it has come: a Play at the end shows it at once, before
+//   the decoder delivers it again a few ms later (that frame is simply painted again). Close and
+//   a new Open drop it.
 // - A sound track is not played: the program shows pictures only.
 //
 // Nothing of the media stack is loaded before the first Open: the program does not link Qt
@@ -133,6 +136,10 @@ class TMediaPlayer : public QObject {
   // The current opening has loaded; frames count from then on.
   bool sourceReady_ = false;
   bool notifyPending_ = false;
+  // The next frame is the first of this opening (the view keeps it).
+  bool firstFrameNext_ = false;
+  // The playback has reached the end of the file; a Play starts from the beginning.
+  bool atEnd_ = false;
   TMPNotifyValues notifyValue_ = TMPNotifyValues::nvSuccessful;
   QPointer<QWidget> display_;
   QRect displayRect_;

@@ -19,18 +19,46 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent) {
 
 VideoView::~VideoView() = default;
 
-void VideoView::SetFrame(std::unique_ptr<TVideoFrame> frame) {
+void VideoView::SetFrame(std::unique_ptr<TVideoFrame> frame, bool keepAsFirst) {
   if (!frame) return;
+  // A first frame replaced before it was painted is converted now, or it would not be kept.
+  if (pending_ && pendingIsFirst_) ConvertPending();
   frameSize_ = frame->Size();
   pending_ = std::move(frame);
+  pendingIsFirst_ = keepAsFirst;
   update();
+}
+
+bool VideoView::ShowFirstFrame() {
+  if (firstImage_.isNull()) return false;
+  pending_.reset();
+  pendingIsFirst_ = false;
+  image_ = firstImage_;
+  frameSize_ = image_.size();
+  update();
+  return true;
 }
 
 void VideoView::Clear() {
   pending_.reset();
+  pendingIsFirst_ = false;
   image_ = QImage();
+  firstImage_ = QImage();
   frameSize_ = QSize();
   update();
+}
+
+void VideoView::ConvertPending() {
+  // Into the same buffer each time while the frame size stays; a buffer shared with the kept first
+  // frame is not written over.
+  const QSize size = pending_->Size();
+  if (image_.size() != size || image_.format() != QImage::Format_RGB32 || !image_.isDetached())
+    image_ = QImage(size, QImage::Format_RGB32);
+  if (!pending_->ConvertInto(image_)) image_ = pending_->ToImage().convertToFormat(QImage::Format_RGB32);
+  pending_.reset();
+  ++converted_;
+  if (pendingIsFirst_) firstImage_ = image_;
+  pendingIsFirst_ = false;
 }
 
 void VideoView::PrepareStretch() {
@@ -78,16 +106,8 @@ bool VideoView::StretchStraightIn(QPainter& painter, const QRect& area) {
 }
 
 void VideoView::paintEvent(QPaintEvent* event) {
-  if (pending_) {
-    // Converted here rather than on arrival: only the frame that is actually painted costs it,
-    // into the same buffer each time while the frame size stays.
-    const QSize size = pending_->Size();
-    if (image_.size() != size || image_.format() != QImage::Format_RGB32)
-      image_ = QImage(size, QImage::Format_RGB32);
-    if (!pending_->ConvertInto(image_)) image_ = pending_->ToImage().convertToFormat(QImage::Format_RGB32);
-    pending_.reset();
-    ++converted_;
-  }
+  // Converted here rather than on arrival: only the frame that is actually painted costs it.
+  if (pending_) ConvertPending();
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   if (image_.isNull()) {

@@ -9,6 +9,10 @@
 // unsmoothed QPainter stretch does) straight into the window's backing store where the raster
 // engine paints into an image, else through QPainter; either way without blending. Until the first frame the widget is black. The last picture stays until a new
 // frame comes (the back end passes on no empty frame when the player stops).
+//
+// The view can keep the first frame of a file (the player marks it): its converted picture is kept
+// once, and ShowFirstFrame puts it up again at once when a replay from the end starts, before the
+// decoder has delivered that frame anew.
 
 #include <QImage>
 #include <QPainter>
@@ -28,9 +32,12 @@ class VideoView : public QWidget {
   explicit VideoView(QWidget* parent = nullptr);
   ~VideoView() override;
 
-  // Takes a new frame (from the player's back end); no frame (null) is ignored.
-  void SetFrame(std::unique_ptr<TVideoFrame> frame);
-  // Forgets the picture: black again.
+  // Takes a new frame (from the player's back end); no frame (null) is ignored. With `keepAsFirst`
+  // its picture is kept (in place of one kept before) for ShowFirstFrame.
+  void SetFrame(std::unique_ptr<TVideoFrame> frame, bool keepAsFirst = false);
+  // Shows the kept first frame; false (and nothing changes) when none is kept.
+  bool ShowFirstFrame();
+  // Forgets the picture and the kept first frame: black again.
   void Clear();
 
   // The size of the last frame taken (empty before the first).
@@ -42,11 +49,16 @@ class VideoView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void ConvertPending();
   void PrepareStretch();
   void StretchRect(QImage& target, QPoint origin, const QRect& area) const;
   bool StretchStraightIn(QPainter& painter, const QRect& area);
 
   std::unique_ptr<TVideoFrame> pending_;
+  // pending_ is the frame to keep as the first.
+  bool pendingIsFirst_ = false;
+  // The kept first frame (Format_RGB32), shared with image_ while it is shown.
+  QImage firstImage_;
   // The last frame at its own size (Format_RGB32).
   QImage image_;
   // For each column and row of the widget the frame's column and row it shows, for these sizes.

@@ -237,7 +237,7 @@ TEST_F(MediaPlayerTest, PlayAtTheEndRewindsAndTheLastFrameStaysUntilTheFirstOneR
   player_.Play();
   ASSERT_TRUE(WaitForNotes(1));
   EXPECT_EQ(atEnd, 'Y') << "the last frame is on the screen at the end";
-  EXPECT_EQ(rightAfterReplay, 'Y') << "no black picture between the end and the restart";
+  EXPECT_EQ(rightAfterReplay, 'R') << "the kept first frame replaces the last one at once, no black between";
   std::string seen(1, rightAfterReplay);
   QDeadlineTimer deadline(kWaitMs);
   while (notes_.size() < 2 && !deadline.hasExpired()) {
@@ -245,8 +245,28 @@ TEST_F(MediaPlayerTest, PlayAtTheEndRewindsAndTheLastFrameStaysUntilTheFirstOneR
     if (now != seen.back()) seen += now;
     QTest::qWait(5);
   }
-  EXPECT_EQ(seen, "YRGBY") << "the replay starts from the first frame, with nothing in between";
+  EXPECT_EQ(seen, "RGBY") << "the replay starts from the first frame, with nothing in between";
   EXPECT_EQ(Names(notes_), "Successful,Successful");
+}
+
+TEST_F(MediaPlayerTest, AReplayFromTheEndShowsTheFirstFrameBeforeTheDecoderDeliversIt) {
+  // Frames come only through the event loop: a grab straight after Play, with no event processed
+  // in between, shows what the player put up itself. Stretched, so the kept picture is scaled too.
+  DisplayWindow window;
+  OpenInto(videos_->mjpeg, &window, QRect(10, 20, 200, 150));
+  player_.Play();
+  ASSERT_TRUE(WaitForNotes(1));
+  ASSERT_EQ(window.At(110, 95), 'Y') << "the last frame is on the screen at the end";
+  const quint64 converted = player_.View()->ConvertedFrames();
+  player_.Play();
+  EXPECT_EQ(window.At(110, 95), 'R') << "the first frame stands at once";
+  EXPECT_EQ(window.At(10, 20), 'R');
+  EXPECT_EQ(window.At(209, 169), 'R');
+  EXPECT_EQ(window.At(9, 20), 'M') << "only at the rectangle";
+  EXPECT_EQ(player_.View()->ConvertedFrames(), converted) << "no frame of the decoder was painted yet";
+  ASSERT_TRUE(WaitForNotes(2));
+  EXPECT_EQ(Names(notes_), "Successful,Successful");
+  EXPECT_EQ(window.At(110, 95), 'Y');
 }
 
 struct CodecCase {
