@@ -7,16 +7,13 @@
 #include "designer/AllertForm.h"
 #include "designer/ConfigForm.h"
 #include "platform/Application.h"
+#include "platform/Guard.h"
 #include "platform/Presentation.h"
 #include "saver/PreviewForm.h"
 #include "saver/SaverForm.h"
 
 int main(int argc, char** argv) {
-  // No OpenGL on X11: the program draws only with the CPU, and with OpenGL at hand Qt Multimedia
-  // turns every video frame into a picture through software OpenGL, at five times the CPU.
-  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
-  // The designer scales with the screen; a design is drawn in the screen's device pixels.
-  brisolet::platform::ChooseDisplayPixels(argc, argv);
+  brisolet::platform::PrepareForQt(argc, argv);
   QApplication qt(argc, argv);
   brisolet::platform::TApplication app;
   app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
@@ -28,6 +25,8 @@ int main(int argc, char** argv) {
     app.Run();
   } catch (const std::exception& error) {
     app.HandleException(error);
+  } catch (...) {
+    brisolet::platform::ReportUnknownException();
   }
   return 0;
 }

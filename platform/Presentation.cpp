@@ -45,6 +45,11 @@ void ChooseDisplayPixels(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
+void PrepareForQt(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+  ChooseDisplayPixels(argc, argv);
+}
+
 std::vector<QRect> CoverRects(const QList<QRect>& screens, const QRect& saver) {
   std::vector<QRect> rects;
   for (const QRect& screen : screens) {

@@ -35,6 +35,11 @@ bool ScalesWithScreen(CommandAction action);
 // own arguments: for a mode that does not scale it turns Qt's scaling off in this process.
 void ChooseDisplayPixels(int argc, char** argv);
 
+// What main() sets before the application object exists, with its own arguments: no OpenGL on X11
+// (the program draws only with the CPU, and with OpenGL at hand Qt Multimedia turns every video frame
+// into a picture through software OpenGL, at five times the CPU), then the display pixels above.
+void PrepareForQt(int argc, char** argv);
+
 // The rectangles that cover, in black, the monitors `screens` (virtual-desktop coordinates) apart
 // from the saver's rectangle `saver`: each screen's area outside the saver's, in a few rectangles.
 // A monitor that mirrors the saver's (the same area) needs none.
