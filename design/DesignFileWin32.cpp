@@ -13,24 +13,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "design/DesignFile.h"
+#include "platform/registry/WinRegistryBackend.h"
 
 namespace brisolet::design {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty() || utf8.size() > INT_MAX) return {};
-  const int length = static_cast<int>(utf8.size());
-  const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  if (units <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), units);
-  return wide;
-}
 
 class Handle {
  public:
@@ -131,7 +121,7 @@ void SaveLinesToFile(std::span<const std::string> lines, const std::string& file
     content += line;
     content += "\r\n";
   }
-  const std::wstring target = Wide(fileName);
+  const std::wstring target = registry::WideFromUtf8(fileName);
   if (target.empty()) throw DesignFileError("Cannot create file " + fileName);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   // A folder fails just as it should; a file (or a name not there yet) is replaced by renaming.
@@ -147,7 +137,7 @@ void SaveLinesToFile(std::span<const std::string> lines, const std::string& file
 }
 
 std::vector<std::string> LoadLinesFromFile(const std::string& fileName) {
-  const std::wstring name = Wide(fileName);
+  const std::wstring name = registry::WideFromUtf8(fileName);
   // Without backup semantics a folder does not open, as it should not.
   Handle file(name.empty() ? INVALID_HANDLE_VALUE
                            : ::CreateFileW(name.c_str(), GENERIC_READ,
