@@ -41,7 +41,14 @@ timed() {
 timed "fuzzing" "$top/tools/fuzz.sh" "${BRISOLET_FUZZ_SECONDS:-30}"
 asan=${BRISOLET_ASAN_BUILD:-$top/build-asan}
 timed "sanitizer build" "$top/tools/build.sh" "$asan" -DBRISOLET_WERROR=ON -DBRISOLET_SANITIZE=ON -DBRISOLET_BENCH=OFF
-timed "sanitizer suite" env ASAN_OPTIONS=detect_leaks=1 \
-  LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0" \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)" --timeout 900
+# The end-to-end cases run the real program on X servers of their own, several times slower under
+# the sanitizers, and LeakSanitizer's exit-time scan of a many-threaded Qt process now and then fails
+# by itself ("Tracer caught signal 11"); those cases get one second try. Every other case has one.
+sanitized() {
+  env ASAN_OPTIONS=detect_leaks=1 \
+    LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)" --timeout 900 "$@"
+}
+timed "sanitizer suite" sanitized -LE e2e
+timed "sanitizer end-to-end" sanitized -L e2e --repeat until-pass:2
