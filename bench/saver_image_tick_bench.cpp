@@ -1,10 +1,14 @@
 // The cost of one image tick of the saver window in the real widget on a real X server (run under
 // Xvfb by bench/run-saver-bench.sh): a 200 x 160 picture moving 5 pixels a tick over a full screen.
 // The program's CPU and the X server's are counted over many ticks (from the kernel's per-thread
-// run times, to the nanosecond), each tick being taken to the screen before the next, and compared with two
-// references measured in the same run:
+// run times, to the nanosecond), each tick being taken to the screen before the next (through Qt's
+// paint, or put straight onto the window through the form's own X connection, as the form does on
+// an X screen), and compared with two references measured in the same run:
 //   - the same widget redrawing the whole screen on every tick;
 //   - three plain copies of R's bytes (the physical floor of a tick: restore, picture, screen).
+//
+// The direct put is measured twice: through shared memory (what the form uses) and with the pixels
+// in the request (its fall-back where the X server cannot read the program's memory).
 //
 //   saver_image_tick_bench XSERVER_PID [TICKS]
 // prints one "name value" line per figure. Each figure is the least disturbed of five batches.
@@ -57,12 +61,24 @@ std::int64_t RunTimeNs(long pid) {
   return total;
 }
 
-// Waits until the X server has handled everything sent so far.
+// The form whose ticks are measured.
+TSaverForm* measured = nullptr;
+
+// Waits until the X server has handled everything sent so far, on Qt's connection and on the one
+// through which the form puts its ticks.
 void SyncWithServer() {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) return;
-  xcb_connection_t* c = x11->connection();
-  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  if (x11 != nullptr) {
+    xcb_connection_t* c = x11->connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  }
+  if (measured != nullptr && measured->DirectBox) measured->DirectBox->Sync();
+}
+
+// The ticks that reached the screen so far: the paints and the direct puts.
+int Shown(int paints) {
+  const bool direct = measured != nullptr && measured->DirectBox;
+  return paints + (direct ? static_cast<int>(measured->DirectBox->Puts()) : 0);
 }
 
 // Takes what is pending to the screen, as the event loop does between two ticks. The server is not
@@ -196,6 +212,7 @@ int main(int argc, char** argv) {
   brisolet::design::SettingsStore(app.RegistryBackend()).Write(design, design.FileName);
 
   TSaverForm form(&app);
+  measured = &form;
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   form.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                       Qt::X11BypassWindowManagerHint);
@@ -231,8 +248,12 @@ int main(int argc, char** argv) {
   };
   for (int i = 0; i < 200; ++i) tick();  // warm-up: the snapshot, caches
   counter.paints = 0;
+  const int putsBefore = Shown(0);
   const Cost ours = Measure(server, ticks, tick);
   const int oursPaints = counter.paints;
+  const int oursPuts = Shown(0) - putsBefore;
+  const bool direct = static_cast<bool>(form.DirectBox);
+  const bool shared = direct && form.DirectBox->SharedMemory();
   // Under a profiler only the ticks are of interest.
   if (qEnvironmentVariableIsSet("SAVER_BENCH_TICKS_ONLY")) {
     std::printf("tick_program_us %.1f\ntick_server_us %.1f\n", ours.programUs, ours.serverUs);
@@ -249,15 +270,23 @@ int main(int argc, char** argv) {
   const std::int64_t pp0 = RunTimeNs(self);
   const std::int64_t ps0 = RunTimeNs(server);
   counter.paints = 0;
+  const int pacedBefore = Shown(0);
   form.ImageTimer->SetEnabled(true);
   QEventLoop loop;
   QTimer::singleShot(5000, &loop, &QEventLoop::quit);
   loop.exec();
   form.ImageTimer->SetEnabled(false);
   SyncWithServer();
-  const int pacedTicks = std::max(counter.paints, 1);
+  const int pacedTicks = std::max(Shown(counter.paints) - pacedBefore, 1);
   const double pacedProgramUs = static_cast<double>(RunTimeNs(self) - pp0) / 1000.0 / pacedTicks;
   const double pacedServerUs = static_cast<double>(RunTimeNs(server) - ps0) / 1000.0 / pacedTicks;
+  // The direct put with the pixels in the request instead of shared memory.
+  Cost plain{};
+  if (direct) {
+    form.DirectBox = brisolet::platform::OpenDirectPut(form.ShowBox, brisolet::platform::DirectPutTransport::Plain);
+    for (int i = 0; i < 200; ++i) tick();
+    if (form.DirectBox) plain = Measure(server, ticks, tick);
+  }
   double copies = 0;
   for (int batch = 0; batch < kBatches; ++batch) {
     const double c = ThreeCopiesUs(screen.width(), screen.height(), ticks);
@@ -265,7 +294,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("screen %dx%d\n", screen.width(), screen.height());
-  std::printf("ticks %d paints %d\n", ticks, oursPaints);
+  std::printf("ticks %d paints %d puts %d (%s)\n", ticks, oursPaints, oursPuts,
+              direct ? (shared ? "direct, shared memory" : "direct, pixels in the request") : "Qt's paint");
   std::printf("tick_program_us %.1f\n", ours.programUs);
   std::printf("tick_server_us %.1f\n", ours.serverUs);
   std::printf("tick_program_user_us %.1f\n", ours.userUs);
@@ -278,6 +308,10 @@ int main(int argc, char** argv) {
   std::printf("paced_program_us %.1f\n", pacedProgramUs);
   std::printf("paced_server_us %.1f\n", pacedServerUs);
   std::printf("three_copies_us %.1f\n", copies);
+  if (direct && shared) {
+    std::printf("tick_plain_program_us %.1f\n", plain.programUs);
+    std::printf("tick_plain_server_us %.1f\n", plain.serverUs);
+  }
   std::printf("ratio_tick_to_full %.3f\n",
               (ours.programUs + ours.serverUs) / (full.programUs + full.serverUs));
   std::printf("ratio_program_to_copies %.2f\n", ours.programUs / copies);

@@ -6,7 +6,10 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "design/SettingsStore.h"
@@ -48,6 +51,18 @@ QRect Span(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t
   const int l = Coord(left);
   const int t = Coord(top);
   return {l, t, Coord(right) - l, Coord(bottom) - t};
+}
+
+// Copies the rectangle `from` of `src` to `at` in `dst`, row by row; both hold 32-bit pixels and
+// `from` lies inside `src`, its copy inside `dst`.
+void CopyRows(QImage& dst, QPoint at, const QImage& src, const QRect& from) {
+  if (from.isEmpty()) return;
+  const std::size_t bytes = static_cast<std::size_t>(from.width()) * 4;
+  const qsizetype dstStride = dst.bytesPerLine();
+  const qsizetype srcStride = src.bytesPerLine();
+  uchar* d = dst.bits() + at.y() * dstStride + at.x() * 4;
+  const uchar* s = src.constBits() + from.y() * srcStride + from.x() * 4;
+  for (int row = 0; row < from.height(); ++row, d += dstStride, s += srcStride) std::memcpy(d, s, bytes);
 }
 
 }  // namespace
@@ -197,6 +212,15 @@ void TSaverForm::ImageTimerTimer() {
       painter.setCompositionMode(QPainter::CompositionMode_Source);
       painter.drawPixmap(QRect(0, 0, client.width(), client.height()), client);
     }
+    if (!DirectBox) DirectBox = OpenDirectPut(ShowBox);
+    if (DirectBox) {
+      // R at its largest: the picture and its margins, as far as the window reaches.
+      const auto extent = [](std::int64_t size, std::int32_t window) {
+        return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
+      };
+      DirectBox->Reserve(QSize(extent(SaverData.ImageWidth, std::max(CW, 0)),
+                               extent(SaverData.ImageHeight, std::max(CH, 0))));
+    }
   }
 
   motion::SaverEffectStep(SaverData.Effect, Floating, Circle, Object, CW, CH, SaverData.Hsize,
@@ -212,6 +236,20 @@ void TSaverForm::ImageTimerTimer() {
   hasLatest_ = true;
   // Only R goes to the screen. A rectangle wholly off the window changes nothing there.
   if (tick.erase.isEmpty()) return;
+  if (DirectBox) {
+    // Straight onto the window, after what waited for it. A window that is not on the screen is
+    // not drawn on: its compositions wait, and follow the system's paint when it comes (back).
+    if (!OnScreen()) return Queue(tick);
+    PutPending();
+    if (DirectBox && PutDirect(tick)) return;
+    // The window takes no more puts: from now on the ticks go through the paint.
+    if (DirectBox) DropDirect();
+  }
+  Queue(tick);
+  ShowBox->update(tick.erase);
+}
+
+void TSaverForm::Queue(const Composition& tick) {
   // A window that is not being painted (hidden by its host) keeps only the latest compositions;
   // the older rectangles are restored when it is painted again.
   constexpr std::size_t kMaxPending = 64;
@@ -220,7 +258,71 @@ void TSaverForm::ImageTimerTimer() {
     pending_.erase(pending_.begin());
   }
   pending_.push_back(tick);
-  ShowBox->update(tick.erase);
+}
+
+bool TSaverForm::OnScreen() const {
+  const QWindow* window = ShowBox->window()->windowHandle();
+  return window != nullptr && window->isExposed() && ShowBox->isVisible();
+}
+
+void TSaverForm::PutPending() {
+  if (!DirectBox || !OnScreen()) return;
+  // The system's paint travels on Qt's own connection to the server; what is put here must land
+  // over it, not under it.
+  if (systemPainted_) DirectBox->SyncToolkit();
+  systemPainted_ = false;
+  for (const QRect& rect : lost_) {
+    if (!PutDirect(Composition{rect, QRect(), false})) return DropDirect();
+  }
+  lost_ = QRegion();
+  for (const Composition& tick : pending_) {
+    if (!PutDirect(tick)) return DropDirect();
+  }
+  pending_.clear();
+}
+
+void TSaverForm::DropDirect() {
+  DirectBox.reset();
+  // What still waits goes with the next paint, in its order.
+  for (const Composition& tick : pending_) ShowBox->update(tick.erase);
+  ShowBox->update(lost_);
+}
+
+bool TSaverForm::PutDirect(const Composition& tick) {
+  const QRect& r = tick.erase;
+  const QPoint origin = r.topLeft();
+  QImage& canvas = DirectBox->Canvas(r.size());
+  // Where the picture covers R, restoring first would only be painted over.
+  const bool picture = tick.drawn && (!stretched_.isNull() || !picture_.isNull());
+  const QRect inner = picture ? tick.picture & r : QRect();
+  auto restore = [&](const QRect& rect) {
+    if (rect.isEmpty()) return;
+    const QRect part = rect & BackGround.rect();
+    if (part != rect) {
+      // Beyond the snapshot (a window grown since) lies the empty window.
+      QPainter painter(&canvas);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(rect.translated(-origin), palette().color(QPalette::Window));
+    }
+    CopyRows(canvas, part.topLeft() - origin, BackGround, part);
+  };
+  if (inner.isEmpty()) {
+    restore(r);
+  } else {
+    restore(QRect(r.left(), r.top(), r.width(), inner.top() - r.top()));
+    restore(QRect(r.left(), inner.bottom() + 1, r.width(), r.bottom() - inner.bottom()));
+    restore(QRect(r.left(), inner.top(), inner.left() - r.left(), inner.height()));
+    restore(QRect(inner.right() + 1, inner.top(), r.right() - inner.right(), inner.height()));
+    if (!stretched_.isNull()) {
+      CopyRows(canvas, inner.topLeft() - origin, stretched_, inner.translated(-tick.picture.topLeft()));
+    } else {
+      QPainter painter(&canvas);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.translate(-origin);
+      DrawPicture(painter, tick.picture, r);
+    }
+  }
+  return DirectBox->PutCanvas(QRect(QPoint(), r.size()), origin);
 }
 
 void TSaverForm::ShowBoxPaint(QPaintEvent* event) {
@@ -234,6 +336,14 @@ void TSaverForm::ShowBoxPaint(QPaintEvent* event) {
     // A grab of the window: what the screen shows, as far as it is known without a copy of it.
     PaintEmpty(painter, event->region());
     if (hasLatest_ && latest_.drawn) DrawPicture(painter, latest_.picture, event->rect());
+    return;
+  }
+  if (DirectBox) {
+    // The ticks put their rectangles themselves, so every paint is one by the system: the empty
+    // window. Compositions that waited for the window follow it at once, over it.
+    PaintEmpty(painter, event->region());
+    systemPainted_ = true;
+    if (!pending_.empty() || !lost_.isEmpty()) QTimer::singleShot(0, this, [this] { PutPending(); });
     return;
   }
 

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
   libqt6multimedia6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  libxcb1-dev libx11-xcb-dev libgl-dev
+  libxcb1-dev libxcb-shm0-dev libx11-xcb-dev libgl-dev
   xvfb xauth x11-utils xdotool imagemagick ffmpeg
   fonts-dejavu-core fonts-liberation procps
   mpv

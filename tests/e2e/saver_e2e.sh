@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# tests/e2e/saver_e2e.sh CASE BRISOLET [XHOST]: one end-to-end case of the saver window. The built
-# program runs as "brisolet /s" (or inside a stand-in host's window, XHOST being
+# tests/e2e/saver_e2e.sh CASE BRISOLET [XHOST [DIRECT_PUT_TESTS]]: one end-to-end case of the saver
+# window. The built program runs as "brisolet /s" (or inside a stand-in host's window, XHOST being
 # tests/e2e/ShellXHost.cpp) under an Xvfb of its own (-displayfd picks a free display) with a settings
 # file written here, on pictures and videos made here (ImageMagick, ffmpeg); the screen is checked
 # pixel by pixel in screenshots (import -window root), and a key press ends the saver with exit 0.
+# DIRECT_PUT_TESTS (tests/saver/DirectPutOnX.cpp) run on that X server in case direct_put_on_x.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 
 case_name=${1:?case}
 brisolet=${2:?brisolet}
 xhost=${3:-}
+direct_put_tests=${4:-}
 
 e2e_begin
 
@@ -55,6 +57,15 @@ colour_name() {  # X Y: red, blue, black or other, for pictures that went throug
   fi
 }
 
+# expect_screen PICTURE WHAT: fails unless the screenshot equals PICTURE in every pixel.
+expect_screen() {
+  local differ
+  differ=$(compare -metric AE "$1" "$shot" null: 2>&1) || true
+  [ "$differ" = "0" ] || { cp "$shot" "$work/failed-shot.png"; fail "$differ pixels differ from $2"; }
+}
+# The test bitmap as the saver shows it at 200 x 160: each of its pixels doubled.
+stretched_picture() { convert "$work/pic.bmp" -sample '200x160!' "$work/stretched.png"; }
+
 # --- a screen-saver host's window (magenta where our program does not draw) --------------------
 
 # --- the cases -----------------------------------------------------------------------------------
@@ -98,6 +109,69 @@ case "$case_name" in
     # About 20 ticks in the second between the shots; both steps keep their ratio.
     [ "$dx" -ge 40 ] && [ "$dx" -le 120 ] && [ $((dy * 4)) -eq $((dx * 3)) ] ||
       fail "moved by ($dx, $dy) between the shots"
+    end_saver_with_key
+    ;;
+  image_floats_within_margin)
+    # From the centre (412, 304) by 10 and 7 pixels a tick, every 100 ms: the largest steps the
+    # designer offers stay within the 10-pixel margin that each tick erases, so after many ticks
+    # the screen shows the picture where the motion has put it, in every pixel, and nothing else.
+    make_bitmap "$work/pic.bmp"
+    stretched_picture
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3 \
+      Effect=1 HstepF=10 VstepF=7 EffectSpeed=100
+    start_saver
+    last=0
+    for wait in 1 1.5; do
+      sleep "$wait"
+      take_shot
+      box=$(drawn_box)
+      IFS=+ read -r size x y <<<"$box"
+      [ "$size" = "200x160" ] || fail "the screen shows something at $box"
+      # k ticks from the centre, before the first bounce (at the right edge, after 41 ticks).
+      ticks=$(((x - 412) / 10))
+      [ $((412 + 10 * ticks)) -eq "$x" ] && [ $((304 + 7 * ticks)) -eq "$y" ] ||
+        fail "the picture stands at ($x, $y), where no tick from the centre puts it"
+      [ "$ticks" -gt "$last" ] || fail "after $ticks ticks the picture has not moved on (had $last)"
+      last=$ticks
+      convert -size "${screen_w}x${screen_h}" xc:black "$work/stretched.png" -geometry "+$x+$y" -composite \
+        "$work/expected.png"
+      expect_screen "$work/expected.png" "the picture alone at ($x, $y) after $ticks ticks"
+    done
+    [ "$last" -ge 5 ] || fail "only $last ticks in 2.5 s"
+    end_saver_with_key
+    ;;
+  image_floats_beyond_margin)
+    # From the top-left anchor (1, 1) by 14 pixels a tick to the right, every 100 ms: a step of 4
+    # pixels more than the margin that a tick erases, so every position leaves the picture's 4
+    # left-most columns behind (red above, blue below), 10 black columns, and then the next.
+    make_bitmap "$work/pic.bmp"
+    stretched_picture
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=1 \
+      Effect=1 HstepF=14 VstepF=0 EffectSpeed=100
+    start_saver
+    sleep 1.5
+    take_shot
+    box=$(drawn_box)
+    IFS=x+ read -r w h x y <<<"$box"
+    # Each tick steps before it draws: the positions are 15, 29, 43 and so on; the latest is where
+    # the box ends, and the first bounce comes after 58 ticks. The system repaints the window black
+    # once or twice while it comes on the screen, which may take with it what the first ticks left.
+    [ "$y" -eq 1 ] && [ "$h" -eq 160 ] && [ $(((x - 1) % 14)) -eq 0 ] && [ "$x" -gt 1 ] ||
+      fail "the screen shows something at $box"
+    first=$(((x - 1) / 14))
+    latest=$((x + w - 200))
+    ticks=$(((latest - 1) / 14))
+    [ $((1 + 14 * ticks)) -eq "$latest" ] || fail "the picture stands at $latest, where no tick puts it"
+    [ $((ticks - first)) -ge 3 ] && [ "$ticks" -lt 58 ] || fail "strips from tick $first to tick $ticks in 1.5 s"
+    draw=()
+    for ((k = first; k < ticks; k++)); do
+      left=$((1 + 14 * k))
+      draw+=(-fill '#ff0000' -draw "rectangle $left,1 $((left + 3)),80"
+        -fill '#0000ff' -draw "rectangle $left,81 $((left + 3)),160")
+    done
+    convert -size "${screen_w}x${screen_h}" xc:black "${draw[@]}" "$work/stretched.png" -geometry "+$latest+1" \
+      -composite "$work/expected.png"
+    expect_screen "$work/expected.png" "$((ticks - 1)) strips and the picture at ($latest, 1)"
     end_saver_with_key
     ;;
   image_in_host_window)
@@ -196,6 +270,14 @@ case "$case_name" in
     take_shot
     [ "$(drawn_pixels)" = "0" ] || fail "the screen is not black after the error box"
     end_saver_with_key
+    ;;
+  direct_put_on_x)
+    [ -x "$direct_put_tests" ] || fail "no direct put tests given"
+    start_x
+    QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none "$direct_put_tests" >"$work/tests.out" 2>"$work/tests.err" ||
+      fail "the direct put tests failed: $(grep -E 'Failure|FAILED|expected' "$work/tests.out" | head -n 20)"
+    grep -q "PASSED" "$work/tests.out" || fail "the direct put tests did not run"
+    ! grep -q "SKIPPED" "$work/tests.out" || fail "direct put tests were skipped: $(grep SKIPPED "$work/tests.out")"
     ;;
   *)
     fail "no such case"

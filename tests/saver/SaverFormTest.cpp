@@ -193,6 +193,10 @@ TEST_F(SaverFormTest, FirstTickSnapshotsTheBlackWindowAndRestoresRFromIt) {
   EXPECT_FALSE(form.FirstImageTick);
   EXPECT_EQ(form.ShowBox->geometry(), QRect(0, 0, 800, 600));
   EXPECT_NE(form.DrawBox, nullptr);
+  // Qt's offscreen platform has no X window to put onto: the ticks go through the paint, which is
+  // all that these tests can see. The direct way is tested on an X server, by the end-to-end cases
+  // of the floating picture and tests/saver/DirectPutOnX.cpp.
+  EXPECT_EQ(form.DirectBox, nullptr);
   ASSERT_EQ(form.BackGround.size(), QSize(800, 600));
   EXPECT_EQ(NonBlack(form.BackGround, form.BackGround.rect()), 0);
   // R runs from (-9, -9) to (211, 171), right and bottom exclusive.

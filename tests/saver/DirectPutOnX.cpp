@@ -1,0 +1,194 @@
+// The saver's direct way to the screen (platform/XDirectPut.h) on a real X server: pictures put
+// straight onto the window that shows a widget, read back from the server pixel by pixel. Qt's
+// offscreen platform has no X window, so these run on Qt's xcb platform under the Xvfb that
+// tests/e2e/saver_e2e.sh starts (case direct_put_on_x); with no X server each test is skipped.
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPalette>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/XDirectPut.h"
+
+namespace {
+
+using brisolet::platform::DirectPut;
+using brisolet::platform::DirectPutTransport;
+using brisolet::platform::OpenDirectPut;
+
+constexpr QRgb kBlack = 0xff000000u;
+
+// A picture whose every pixel differs from its neighbours: a put in the wrong place shows.
+QImage Pattern(int w, int h, int seed) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 7 + seed) & 0xff, (y * 11 + seed) & 0xff, (x + y + seed * 3) & 0xff));
+  return image;
+}
+
+// What the X server holds of window `window`, read through a connection of the test's own.
+QImage ReadWindow(xcb_window_t window, QSize size) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(size.width()),
+                    static_cast<std::uint16_t>(size.height()), ~0u),
+      nullptr);
+  if (reply != nullptr) {
+    const auto* data = xcb_get_image_data(reply);
+    for (int y = 0; y < size.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      std::memcpy(row, data + static_cast<std::size_t>(y) * size.width() * 4, static_cast<std::size_t>(size.width()) * 4);
+      for (int x = 0; x < size.width(); ++x) row[x] |= 0xff000000u;
+    }
+    std::free(reply);
+  }
+  xcb_disconnect(c);
+  return image;
+}
+
+// The first pixel where two pictures differ, as text; empty when they are equal.
+std::string FirstDifference(const QImage& got, const QImage& want) {
+  for (int y = 0; y < want.height(); ++y)
+    for (int x = 0; x < want.width(); ++x)
+      if (got.pixel(x, y) != want.pixel(x, y))
+        return "at (" + std::to_string(x) + ", " + std::to_string(y) + ") " + QColor(got.pixel(x, y)).name().toStdString() +
+               ", expected " + QColor(want.pixel(x, y)).name().toStdString();
+  return {};
+}
+
+class DirectPutOnX : public ::testing::TestWithParam<DirectPutTransport> {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs Qt's xcb platform and an X server";
+    // A black window of 300 x 200 at the screen's corner, and inside it, at (40, 30), the 200 x 120
+    // widget that the pictures are put into (a widget without a window of its own).
+    top_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    top_->setAutoFillBackground(true);
+    QPalette pal = top_->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    top_->setPalette(pal);
+    top_->setGeometry(0, 0, 300, 200);
+    area_ = new QWidget(top_.get());
+    area_->setGeometry(40, 30, 200, 120);
+    top_->show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!top_->windowHandle()->isExposed() && wait.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(top_->windowHandle()->isExposed());
+    // Qt's own paint of the black window is done before anything is put over it.
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    put_ = OpenDirectPut(area_, GetParam());
+    ASSERT_NE(put_, nullptr);
+    put_->SyncToolkit();
+    window_ = static_cast<xcb_window_t>(top_->winId());
+    expected_ = QImage(300, 200, QImage::Format_RGB32);
+    expected_.fill(kBlack);
+  }
+
+  // What the window should show after `image`'s `source` has been put at `at` of the widget.
+  void Expect(const QImage& image, const QRect& source, QPoint at) {
+    const QRect area(40, 30, 200, 120);
+    for (int y = 0; y < source.height(); ++y)
+      for (int x = 0; x < source.width(); ++x) {
+        const QPoint on = QPoint(40, 30) + at + QPoint(x, y);
+        if (area.contains(on)) expected_.setPixel(on, image.pixel(source.topLeft() + QPoint(x, y)) | 0xff000000u);
+      }
+  }
+
+  void CheckWindow() {
+    put_->Sync();
+    EXPECT_EQ(FirstDifference(ReadWindow(window_, QSize(300, 200)), expected_), "");
+  }
+
+  std::unique_ptr<QWidget> top_;
+  QWidget* area_ = nullptr;
+  std::unique_ptr<DirectPut> put_;
+  xcb_window_t window_ = 0;
+  QImage expected_;
+};
+
+TEST_P(DirectPutOnX, PutsTheRectangleOfAPictureAtThePointOfTheWidget) {
+  const QImage image = Pattern(60, 50, 1);
+  ASSERT_TRUE(put_->Put(image, QRect(10, 5, 40, 30), QPoint(20, 15)));
+  Expect(image, QRect(10, 5, 40, 30), QPoint(20, 15));
+  CheckWindow();
+  EXPECT_EQ(put_->Puts(), 1u);
+  EXPECT_EQ(put_->SharedMemory(), GetParam() == DirectPutTransport::Best);
+}
+
+TEST_P(DirectPutOnX, ClipsToTheWidget) {
+  // Reaching beyond the widget on every side: only the widget's part of the window changes.
+  const QImage image = Pattern(260, 180, 2);
+  ASSERT_TRUE(put_->Put(image, image.rect(), QPoint(-30, -30)));
+  Expect(image, image.rect(), QPoint(-30, -30));
+  CheckWindow();
+}
+
+TEST_P(DirectPutOnX, ComposedCanvasesGoOutInTheirOrderRoundTheRing) {
+  // More puts than the shared memory has pictures, each composed in the canvas, overlapping the
+  // one before: the window shows them laid one over the other in their order.
+  put_->Reserve(QSize(50, 40));
+  for (int i = 0; i < 30; ++i) {
+    const QImage image = Pattern(50, 40, i + 3);
+    QImage& canvas = put_->Canvas(QSize(50, 40));
+    ASSERT_EQ(canvas.size(), QSize(50, 40));
+    for (int y = 0; y < 40; ++y) std::memcpy(canvas.scanLine(y), image.constScanLine(y), 50 * 4);
+    const QPoint at(i * 5, i * 3);
+    ASSERT_TRUE(put_->PutCanvas(QRect(0, 0, 50, 40), at));
+    Expect(image, image.rect(), at);
+  }
+  CheckWindow();
+  EXPECT_EQ(put_->Puts(), 30u);
+}
+
+TEST_P(DirectPutOnX, APictureLargerThanAnyBeforeGetsRoom) {
+  const QImage small = Pattern(8, 8, 4);
+  ASSERT_TRUE(put_->Put(small, small.rect(), QPoint(1, 1)));
+  Expect(small, small.rect(), QPoint(1, 1));
+  const QImage large = Pattern(200, 120, 5);
+  ASSERT_TRUE(put_->Put(large, QRect(0, 0, 200, 100), QPoint(0, 20)));
+  Expect(large, QRect(0, 0, 200, 100), QPoint(0, 20));
+  CheckWindow();
+}
+
+TEST_P(DirectPutOnX, PicturesOfAnotherFormatAreConverted) {
+  QImage image(30, 20, QImage::Format_RGB888);
+  image.fill(QColor(10, 200, 30));
+  ASSERT_TRUE(put_->Put(image, image.rect(), QPoint(100, 50)));
+  Expect(image.convertToFormat(QImage::Format_RGB32), image.rect(), QPoint(100, 50));
+  CheckWindow();
+}
+
+TEST_P(DirectPutOnX, AGoneWindowTakesNoMorePuts) {
+  top_.reset();
+  const QImage image = Pattern(10, 10, 6);
+  EXPECT_FALSE(put_->Put(image, image.rect(), QPoint(0, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, DirectPutOnX,
+                         ::testing::Values(DirectPutTransport::Best, DirectPutTransport::Plain),
+                         [](const auto& info) {
+                           return std::string(info.param == DirectPutTransport::Best ? "SharedMemory" : "Plain");
+                         });
+
+TEST(DirectPutOffX, NoneWithoutAnXWindow) {
+  // A widget that was never shown has no window on any screen to put into.
+  QWidget widget;
+  EXPECT_EQ(OpenDirectPut(&widget), nullptr);
+  EXPECT_EQ(OpenDirectPut(nullptr), nullptr);
+}
+
+}  // namespace
