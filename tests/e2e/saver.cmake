@@ -14,9 +14,14 @@ set(saver_e2e_cases
   preview_banner_in_host
   direct_put_on_x
 )
+# The tests of the direct way exist where X11 is.
+set(saver_direct_put_tests "")
+if(NOT WIN32)
+  set(saver_direct_put_tests $<TARGET_FILE:saver_direct_put_on_x>)
+endif()
 foreach(case IN LISTS saver_e2e_cases)
   add_test(NAME e2e_saver_${case}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/saver_e2e.sh ${case} $<TARGET_FILE:brisolet>
-      $<TARGET_FILE:brisolet_e2e_xhost> $<TARGET_FILE:saver_direct_put_on_x>)
+      $<TARGET_FILE:brisolet_e2e_xhost> ${saver_direct_put_tests})
   set_tests_properties(e2e_saver_${case} PROPERTIES LABELS e2e TIMEOUT 120)
 endforeach()
