@@ -4,7 +4,10 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <cstring>
+
 #include "platform/MediaPlayerBackend.h"
+#include "platform/XDirectPut.h"
 
 namespace brisolet::platform {
 
@@ -26,7 +29,7 @@ void VideoView::SetFrame(std::unique_ptr<TVideoFrame> frame, bool keepAsFirst) {
   frameSize_ = frame->Size();
   pending_ = std::move(frame);
   pendingIsFirst_ = keepAsFirst;
-  update();
+  ShowPicture();
 }
 
 bool VideoView::ShowFirstFrame() {
@@ -35,7 +38,7 @@ bool VideoView::ShowFirstFrame() {
   pendingIsFirst_ = false;
   image_ = firstImage_;
   frameSize_ = image_.size();
-  update();
+  ShowPicture();
   return true;
 }
 
@@ -46,6 +49,46 @@ void VideoView::Clear() {
   firstImage_ = QImage();
   frameSize_ = QSize();
   update();
+}
+
+void VideoView::SetDirectToScreen(bool on) {
+  directWanted_ = on;
+  if (!on) {
+    direct_.reset();
+    putDirectly_ = false;
+  }
+}
+
+void VideoView::ShowPicture() {
+  putDirectly_ = PutStraightOn();
+  if (!putDirectly_) update();
+}
+
+bool VideoView::PutStraightOn() {
+  if (!directWanted_ || !directPossible_ || !isVisible() || width() <= 0 || height() <= 0) return false;
+  if (!direct_) {
+    direct_ = OpenDirectPut(this);
+    if (!direct_) {
+      directPossible_ = false;
+      return false;
+    }
+    direct_->Reserve(size());
+  }
+  // Converted now: the picture goes out at once instead of at the next paint.
+  if (pending_) ConvertPending();
+  if (image_.isNull()) return false;
+  QImage& canvas = direct_->Canvas(size());
+  if (image_.size() == size()) {
+    for (int y = 0; y < height(); ++y)
+      std::memcpy(canvas.scanLine(y), image_.constScanLine(y), std::size_t(width()) * 4);
+  } else {
+    if (tableFor_ != std::pair{image_.size(), size()}) PrepareStretch();
+    StretchRect(canvas, QPoint(0, 0), rect());
+  }
+  if (direct_->PutCanvas(rect(), QPoint(0, 0))) return true;
+  // The window went away or was replaced: a new connection is tried with the next picture.
+  direct_.reset();
+  return false;
 }
 
 void VideoView::ConvertPending() {

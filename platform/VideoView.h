@@ -13,6 +13,11 @@
 // The view can keep the first frame of a file (the player marks it): its converted picture is kept
 // once, and ShowFirstFrame puts it up again at once when a replay from the end starts, before the
 // decoder has delivered that frame anew.
+//
+// Where the owner asks for it (SetDirectToScreen) and the view is on an X screen, each new picture
+// goes straight onto the window (DirectPut), stretched into shared memory, past Qt's paint round;
+// the view's own paints -- the system's repaints, a move, a grab -- still go through Qt and show the
+// same picture. Only for a view that no other widget of its window overlaps.
 
 #include <QImage>
 #include <QPainter>
@@ -24,6 +29,7 @@
 namespace brisolet::platform {
 
 class TVideoFrame;
+class DirectPut;
 
 class VideoView : public QWidget {
   Q_OBJECT
@@ -39,6 +45,10 @@ class VideoView : public QWidget {
   bool ShowFirstFrame();
   // Forgets the picture and the kept first frame: black again.
   void Clear();
+  // New pictures straight onto the screen where that can be had (see above); off by default.
+  void SetDirectToScreen(bool on);
+  // True when the last picture went straight onto the screen (for tests and the benchmark).
+  bool PutDirectly() const { return putDirectly_; }
 
   // The size of the last frame taken (empty before the first).
   QSize FrameSize() const { return frameSize_; }
@@ -53,6 +63,9 @@ class VideoView : public QWidget {
   void PrepareStretch();
   void StretchRect(QImage& target, QPoint origin, const QRect& area) const;
   bool StretchStraightIn(QPainter& painter, const QRect& area);
+  // Shows the current picture: straight onto the screen where it may, else through a paint.
+  void ShowPicture();
+  bool PutStraightOn();
 
   std::unique_ptr<TVideoFrame> pending_;
   // pending_ is the frame to keep as the first.
@@ -67,6 +80,11 @@ class VideoView : public QWidget {
   std::pair<QSize, QSize> tableFor_;
   QSize frameSize_;
   quint64 converted_ = 0;
+  bool directWanted_ = false;
+  // False once the window turned out to offer no direct put (not an X screen).
+  bool directPossible_ = true;
+  bool putDirectly_ = false;
+  std::unique_ptr<DirectPut> direct_;
 };
 
 }  // namespace brisolet::platform
