@@ -132,7 +132,7 @@ class XDirectPut final : public DirectPut {
     slotBytes_ = slot;
     slotCount_ = count;
     next_ = 0;
-    for (std::size_t i = 0; i < slotCount_; ++i) slots_[i] = Slot{i * slot, false, QImage()};
+    for (std::size_t i = 0; i < slotCount_; ++i) slots_[i] = Slot{i * slot, 0, QImage()};
     return true;
   }
 
@@ -156,6 +156,7 @@ class XDirectPut final : public DirectPut {
       return plain_;
     }
     Slot& slot = slots_[next_];
+    next_ = (next_ + 1) % slotCount_;
     WaitFree(slot);
     if (slot.image.size() != size) {
       slot.image = QImage(base_ + slot.offset, size.width(), size.height(), size.width() * kBytesPerPixel,
@@ -175,16 +176,16 @@ class XDirectPut final : public DirectPut {
     if (to.isEmpty()) return true;
     from = QRect(from.topLeft() + (to.topLeft() - landing), to.size());
     const QPoint target = to.topLeft() + (native_ == widget_ ? QPoint() : widget_->mapTo(native_, QPoint()));
-    if (current_ != nullptr) {
+    // The server counts sizes and positions in 16 bits.
+    constexpr int kMaxExtent = 0x7fff;
+    if (current_ != nullptr && canvas.width() <= kMaxExtent && canvas.height() <= kMaxExtent) {
       xcb_shm_put_image(c_, window_, gc_, static_cast<std::uint16_t>(canvas.width()),
                         static_cast<std::uint16_t>(canvas.height()), static_cast<std::uint16_t>(from.x()),
                         static_cast<std::uint16_t>(from.y()), static_cast<std::uint16_t>(from.width()),
                         static_cast<std::uint16_t>(from.height()), static_cast<std::int16_t>(target.x()),
                         static_cast<std::int16_t>(target.y()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, seg_,
                         static_cast<std::uint32_t>(current_->offset));
-      current_->busy = true;
-      current_ = nullptr;
-      next_ = (next_ + 1) % slotCount_;
+      ++current_->reading;
     } else {
       PutPlain(canvas, from, target);
     }
@@ -228,7 +229,7 @@ class XDirectPut final : public DirectPut {
  private:
   struct Slot {
     std::size_t offset;
-    bool busy;
+    int reading;  // puts of this picture that the server has not finished yet
     QImage image;
   };
 
@@ -263,9 +264,9 @@ class XDirectPut final : public DirectPut {
 
   // Until the server has finished reading `slot`: first what has arrived, then, if need be, waiting.
   void WaitFree(Slot& slot) {
-    if (!slot.busy) return;
+    if (slot.reading == 0) return;
     Drain(false);
-    while (slot.busy && !broken_) Drain(true);
+    while (slot.reading > 0 && !broken_) Drain(true);
   }
 
   // Handles the events that have come (waiting for one when `wait`): a completion frees its picture;
@@ -280,14 +281,14 @@ class XDirectPut final : public DirectPut {
       } else if (type == completion_) {
         const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(event);
         for (std::size_t i = 0; i < slotCount_; ++i)
-          if (done->shmseg == seg_ && slots_[i].offset == done->offset) slots_[i].busy = false;
+          if (done->shmseg == seg_ && slots_[i].offset == done->offset && slots_[i].reading > 0) --slots_[i].reading;
       }
       std::free(event);
       event = xcb_poll_for_event(c_);
     }
     if (xcb_connection_has_error(c_) != 0) broken_ = true;
     if (broken_)
-      for (Slot& s : slots_) s.busy = false;
+      for (Slot& s : slots_) s.reading = 0;
   }
 
   void ReleaseSegment() {
@@ -297,7 +298,7 @@ class XDirectPut final : public DirectPut {
     base_ = nullptr;
     slotBytes_ = 0;
     slotCount_ = 0;
-    for (Slot& s : slots_) s = Slot{0, false, QImage()};
+    for (Slot& s : slots_) s = Slot{0, 0, QImage()};
     current_ = nullptr;
   }
 

@@ -39,9 +39,10 @@ class DirectPut {
   // (which would first wait for the server to finish with the smaller memory).
   virtual void Reserve(QSize largest) = 0;
 
-  // Puts the rectangle `source` of the last Canvas at `at` in the widget's coordinates, clipped to
-  // the widget (and by the X server to what of the window is visible). It returns once the request
-  // is on its way; the server does the copying. False when the window cannot be drawn on any more
+  // Puts the rectangle `source` of the last Canvas at `at` in the widget's coordinates (device
+  // pixels), clipped to the widget (and by the X server to what of the window is visible; alien
+  // child widgets in that rectangle are painted over). It returns once the request is on its way;
+  // the server does the copying. One canvas may be put several times. False when the window cannot be drawn on any more
   // (the connection broke, the window was destroyed or replaced): the caller then paints through Qt.
   virtual bool PutCanvas(const QRect& source, QPoint at) = 0;
 

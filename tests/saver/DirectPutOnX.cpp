@@ -154,6 +154,24 @@ TEST_P(DirectPutOnX, ComposedCanvasesGoOutInTheirOrderRoundTheRing) {
   EXPECT_EQ(put_->Puts(), 30u);
 }
 
+TEST_P(DirectPutOnX, OneCanvasPutInTwoPlaces) {
+  const QImage image = Pattern(30, 20, 7);
+  QImage& canvas = put_->Canvas(QSize(30, 20));
+  for (int y = 0; y < 20; ++y) std::memcpy(canvas.scanLine(y), image.constScanLine(y), 30 * 4);
+  ASSERT_TRUE(put_->PutCanvas(QRect(0, 0, 30, 20), QPoint(5, 5)));
+  ASSERT_TRUE(put_->PutCanvas(QRect(10, 0, 20, 10), QPoint(150, 90)));
+  Expect(image, QRect(0, 0, 30, 20), QPoint(5, 5));
+  Expect(image, QRect(10, 0, 20, 10), QPoint(150, 90));
+  CheckWindow();
+  // The ring goes round past that picture without spoiling either put.
+  for (int i = 0; i < 20; ++i) {
+    const QImage other = Pattern(30, 20, 20 + i);
+    ASSERT_TRUE(put_->Put(other, other.rect(), QPoint(60, 5)));
+    Expect(other, other.rect(), QPoint(60, 5));
+  }
+  CheckWindow();
+}
+
 TEST_P(DirectPutOnX, APictureLargerThanAnyBeforeGetsRoom) {
   const QImage small = Pattern(8, 8, 4);
   ASSERT_TRUE(put_->Put(small, small.rect(), QPoint(1, 1)));
