@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/Guard.h"
 #include "platform/MediaPlayerBackend.h"
@@ -24,7 +25,11 @@ QString WithoutFinalStop(QString text) {
 
 }  // namespace
 
-TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner) {}
+TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner) {
+  lastFrameTimer_.setSingleShot(true);
+  lastFrameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&lastFrameTimer_, &QTimer::timeout, this, [this] { OnLastFrameOver(); });
+}
 
 TMediaPlayer::~TMediaPlayer() {
   // The back end says nothing more once it is gone.
@@ -89,6 +94,7 @@ void TMediaPlayer::Close() {
   // The playback ends here; its notification is resolved before the back end can report anything
   // of its own about the stop.
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvAborted);
+  lastFrameTimer_.stop();
   open_ = false;
   sourceReady_ = false;
   firstFrameNext_ = false;
@@ -106,11 +112,17 @@ void TMediaPlayer::Play() {
   if (!open_) Fail(QStringLiteral("No video is open"));
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuperseded);
   notifyPending_ = true;
-  // At the end of the media Qt's player starts again from the beginning by itself, but its first
-  // frame comes only a few ms later: the kept one stands in for it from now on.
-  if (atEnd_ && view_) view_->ShowFirstFrame();
+  // A Play that takes over while the last frame stands keeps lastFrameTimer_: it ends with that
+  // frame's time, as the playback it supersedes would have. A timer left from the playback before
+  // must not end a replay.
+  const bool fromStart = atEnd_;
   atEnd_ = false;
-  backend_->Play();
+  if (fromStart) lastFrameTimer_.stop();
+  // The back end's first frame comes some ms after the rewind: the kept one stands in for it from
+  // now on. Painted here and now, before the back end is asked to resume, so that what the back end
+  // sets in motion cannot put it off.
+  if (fromStart && view_ && view_->ShowFirstFrame()) view_->repaint();
+  backend_->Play(fromStart);
 }
 
 void TMediaPlayer::SetDisplay(QWidget* display) {
@@ -143,7 +155,16 @@ void TMediaPlayer::PlaceView() {
 
 void TMediaPlayer::OnFrame(std::unique_ptr<TVideoFrame> frame) {
   // Frames still queued from a file closed since are not this opening's.
-  if (!open_ || !sourceReady_ || !view_ || !frame) return;
+  if (!open_ || !sourceReady_ || !frame) return;
+  if (frame->IsLast()) {
+    // The playback ends when the last frame's own time is over; the back end's end of media would
+    // come 5 ms or more after that. A little earlier still (kEndLeadMs), so that the replay's
+    // first frame, which reaches the screen through the notification, the program's Play and a
+    // paint, replaces this one no later than its time.
+    const qint64 shownMs = (frame->EndTime() - frame->StartTime() + 500) / 1000;
+    lastFrameTimer_.start(int(std::max<qint64>(0, shownMs - kEndLeadMs)));
+  }
+  if (!view_) return;
   const QSize before = view_->FrameSize();
   view_->SetFrame(std::move(frame), firstFrameNext_);
   firstFrameNext_ = false;
@@ -156,12 +177,25 @@ void TMediaPlayer::OnStatusChanged(TMediaStatus status) {
       if (open_) sourceReady_ = true;
       break;
     case TMediaStatus::EndOfMedia:
-      if (open_) atEnd_ = true;
-      if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuccessful);
+      // No news when the last frame's time has ended the playback already.
+      if (open_) Complete(TPlaybackEnd::EndOfMedia);
       break;
     case TMediaStatus::Other:
       break;
   }
+}
+
+void TMediaPlayer::OnLastFrameOver() {
+  if (open_) Complete(TPlaybackEnd::LastFrameTime);
+}
+
+void TMediaPlayer::Complete(TPlaybackEnd how) {
+  // The back end's end of media can come first when the last frame came late.
+  lastFrameTimer_.stop();
+  atEnd_ = true;
+  if (!notifyPending_) return;
+  lastEnd_ = how;
+  ResolveNotification(TMPNotifyValues::nvSuccessful);
 }
 
 void TMediaPlayer::OnError() {

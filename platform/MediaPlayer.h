@@ -22,7 +22,8 @@
 // - Play plays from the current position, rewinding to the start first when the position is at the
 //   end, and asks for a notification. That notification comes exactly once: when the playback reaches
 //   its end (Successful), when a later Play takes its place (Superseded), when Close or a new Open ends
-//   it (Aborted), or when playback fails (Failure). Play while nothing is open throws.
+//   it (Aborted), or when playback fails (Failure). Play while nothing is open throws. A Play that
+//   takes over while the last frame stands ends when that frame's time is over.
 // - OnNotify runs for each notification, always POSTED: from the event loop, after the handler that
 //   caused it has returned, never inside Play, Close or Open. NotifyValue tells which kind it was.
 //   An exception out of OnNotify goes to the error box (through the framework's Guard).
@@ -39,6 +40,17 @@
 //   the decoder delivers it again a few ms later (that frame is simply painted again). Close and
 //   a new Open drop it.
 // - A sound track is not played: the program shows pictures only.
+//
+// Where a playback ends. The end is the moment the last frame's own time is over, told from the
+// frames' times and the file's duration (the back end marks the frame whose end reaches it), less
+// kEndLeadMs, which the replay's first frame takes to reach the screen. The back end's end of
+// media would come 5 to 8 ms later than that moment (GStreamer's end of stream, its bus, Qt's
+// player), and with the notification, the Play and the repaint after it the last frame of a loop
+// stood 39 to 47 ms instead of its 40 (at 25 frames a second); from the frames' times it stands
+// 35 to 39 ms. The back end, for its part, stands still on the last frame halfway through its time
+// and makes the first frame ready, so that the end of stream never comes and a Play only resumes.
+// A file whose frames do not tell the end (no times, or a duration that the video does not reach,
+// as with a longer sound track) ends at the back end's end of media, as before.
 //
 // Nothing of the media stack is loaded before the first Open: the program does not link Qt
 // Multimedia; the first Open loads the module that holds it (MediaPlayerBackend.h), so an image
@@ -61,6 +73,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -84,12 +97,20 @@ class TMediaPlayerError : public std::runtime_error {
 // Why a notification came, as the control reports it.
 enum class TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 
+// How the player told that a playback had reached its end: by the last frame's own time running
+// out, or by the back end's end of media (files whose frames carry no usable times).
+enum class TPlaybackEnd { None, LastFrameTime, EndOfMedia };
+
 class TMediaPlayer : public QObject {
   Q_OBJECT
 
  public:
   // How long Open waits for the file's verdict before it gives up.
   static constexpr int kOpenTimeoutMs = 10000;
+  // How much earlier than the moment the last frame's own time is over the playback counts as
+  // ended: what the replay's first frame takes from then to the screen (the timer's lateness, the
+  // posted notification, the program's Play, the paint), measured at 0.5 to 4 ms on an X server.
+  static constexpr int kEndLeadMs = 4;
 
   explicit TMediaPlayer(QObject* owner = nullptr);
   ~TMediaPlayer() override;
@@ -120,12 +141,16 @@ class TMediaPlayer : public QObject {
 
   // The widget that draws the picture, while there is one (for tests and the benchmark).
   VideoView* View() const { return view_; }
+  // How the last playback that completed was found to have ended (for tests).
+  TPlaybackEnd LastEnd() const { return lastEnd_; }
 
  private:
   void EnsureMediaStack();
   void ResolveNotification(TMPNotifyValues value);
   void Deliver(TMPNotifyValues value);
   void OnFrame(std::unique_ptr<TVideoFrame> frame);
+  void OnLastFrameOver();
+  void Complete(TPlaybackEnd how);
   void PlaceView();
   void OnStatusChanged(TMediaStatus status);
   void OnError();
@@ -141,6 +166,9 @@ class TMediaPlayer : public QObject {
   // The playback has reached the end of the file; a Play starts from the beginning.
   bool atEnd_ = false;
   TMPNotifyValues notifyValue_ = TMPNotifyValues::nvSuccessful;
+  TPlaybackEnd lastEnd_ = TPlaybackEnd::None;
+  // Runs while the last frame of the file stands: when it fires, the playback has ended.
+  QTimer lastFrameTimer_;
   QPointer<QWidget> display_;
   QRect displayRect_;
   QPointer<VideoView> view_;

@@ -30,6 +30,13 @@ class TVideoFrame {
   // kept from frame to frame, so no image is allocated per frame). False, leaving `target` as it
   // was, for a pixel format it cannot do so; then ToImage does.
   virtual bool ConvertInto(QImage& target) const = 0;
+  // The span of the file the frame stands for, in microseconds from the file's start; -1 each
+  // when the back end does not know it.
+  virtual qint64 StartTime() const = 0;
+  virtual qint64 EndTime() const = 0;
+  // The frame is the file's last one: its end reaches the file's duration. False when either is
+  // unknown; then only the back end's EndOfMedia tells the end of a playback.
+  virtual bool IsLast() const = 0;
 };
 
 // What a trial load of a file made of it.
@@ -60,8 +67,14 @@ class TMediaBackend {
   virtual TMediaVerdict Probe(const QUrl& file, int timeoutMs) = 0;
   // The file to play (an empty URL: none); it is loaded in the background.
   virtual void SetSource(const QUrl& file) = 0;
-  // Plays from the current position; at the end of the file a Play starts from the beginning.
-  virtual void Play() = 0;
+  // Plays from the current position. With `fromStart` the playback has ended (the player has seen
+  // the last frame's time run out, or the end of media), though the back end may not have reached
+  // its own end of media yet: it starts again from the beginning either way, and an end of media
+  // that the old playback reports after this is not passed on.
+  // After a frame marked IsLast the back end may stand still on it, with the first frame made
+  // ready, and report no end of media: the player tells that end by the frame's time. A Play
+  // without `fromStart` then changes nothing.
+  virtual void Play(bool fromStart) = 0;
   virtual void Stop() = 0;
 };
 
@@ -71,7 +84,7 @@ using TMediaBackendFactory = TMediaBackend* (*)(const TMediaEvents& events);
 
 // The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
 // Its name carries the version of the classes above; change it whenever they change.
-#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v2
+#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v3
 extern "C" Q_DECL_EXPORT brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
     const brisolet::platform::TMediaEvents& events);
 

@@ -11,6 +11,7 @@
 #include <QVideoSink>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/MediaPlayerBackend.h"
@@ -189,16 +190,20 @@ class FrameConverter {
 
 class QtVideoFrame : public TVideoFrame {
  public:
-  QtVideoFrame(const QVideoFrame& frame, std::shared_ptr<FrameConverter> scaler)
-      : frame_(frame), converter_(std::move(scaler)) {}
+  QtVideoFrame(const QVideoFrame& frame, std::shared_ptr<FrameConverter> scaler, bool last)
+      : frame_(frame), converter_(std::move(scaler)), last_(last) {}
   QSize Size() const override { return frame_.size(); }
   // The conversion is the costly part; it happens only for the frame that is painted.
   QImage ToImage() const override { return frame_.toImage(); }
   bool ConvertInto(QImage& target) const override { return converter_->Convert(frame_, target); }
+  qint64 StartTime() const override { return frame_.startTime(); }
+  qint64 EndTime() const override { return frame_.endTime(); }
+  bool IsLast() const override { return last_; }
 
  private:
   QVideoFrame frame_;
   std::shared_ptr<FrameConverter> converter_;
+  bool last_ = false;
 };
 
 // Loads `url` in a player of its own on a worker thread, whose event loop carries that player's
@@ -247,6 +252,16 @@ TMediaVerdict CheckFile(const QUrl& url, int timeoutMs) {
 // One QMediaPlayer drawing into a QVideoSink. The connections have this object as their context, so
 // the player's and the sink's signals reach the events on this object's (the GUI) thread, and not
 // at all once it is gone.
+//
+// The loop point. GStreamer posts its end of stream when the last frame's time is over, and Qt's
+// player, when it handles that, waits for the pipeline to pause. Should a first frame be under way
+// then, after a seek to the start, the two wait for each other (Qt's sink hands each frame to the
+// GUI thread and waits for it) until Qt gives up after 300 ms, and so long the last frame stands.
+// So the back end never seeks while that end of stream may be on its way: halfway through the
+// last frame's time it pauses (the frame stays) and seeks to the start at once, so that the end of
+// stream never comes and the next Play only resumes (Hold). When it is too late for that (the last
+// frame came late, the GUI thread being held up), it lets Qt's player reach its end of media and
+// starts again from there.
 class QtMediaBackend : public QObject, public TMediaBackend {
  public:
   explicit QtMediaBackend(const TMediaEvents& events) : events_(events) {
@@ -254,7 +269,14 @@ class QtMediaBackend : public QObject, public TMediaBackend {
     player_ = new QMediaPlayer(this);
     sink_ = new QVideoSink(this);
     player_->setVideoSink(sink_);
+    holdTimer_.setSingleShot(true);
+    holdTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&holdTimer_, &QTimer::timeout, this, [this] { Hold(); });
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+      if (status == QMediaPlayer::EndOfMedia) {
+        holdTimer_.stop();
+        if (EndOfOldPlayback()) return;
+      }
       if (events_.statusChanged) events_.statusChanged(StatusOf(status));
     });
     connect(player_, &QMediaPlayer::errorOccurred, this, [this] {
@@ -278,12 +300,38 @@ class QtMediaBackend : public QObject, public TMediaBackend {
   QtMediaBackend& operator=(const QtMediaBackend&) = delete;
 
   TMediaVerdict Probe(const QUrl& file, int timeoutMs) override { return CheckFile(file, timeoutMs); }
-  void SetSource(const QUrl& file) override { player_->setSource(file); }
-  // At the end of the file Qt's player seeks to the start by itself. (Rewinding and pausing at the
-  // end instead was tried: GStreamer passes on no first frame while paused there, and the loop
-  // point was no shorter, because the next Play comes within a millisecond of the end.)
-  void Play() override { player_->play(); }
-  void Stop() override { player_->stop(); }
+  void SetSource(const QUrl& file) override {
+    Forget();
+    player_->setSource(file);
+  }
+  void Play(bool fromStart) override {
+    if (held_) {
+      // A Play that takes over while the last frame stands has nothing left to play.
+      if (!fromStart) return;
+      held_ = false;
+      rewound_ = true;
+      player_->play();
+      return;
+    }
+    if (fromStart) holdTimer_.stop();
+    if (fromStart && player_->mediaStatus() != QMediaPlayer::EndOfMedia) {
+      if (player_->playbackState() == QMediaPlayer::PlayingState && EndOfStreamMayBeUnderWay()) {
+        playOnAtEnd_ = true;
+        return;
+      }
+      rewound_ = true;
+      player_->setPosition(0);
+      if (player_->playbackState() != QMediaPlayer::PlayingState) player_->play();
+      return;
+    }
+    // After its end of media Qt's player starts from the beginning by itself; elsewhere it goes on
+    // from where it is.
+    player_->play();
+  }
+  void Stop() override {
+    Forget();
+    player_->stop();
+  }
 
  private:
   static TMediaStatus StatusOf(QMediaPlayer::MediaStatus status) {
@@ -299,15 +347,87 @@ class QtMediaBackend : public QObject, public TMediaBackend {
     }
   }
 
-  void Deliver(const QVideoFrame& frame) {
-    if (events_.frameArrived) events_.frameArrived(std::make_unique<QtVideoFrame>(frame, converter_));
+  // The frame's end reaches the file's duration. Qt's duration is whole ms, so the frame's end lies
+  // up to 1 ms beyond it; no more than half a frame, so that the frame before never counts.
+  bool EndsTheFile(const QVideoFrame& frame) const {
+    const qint64 start = frame.startTime();
+    const qint64 end = frame.endTime();
+    const qint64 duration = player_->duration() * 1000;
+    if (start < 0 || end <= start || duration <= 0) return false;
+    const qint64 tolerance = std::min<qint64>(kEndToleranceUs, (end - start) / 2);
+    return end >= duration - tolerance;
   }
+
+  void Deliver(const QVideoFrame& frame) {
+    // The next playback's first frame, made ready while the last one stands.
+    if (held_) return;
+    const bool last = EndsTheFile(frame);
+    if (last) {
+      // An end of media from now on is this playback's own: it comes only after its last frame.
+      rewound_ = false;
+      lastFrameEndUs_ = frame.endTime();
+      // Halfway through the frame's time: after its paint, long before its end.
+      holdTimer_.start(int((frame.endTime() - frame.startTime()) / 2000));
+    }
+    if (events_.frameArrived) events_.frameArrived(std::make_unique<QtVideoFrame>(frame, converter_, last));
+  }
+
+  // GStreamer's end of stream may have been posted already, or may be posted before a seek takes
+  // effect: the position is close to the last frame's end.
+  bool EndOfStreamMayBeUnderWay() const {
+    return player_->position() * 1000 >= lastFrameEndUs_ - kEndOfStreamMarginUs;
+  }
+
+  void Hold() {
+    if (held_ || player_->playbackState() != QMediaPlayer::PlayingState ||
+        player_->mediaStatus() == QMediaPlayer::EndOfMedia || EndOfStreamMayBeUnderWay())
+      return;
+    held_ = true;
+    player_->pause();
+    player_->setPosition(0);
+  }
+
+  // An end of media that the player must not hear of: that of a playback it has ended itself and
+  // replayed (or will replay) since. Qt's player has stopped for it; a replay under way plays on,
+  // from the start again.
+  bool EndOfOldPlayback() {
+    if (playOnAtEnd_) {
+      playOnAtEnd_ = false;
+      rewound_ = true;
+    } else if (!held_ && !rewound_) {
+      return false;
+    }
+    // Qt's player is still inside its own handling of the end.
+    if (rewound_) QMetaObject::invokeMethod(this, [this] { if (rewound_) player_->play(); }, Qt::QueuedConnection);
+    return true;
+  }
+
+  void Forget() {
+    holdTimer_.stop();
+    held_ = false;
+    rewound_ = false;
+    playOnAtEnd_ = false;
+  }
+
+  static constexpr qint64 kEndToleranceUs = 1500;
+  static constexpr qint64 kEndOfStreamMarginUs = 5000;
 
   TMediaEvents events_;
   QMediaPlayer* player_ = nullptr;
   QVideoSink* sink_ = nullptr;
   // Shared with the frames, which may outlive the back end in the picture's widget.
   std::shared_ptr<FrameConverter> converter_ = std::make_shared<FrameConverter>();
+  // Paused on the last frame and sought back to the start (Hold); frames are not passed on.
+  bool held_ = false;
+  // Sought back to the start (or resumed after Hold) for a Play from the start, and no last frame
+  // has come since: an end of media now is the old playback's.
+  bool rewound_ = false;
+  // A Play from the start came while the end of stream may be under way: Qt's player starts again
+  // at its end of media.
+  bool playOnAtEnd_ = false;
+  // The end of the last frame passed on, in microseconds.
+  qint64 lastFrameEndUs_ = 0;
+  QTimer holdTimer_;
 };
 
 }  // namespace

@@ -34,8 +34,10 @@ const std::vector<QColor>& FrameColours() {
   return colours;
 }
 
-QString MakeVideo(const QString& dir, const QString& name, const QString& codec, QSize size, int fps,
-                  const std::vector<QColor>& colours) {
+namespace {
+
+// ffmpeg's input arguments for the frames, one picture file per colour written into `dir`.
+QStringList FrameInput(const QString& dir, const QString& name, QSize size, int fps, const std::vector<QColor>& colours) {
   const QString frames = QDir(dir).filePath(name + QStringLiteral(".frames"));
   QDir().mkpath(frames);
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -43,14 +45,36 @@ QString MakeVideo(const QString& dir, const QString& name, const QString& codec,
     frame.fill(colours[i]);
     frame.save(QDir(frames).filePath(QStringLiteral("f%1.png").arg(i)));
   }
-  const QString out = QDir(dir).filePath(name);
-  QStringList arguments{QStringLiteral("-framerate"), QString::number(fps), QStringLiteral("-i"),
-                        QDir(frames).filePath(QStringLiteral("f%d.png")), QStringLiteral("-c:v"), codec};
+  return {QStringLiteral("-framerate"), QString::number(fps), QStringLiteral("-i"),
+          QDir(frames).filePath(QStringLiteral("f%d.png"))};
+}
+
+QStringList CodecArguments(const QString& codec) {
+  QStringList arguments{QStringLiteral("-c:v"), codec};
   if (codec == QStringLiteral("rawvideo")) arguments << QStringLiteral("-pix_fmt") << QStringLiteral("bgr24");
   if (codec == QStringLiteral("mjpeg"))
     arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuvj420p") << QStringLiteral("-q:v")
               << QStringLiteral("2");
-  arguments << out;
+  return arguments;
+}
+
+}  // namespace
+
+QString MakeVideo(const QString& dir, const QString& name, const QString& codec, QSize size, int fps,
+                  const std::vector<QColor>& colours) {
+  const QString out = QDir(dir).filePath(name);
+  const QStringList arguments = FrameInput(dir, name, size, fps, colours) + CodecArguments(codec) + QStringList{out};
+  return RunFfmpeg(arguments) ? out : QString();
+}
+
+QString MakeVideoWithLongerSound(const QString& dir, const QString& name, QSize size, int fps, double soundSeconds,
+                                 const std::vector<QColor>& colours) {
+  const QString out = QDir(dir).filePath(name);
+  const QStringList sound{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("sine=frequency=440:duration=%1").arg(soundSeconds)};
+  const QStringList arguments = FrameInput(dir, name, size, fps, colours) + sound +
+                                CodecArguments(QStringLiteral("mjpeg")) +
+                                QStringList{QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), out};
   return RunFfmpeg(arguments) ? out : QString();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "MediaFixtures.h"
+#include "MediaPlayerTestSupport.h"
 #include "platform/MediaPlayer.h"
 #include "platform/VideoView.h"
 
@@ -24,19 +25,9 @@ namespace brisolet::platform {
 namespace {
 
 using test::ColourLetter;
-
-// Polls `done` every few ms while the event loop runs. (QTest::qWaitFor hands the event loop its
-// whole remaining time at once, and with frames arriving all the time it would only come back once
-// the video has ended: it would miss every frame but the last.)
-template <class Predicate>
-bool WaitUntil(Predicate done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(5);
-  }
-  return true;
-}
+using test::DisplayWindow;
+using test::Names;
+using test::WaitUntil;
 
 constexpr int kWaitMs = 8000;
 // Every test video: 4 frames (red, green, blue, yellow) of 160 x 120 at 5 frames a second.
@@ -45,38 +36,6 @@ constexpr QSize kVideoSize(160, 120);
 struct Videos {
   QTemporaryDir dir;
   QString raw, msvideo1, mjpeg, unknownCodec, text, audio;
-};
-
-const char* NotifyName(TMPNotifyValues value) {
-  switch (value) {
-    case TMPNotifyValues::nvSuccessful: return "Successful";
-    case TMPNotifyValues::nvSuperseded: return "Superseded";
-    case TMPNotifyValues::nvAborted: return "Aborted";
-    case TMPNotifyValues::nvFailure: return "Failure";
-  }
-  return "?";
-}
-
-std::string Names(const std::vector<TMPNotifyValues>& values) {
-  std::string out;
-  for (TMPNotifyValues v : values) out += std::string(out.empty() ? "" : ",") + NotifyName(v);
-  return out;
-}
-
-// A top-level window standing for ShowPanel or SaverMovePanel, magenta so that the picture is told
-// from it.
-class DisplayWindow : public QWidget {
- public:
-  DisplayWindow() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(255, 0, 255));
-    setPalette(palette);
-    setAutoFillBackground(true);
-    resize(240, 180);
-    show();
-  }
-  char At(QPoint point) { return ColourLetter(grab().toImage().pixelColor(point)); }
-  char At(int x, int y) { return At(QPoint(x, y)); }
 };
 
 class MediaPlayerTest : public testing::Test {
