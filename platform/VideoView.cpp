@@ -53,6 +53,11 @@ void VideoView::Clear() {
 
 void VideoView::SetDirectToScreen(bool on) {
   directWanted_ = on;
+  // The display window moves the view with it (the saver's moving panel).
+  if (parentWidget()) {
+    if (on) parentWidget()->installEventFilter(this);
+    else parentWidget()->removeEventFilter(this);
+  }
   if (!on) {
     direct_.reset();
     putDirectly_ = false;
@@ -89,6 +94,45 @@ bool VideoView::PutStraightOn() {
   // The window went away or was replaced: a new connection is tried with the next picture.
   direct_.reset();
   return false;
+}
+
+void VideoView::SettleDirectPuts() {
+  if (direct_) direct_->Sync();
+}
+
+// The pictures put straight on travel on a connection of their own, so the server may carry out
+// one sent just before the view moves, shrinks or hides after Qt's own paint of what lies beneath
+// its old place, leaving a piece of old picture that nothing paints over again. Qt paints that
+// place later, from the event loop: the puts are waited for first.
+void VideoView::moveEvent(QMoveEvent* event) {
+  SettleDirectPuts();
+  QWidget::moveEvent(event);
+}
+
+void VideoView::resizeEvent(QResizeEvent* event) {
+  SettleDirectPuts();
+  QWidget::resizeEvent(event);
+}
+
+void VideoView::hideEvent(QHideEvent* event) {
+  SettleDirectPuts();
+  QWidget::hideEvent(event);
+}
+
+bool VideoView::event(QEvent* event) {
+  if (directWanted_ && parentWidget()) {
+    if (event->type() == QEvent::ParentAboutToChange) parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange) parentWidget()->installEventFilter(this);
+  }
+  return QWidget::event(event);
+}
+
+bool VideoView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget()) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide) SettleDirectPuts();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void VideoView::ConvertPending() {

@@ -57,6 +57,11 @@ class VideoView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ConvertPending();
@@ -66,6 +71,8 @@ class VideoView : public QWidget {
   // Shows the current picture: straight onto the screen where it may, else through a paint.
   void ShowPicture();
   bool PutStraightOn();
+  // Waits until the X server has carried out the pictures put so far (see moveEvent).
+  void SettleDirectPuts();
 
   std::unique_ptr<TVideoFrame> pending_;
   // pending_ is the frame to keep as the first.
