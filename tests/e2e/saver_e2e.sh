@@ -242,6 +242,28 @@ case "$case_name" in
     [ "$c" = black ] || fail "beside the panel is $c"
     end_saver_with_key
     ;;
+  video_floats)
+    # The panel moving 3 and 2 pixels every 20 ms while the frames go straight onto the screen: the
+    # screen shows the panel alone where it is now, nothing left behind where it was. A shot may
+    # catch the X server between the parts of one move, so not every shot need be clean; a piece of
+    # old picture left behind would spoil every shot after it.
+    make_video "$work/clip.avi"
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3 \
+      Effect=1 HstepF=3 VstepF=2 EffectSpeed=20
+    start_saver
+    sleep 1
+    clean=0 boxes=""
+    for _ in 1 2 3 4 5 6; do
+      take_shot
+      box=$(drawn_box)
+      boxes="$boxes $box"
+      [ "${box%%+*}" = "320x240" ] && [ "$(drawn_pixels)" = "76800" ] && clean=$((clean + 1))
+      sleep 0.25
+    done
+    [ "$clean" -ge 4 ] || fail "only $clean of 6 shots show the panel alone:$boxes"
+    [ "$(echo "$boxes" | tr ' ' '\n' | sort -u | grep -c .)" -ge 4 ] || fail "the panel did not move:$boxes"
+    end_saver_with_key
+    ;;
   video_missing)
     write_design VideoImage=1 FileName="$work/gone.avi" Effect=1
     start_saver
