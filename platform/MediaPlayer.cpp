@@ -157,12 +157,12 @@ void TMediaPlayer::OnFrame(std::unique_ptr<TVideoFrame> frame) {
   // Frames still queued from a file closed since are not this opening's.
   if (!open_ || !sourceReady_ || !frame) return;
   if (frame->IsLast()) {
-    // The playback ends when the last frame's own time is over; the back end's end of media would
-    // come 5 ms or more after that. A little earlier still (kEndLeadMs), so that the replay's
-    // first frame, which reaches the screen through the notification, the program's Play and a
-    // paint, replaces this one no later than its time.
+    // The playback ends when the last frame's own time is over; the back end's end of media comes
+    // only after that. A little earlier still (kEndLeadMs, up to half the frame's time), so that
+    // the replay's first frame, which reaches the screen through the notification, the program's
+    // Play and a paint, replaces this one no later than its time.
     const qint64 shownMs = (frame->EndTime() - frame->StartTime() + 500) / 1000;
-    lastFrameTimer_.start(int(std::max<qint64>(0, shownMs - kEndLeadMs)));
+    lastFrameTimer_.start(int(shownMs - std::min<qint64>(kEndLeadMs, shownMs / 2)));
   }
   if (!view_) return;
   const QSize before = view_->FrameSize();

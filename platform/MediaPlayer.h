@@ -43,12 +43,13 @@
 //
 // Where a playback ends. The end is the moment the last frame's own time is over, told from the
 // frames' times and the file's duration (the back end marks the frame whose end reaches it), less
-// kEndLeadMs, which the replay's first frame takes to reach the screen. The back end's end of
-// media would come 5 to 8 ms later than that moment (GStreamer's end of stream, its bus, Qt's
-// player), and with the notification, the Play and the repaint after it the last frame of a loop
-// stood 39 to 47 ms instead of its 40 (at 25 frames a second); from the frames' times it stands
-// 35 to 39 ms. The back end, for its part, stands still on the last frame halfway through its time
-// and makes the first frame ready, so that the end of stream never comes and a Play only resumes.
+// kEndLeadMs, which the replay's first frame may take to reach the screen. The back end's end of
+// media comes only after that moment (GStreamer's end of stream, its bus, Qt's player), and with
+// the notification, the Play and the repaint after it the last frame of a loop stood 39 to 47 ms
+// instead of its 40 (at 25 frames a second); from the frames' times it stands 30 to 37 ms. The back end, for its part, stands still on the last frame halfway through its time
+// and makes the first frame ready, so that the end of stream never comes and a Play only resumes;
+// it starts the replay a little into the first frame, by the delay its sink adds to every frame,
+// so that the second frame follows the kept first one by its own time (41 to 43 ms, not 56).
 // A file whose frames do not tell the end (no times, or a duration that the video does not reach,
 // as with a longer sound track) ends at the back end's end of media, as before.
 //
@@ -108,9 +109,12 @@ class TMediaPlayer : public QObject {
   // How long Open waits for the file's verdict before it gives up.
   static constexpr int kOpenTimeoutMs = 10000;
   // How much earlier than the moment the last frame's own time is over the playback counts as
-  // ended: what the replay's first frame takes from then to the screen (the timer's lateness, the
-  // posted notification, the program's Play, the paint), measured at 0.5 to 4 ms on an X server.
-  static constexpr int kEndLeadMs = 4;
+  // ended. What the replay's first frame takes from then to the screen (the timer's lateness, the
+  // posted notification, the program's Play, the paint and the X server's round trip), beyond
+  // what the last frame itself took, was 1 ms typically and 4 ms in 1 of 20 loop points; in a
+  // few loop points in a hundred a thread of the program or the X server was held up for 4 to
+  // 8 ms more on these shared machines. At 8 ms early the last frame stands 30 to 37 ms of its 40.
+  static constexpr int kEndLeadMs = 8;
 
   explicit TMediaPlayer(QObject* owner = nullptr);
   ~TMediaPlayer() override;

@@ -2,6 +2,7 @@
 // libbrisolet_media.so that TMediaPlayer loads at its first Open. Only this module links Qt
 // Multimedia.
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMediaPlayer>
 #include <QObject>
@@ -310,6 +311,7 @@ class QtMediaBackend : public QObject, public TMediaBackend {
       if (!fromStart) return;
       held_ = false;
       rewound_ = true;
+      resumedAt_.start();
       player_->play();
       return;
     }
@@ -320,7 +322,7 @@ class QtMediaBackend : public QObject, public TMediaBackend {
         return;
       }
       rewound_ = true;
-      player_->setPosition(0);
+      player_->setPosition(StartMs());
       if (player_->playbackState() != QMediaPlayer::PlayingState) player_->play();
       return;
     }
@@ -361,6 +363,7 @@ class QtMediaBackend : public QObject, public TMediaBackend {
   void Deliver(const QVideoFrame& frame) {
     // The next playback's first frame, made ready while the last one stands.
     if (held_) return;
+    MeasureResumeDelay(frame);
     const bool last = EndsTheFile(frame);
     if (last) {
       // An end of media from now on is this playback's own: it comes only after its last frame.
@@ -384,7 +387,34 @@ class QtMediaBackend : public QObject, public TMediaBackend {
       return;
     held_ = true;
     player_->pause();
-    player_->setPosition(0);
+    player_->setPosition(StartMs());
+  }
+
+  void MeasureResumeDelay(const QVideoFrame& frame) {
+    if (resumedAt_.isValid()) {
+      // Each measurement is the sink's latency and some wait for the GUI thread: the least is the
+      // latency.
+      const qint64 delayUs = resumedAt_.nsecsElapsed() / 1000;
+      resumeDelayUs_ = resumeDelayUs_ < 0 ? delayUs : std::min(resumeDelayUs_, delayUs);
+      resumedAt_.invalidate();
+    }
+    if (frame.startTime() != 0 || frame.endTime() <= 0) return;
+    firstFrameUs_ = frame.endTime();
+    // Before the first resume: the first frame comes twice at the start of a playback, when the
+    // pipeline is ready (paused) and when it plays, the sink's latency after that.
+    if (resumeDelayUs_ < 0 && firstFrameAt_.isValid()) guessedDelayUs_ = firstFrameAt_.nsecsElapsed() / 1000;
+    firstFrameAt_.start();
+  }
+
+  // Where a replay starts in the file. Qt's pipeline counts as live, so its sink shows each frame
+  // its processing deadline (15 ms here) after the frame's time: after a resume the first frame
+  // would come that late, and every frame after it, while the player has put up its kept copy of
+  // the first frame at once. Starting that far into the first frame makes the second one follow
+  // the replay's start by its own time. The delay is what resumes took so far, up to half a frame.
+  qint64 StartMs() const {
+    const qint64 delayUs = resumeDelayUs_ >= 0 ? resumeDelayUs_ : guessedDelayUs_;
+    if (delayUs <= 0 || firstFrameUs_ <= 0) return 0;
+    return std::min(delayUs, firstFrameUs_ / 2) / 1000;
   }
 
   // An end of media that the player must not hear of: that of a playback it has ended itself and
@@ -404,6 +434,9 @@ class QtMediaBackend : public QObject, public TMediaBackend {
 
   void Forget() {
     holdTimer_.stop();
+    resumedAt_.invalidate();
+    firstFrameAt_.invalidate();
+    firstFrameUs_ = 0;
     held_ = false;
     rewound_ = false;
     playOnAtEnd_ = false;
@@ -427,6 +460,16 @@ class QtMediaBackend : public QObject, public TMediaBackend {
   bool playOnAtEnd_ = false;
   // The end of the last frame passed on, in microseconds.
   qint64 lastFrameEndUs_ = 0;
+  // The end of the file's first frame, in microseconds (0 until it has come).
+  qint64 firstFrameUs_ = 0;
+  // Since the last resume from Hold, until the first frame after it.
+  QElapsedTimer resumedAt_;
+  // The least time from a resume to the first frame, in microseconds; -1 before the first.
+  qint64 resumeDelayUs_ = -1;
+  // Until then, the time between the first frame's two deliveries (0: none seen).
+  qint64 guessedDelayUs_ = 0;
+  // Since the first frame was last passed on.
+  QElapsedTimer firstFrameAt_;
   QTimer holdTimer_;
 };
 
