@@ -17,6 +17,7 @@
 #include "motion/Placement.h"
 #include "platform/Application.h"
 #include "platform/Picture.h"
+#include "platform/VideoView.h"
 
 namespace brisolet {
 
@@ -140,6 +141,9 @@ void TSaverForm::FormShow() {
     // A video that cannot be opened stops the show here; the framework reports the error.
     MediaPlayer1->Open();
     MediaPlayer1->SetDisplay(SaverMovePanel);
+    // Nothing overlaps the panel, so on an X screen the frames may go straight onto the window,
+    // past Qt's paint round (a good part of what a video costs).
+    if (platform::VideoView* view = MediaPlayer1->View()) view->SetDirectToScreen(true);
     MediaPlayer1->Play();
     motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.Hsize, SaverData.Vsize, Left, Top);
     MediaPlayer1->SetDisplayRect(QRect(0, 0, SaverData.Hsize, SaverData.Vsize));
