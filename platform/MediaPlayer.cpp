@@ -119,9 +119,9 @@ void TMediaPlayer::Play() {
   atEnd_ = false;
   if (fromStart) lastFrameTimer_.stop();
   // The back end's first frame comes some ms after the rewind: the kept one stands in for it from
-  // now on. Painted here and now, before the back end is asked to resume, so that what the back end
-  // sets in motion cannot put it off.
-  if (fromStart && view_ && view_->ShowFirstFrame()) view_->repaint();
+  // now on. On the screen here and now, before the back end is asked to resume, so that what the
+  // back end sets in motion cannot put it off: painted, unless the view has put it straight on.
+  if (fromStart && view_ && view_->ShowFirstFrame() && !view_->PutDirectly()) view_->repaint();
   backend_->Play(fromStart);
 }
 
