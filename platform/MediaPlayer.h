@@ -46,7 +46,7 @@
 // kEndLeadMs, which the replay's first frame may take to reach the screen. The back end's end of
 // media comes only after that moment (GStreamer's end of stream, its bus, Qt's player), and with
 // the notification, the Play and the repaint after it the last frame of a loop stood 39 to 47 ms
-// instead of its 40 (at 25 frames a second); from the frames' times it stands 30 to 37 ms. The back end, for its part, stands still on the last frame halfway through its time
+// instead of its 40 (at 25 frames a second); from the frames' times it stands 28 to 38 ms. The back end, for its part, stands still on the last frame halfway through its time
 // and makes the first frame ready, so that the end of stream never comes and a Play only resumes;
 // it starts the replay a little into the first frame, by the delay its sink adds to every frame,
 // so that the second frame follows the kept first one by its own time (41 to 43 ms, not 56).
@@ -113,7 +113,7 @@ class TMediaPlayer : public QObject {
   // posted notification, the program's Play, the paint and the X server's round trip), beyond
   // what the last frame itself took, was 1 ms typically and 4 ms in 1 of 20 loop points; in a
   // few loop points in a hundred a thread of the program or the X server was held up for 4 to
-  // 8 ms more on these shared machines. At 8 ms early the last frame stands 30 to 37 ms of its 40.
+  // 8 ms more on these shared machines. At 8 ms early the last frame stands 28 to 38 ms of its 40.
   static constexpr int kEndLeadMs = 8;
 
   explicit TMediaPlayer(QObject* owner = nullptr);
