@@ -46,10 +46,11 @@
 // kEndLeadMs, which the replay's first frame may take to reach the screen. The back end's end of
 // media comes only after that moment (GStreamer's end of stream, its bus, Qt's player), and with
 // the notification, the Play and the repaint after it the last frame of a loop stood 39 to 47 ms
-// instead of its 40 (at 25 frames a second); from the frames' times it stands 28 to 38 ms. The back end, for its part, stands still on the last frame halfway through its time
-// and makes the first frame ready, so that the end of stream never comes and a Play only resumes;
-// it starts the replay a little into the first frame, by the delay its sink adds to every frame,
-// so that the second frame follows the kept first one by its own time (41 to 43 ms, not 56).
+// instead of its 40 (at 25 frames a second); from the frames' times it stands 28 to 38 ms. The
+// back end, for its part, stands still on the last frame halfway through its time and makes the
+// first frame ready, so that the end of stream never comes and a Play only resumes; it starts
+// the replay a little into the first frame, by the delay its sink adds to every frame, so that
+// the second frame follows the kept first one by about its own time (40 to 46 ms, not 56).
 // A file whose frames do not tell the end (no times, or a duration that the video does not reach,
 // as with a longer sound track) ends at the back end's end of media, as before.
 //

@@ -2,12 +2,12 @@
 // once, when its last frame's time is over, and the replay starts again from the first frame; a
 // Play that takes over goes on from where the playback stands; Close and Open while the last frame
 // stands end the playback and nothing more comes of it.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,8 +55,10 @@ class MediaLoopTest : public testing::Test {
     videos_ = new Videos;
     ASSERT_TRUE(videos_->dir.isValid());
     const QString dir = videos_->dir.path();
-    videos_->raw = test::MakeVideo(dir, QStringLiteral("raw.avi"), QStringLiteral("rawvideo"), kVideoSize, kFps);
-    videos_->mjpeg = test::MakeVideo(dir, QStringLiteral("mjpeg.avi"), QStringLiteral("mjpeg"), kVideoSize, kFps);
+    videos_->raw =
+        test::MakeVideo(dir, QStringLiteral("raw.avi"), QStringLiteral("rawvideo"), kVideoSize, kFps);
+    videos_->mjpeg =
+        test::MakeVideo(dir, QStringLiteral("mjpeg.avi"), QStringLiteral("mjpeg"), kVideoSize, kFps);
     videos_->longerSound =
         test::MakeVideoWithLongerSound(dir, QStringLiteral("sound.mkv"), kVideoSize, kFps, 1.5);
     videos_->slow = test::MakeVideo(dir, QStringLiteral("slow.avi"), QStringLiteral("mjpeg"), kVideoSize, 4);
@@ -152,9 +154,10 @@ TEST_P(MediaLoopCaseTest, EachPlaybackEndsOnceAtItsLastFrameAndTheReplayStartsAt
     EXPECT_EQ(shownAtNotification[i], 'Y') << "the notification comes after the last frame has come";
     if (c.end != TPlaybackEnd::None) {
       EXPECT_EQ(int(ends[i]), int(c.end))
-          << (c.end == TPlaybackEnd::LastFrameTime ? "the end is told by the last frame's time, before the back "
-                                                     "end's end of media"
-                                                   : "the back end's end of media ends this file's playbacks");
+          << (c.end == TPlaybackEnd::LastFrameTime
+                  ? "the end is told by the last frame's time, before the back "
+                    "end's end of media"
+                  : "the back end's end of media ends this file's playbacks");
     }
   }
   EXPECT_EQ(window.At(kCentre), 'Y') << "the last frame stays after the last playback";
@@ -166,10 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"MotionJpegAtOnce", &Videos::mjpeg, Replay::AtOnce, TPlaybackEnd::LastFrameTime, {}},
         LoopCase{"UncompressedAtOnce", &Videos::raw, Replay::AtOnce, TPlaybackEnd::LastFrameTime, {}},
         LoopCase{"MotionJpegLater", &Videos::mjpeg, Replay::Later, TPlaybackEnd::LastFrameTime, {}},
-        LoopCase{"MotionJpegStallThroughTheLastFrame", &Videos::mjpeg, Replay::AtOnce, TPlaybackEnd::None, {'Y', 350}},
+        LoopCase{"MotionJpegStallThroughTheLastFrame",
+                 &Videos::mjpeg,
+                 Replay::AtOnce,
+                 TPlaybackEnd::None,
+                 {'Y', 350}},
         // The last frame comes 60 ms late, when 40 ms of its time are left.
         LoopCase{"MotionJpegLateLastFrame", &Videos::mjpeg, Replay::AtOnce, TPlaybackEnd::None, {'B', 160}},
-        LoopCase{"MotionJpegLateLastFrameReplayLater", &Videos::mjpeg, Replay::Later, TPlaybackEnd::None, {'B', 160}},
+        LoopCase{"MotionJpegLateLastFrameReplayLater",
+                 &Videos::mjpeg,
+                 Replay::Later,
+                 TPlaybackEnd::None,
+                 {'B', 160}},
         // Its video ends before the file's duration: no frame is known as the last.
         LoopCase{"LongerSoundAtOnce", &Videos::longerSound, Replay::AtOnce, TPlaybackEnd::EndOfMedia, {}},
         LoopCase{"LongerSoundLater", &Videos::longerSound, Replay::Later, TPlaybackEnd::EndOfMedia, {}}),
@@ -210,7 +221,9 @@ TEST_P(MediaSupersedeTest, APlayThatTakesOverGoesOnFromWhereThePlaybackStands) {
 INSTANTIATE_TEST_SUITE_P(Supersede, MediaSupersedeTest,
                          testing::Values(SupersedeCase{"WhileTheSecondFrameStands", 'G', "GBY"},
                                          SupersedeCase{"WhileTheLastFrameStands", 'Y', "Y"}),
-                         [](const testing::TestParamInfo<SupersedeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SupersedeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct EndCase {
   const char* name;
@@ -256,10 +269,11 @@ TEST_P(MediaEndWhileLastFrameTest, ClosingOrOpeningWhileTheLastFrameStandsAborts
   EXPECT_EQ(OwnColours(seen, 'K'), "RGBY") << "the file opened again plays from its start";
 }
 
-INSTANTIATE_TEST_SUITE_P(EndWhileLastFrame, MediaEndWhileLastFrameTest,
-                         testing::Values(EndCase{"CloseAsItComes", false, 0}, EndCase{"CloseWhileItStands", false, 170},
-                                         EndCase{"OpenAsItComes", true, 0}, EndCase{"OpenWhileItStands", true, 170}),
-                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    EndWhileLastFrame, MediaEndWhileLastFrameTest,
+    testing::Values(EndCase{"CloseAsItComes", false, 0}, EndCase{"CloseWhileItStands", false, 170},
+                    EndCase{"OpenAsItComes", true, 0}, EndCase{"OpenWhileItStands", true, 170}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brisolet::platform

@@ -7,7 +7,6 @@
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
-
 #include <string>
 #include <vector>
 
@@ -31,10 +30,14 @@ bool WaitUntil(Predicate done, int ms) {
 
 inline const char* NotifyName(platform::TMPNotifyValues value) {
   switch (value) {
-    case platform::TMPNotifyValues::nvSuccessful: return "Successful";
-    case platform::TMPNotifyValues::nvSuperseded: return "Superseded";
-    case platform::TMPNotifyValues::nvAborted: return "Aborted";
-    case platform::TMPNotifyValues::nvFailure: return "Failure";
+    case platform::TMPNotifyValues::nvSuccessful:
+      return "Successful";
+    case platform::TMPNotifyValues::nvSuperseded:
+      return "Superseded";
+    case platform::TMPNotifyValues::nvAborted:
+      return "Aborted";
+    case platform::TMPNotifyValues::nvFailure:
+      return "Failure";
   }
   return "?";
 }
