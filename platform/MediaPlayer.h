@@ -144,7 +144,8 @@ class TMediaPlayer : public QObject {
   TMPNotifyValues NotifyValue() const { return notifyValue_; }
   std::function<void()> OnNotify;
 
-  // The widget that draws the picture, while there is one (for tests and the benchmark).
+  // The widget that draws the picture, while there is one: the saver lets it put frames straight
+  // onto the screen (VideoView::SetDirectToScreen); tests read it.
   VideoView* View() const { return view_; }
   // How the last playback that completed was found to have ended (for tests).
   TPlaybackEnd LastEnd() const { return lastEnd_; }
