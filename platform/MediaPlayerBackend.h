@@ -30,6 +30,12 @@ class TVideoFrame {
   // kept from frame to frame, so no image is allocated per frame). False, leaving `target` as it
   // was, for a pixel format it cannot do so; then ToImage does.
   virtual bool ConvertInto(QImage& target) const = 0;
+  // The picture stretched to fill `target`, a Format_RGB32 image of another size: each pixel shows
+  // the frame's pixel nearest to its centre (as VideoView's own stretch does), converted a few rows
+  // at a time, so that no picture of the frame's size is written and read again on the way. False,
+  // leaving `target` as it was, for a format it cannot do so; then ConvertInto and the view's
+  // stretch do.
+  virtual bool StretchInto(QImage& target) const = 0;
   // The span of the file the frame stands for, in microseconds from the file's start; -1 each
   // when the back end does not know it.
   virtual qint64 StartTime() const = 0;
@@ -84,7 +90,7 @@ using TMediaBackendFactory = TMediaBackend* (*)(const TMediaEvents& events);
 
 // The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
 // Its name carries the version of the classes above; change it whenever they change.
-#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v3
+#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v4
 extern "C" Q_DECL_EXPORT brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
     const brisolet::platform::TMediaEvents& events);
 

@@ -27,6 +27,7 @@ void VideoView::SetFrame(std::unique_ptr<TVideoFrame> frame, bool keepAsFirst) {
   // A first frame replaced before it was painted is converted now, or it would not be kept.
   if (pending_ && pendingIsFirst_) ConvertPending();
   frameSize_ = frame->Size();
+  unconverted_.reset();
   pending_ = std::move(frame);
   pendingIsFirst_ = keepAsFirst;
   ShowPicture();
@@ -35,6 +36,7 @@ void VideoView::SetFrame(std::unique_ptr<TVideoFrame> frame, bool keepAsFirst) {
 bool VideoView::ShowFirstFrame() {
   if (firstImage_.isNull()) return false;
   pending_.reset();
+  unconverted_.reset();
   pendingIsFirst_ = false;
   image_ = firstImage_;
   frameSize_ = image_.size();
@@ -44,6 +46,7 @@ bool VideoView::ShowFirstFrame() {
 
 void VideoView::Clear() {
   pending_.reset();
+  unconverted_.reset();
   pendingIsFirst_ = false;
   image_ = QImage();
   firstImage_ = QImage();
@@ -79,10 +82,17 @@ bool VideoView::PutStraightOn() {
     }
     direct_->Reserve(size());
   }
+  QImage& canvas = direct_->Canvas(size());
+  // A widened or narrowed frame is converted a few rows at a time straight into the canvas; the
+  // frame is kept, and turned into the view's own picture only if Qt paints the view (a move, an
+  // exposure). A first frame to keep takes the long way, as its picture is kept.
+  if (pending_ && !pendingIsFirst_ && pending_->Size() != size() && pending_->StretchInto(canvas)) {
+    unconverted_ = std::move(pending_);
+    return PutCanvasOrDrop();
+  }
   // Converted now: the picture goes out at once instead of at the next paint.
   if (pending_) ConvertPending();
   if (image_.isNull()) return false;
-  QImage& canvas = direct_->Canvas(size());
   if (image_.size() == size()) {
     for (int y = 0; y < height(); ++y)
       std::memcpy(canvas.scanLine(y), image_.constScanLine(y), std::size_t(width()) * 4);
@@ -90,8 +100,13 @@ bool VideoView::PutStraightOn() {
     if (tableFor_ != std::pair{image_.size(), size()}) PrepareStretch();
     StretchRect(canvas, QPoint(0, 0), rect());
   }
+  return PutCanvasOrDrop();
+}
+
+bool VideoView::PutCanvasOrDrop() {
   if (direct_->PutCanvas(rect(), QPoint(0, 0))) return true;
-  // The window went away or was replaced: a new connection is tried with the next picture.
+  // The window went away or was replaced: a new connection is tried with the next picture, and
+  // this one is painted through Qt.
   direct_.reset();
   return false;
 }
@@ -194,6 +209,7 @@ bool VideoView::StretchStraightIn(QPainter& painter, const QRect& area) {
 
 void VideoView::paintEvent(QPaintEvent* event) {
   // Converted here rather than on arrival: only the frame that is actually painted costs it.
+  if (!pending_ && unconverted_) pending_ = std::move(unconverted_);
   if (pending_) ConvertPending();
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -71,10 +71,13 @@ class VideoView : public QWidget {
   // Shows the current picture: straight onto the screen where it may, else through a paint.
   void ShowPicture();
   bool PutStraightOn();
+  bool PutCanvasOrDrop();
   // Waits until the X server has carried out the pictures put so far (see moveEvent).
   void SettleDirectPuts();
 
   std::unique_ptr<TVideoFrame> pending_;
+  // The frame last put straight onto the screen without becoming image_; a paint converts it.
+  std::unique_ptr<TVideoFrame> unconverted_;
   // pending_ is the frame to keep as the first.
   bool pendingIsFirst_ = false;
   // The kept first frame (Format_RGB32), shared with image_ while it is shown.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/MediaPlayerBackend.h"
 
@@ -56,6 +57,10 @@ SourceFormat SwsFormatOf(QVideoFrameFormat::PixelFormat format) {
   }
 }
 
+bool IsYuv420(AVPixelFormat format) {
+  return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_NV12 || format == AV_PIX_FMT_NV21;
+}
+
 bool IsYuv(AVPixelFormat format) {
   switch (format) {
     case AV_PIX_FMT_YUV420P:
@@ -77,7 +82,10 @@ bool IsYuv(AVPixelFormat format) {
 class FrameConverter {
  public:
   FrameConverter() = default;
-  ~FrameConverter() { sws_freeContext(context_); }
+  ~FrameConverter() {
+    sws_freeContext(context_);
+    for (SwsContext* context : bandContexts_) sws_freeContext(context);
+  }
   FrameConverter(const FrameConverter&) = delete;
   FrameConverter& operator=(const FrameConverter&) = delete;
 
@@ -86,6 +94,10 @@ class FrameConverter {
     const QVideoFrameFormat format = source.surfaceFormat();
     if (ConvertPacked(source, format.pixelFormat(), target)) return true;
     const SourceFormat from = SwsFormatOf(format.pixelFormat());
+    // libswscale's vector code writes a row's last pixels wrongly (black) into rows that do not
+    // end on a 64-byte line, as a picture 66 pixels wide has them: such a picture is made band by
+    // band through a buffer of whole lines.
+    if (IsYuv420(from.format) && target.bytesPerLine() % 64 != 0) return Stretch(source, target, true);
     const QSize size = source.size();
     if (from.format == AV_PIX_FMT_NONE || size.isEmpty()) return false;
     if (format.scanLineDirection() != QVideoFrameFormat::TopToBottom || format.isMirrored()) return false;
@@ -122,7 +134,98 @@ class FrameConverter {
     return rows == target.height();
   }
 
+  // The frame stretched (nearest pixel, sampled at the centres) to fill `target`: libswscale turns
+  // a band of kBandRows rows at a time into RGB in a buffer small enough to stay in the cache, and
+  // the target's rows are picked from it. Against converting the whole frame first and stretching
+  // that, no picture of the frame's size is written and read back: measured in the saver, 640 x 480
+  // Motion JPEG at 800 x 600, about a tenth less CPU for the whole program.
+  bool Stretch(const QVideoFrame& source, QImage& target, bool sameSize = false) {
+    const QSize size = source.size();
+    if (target.format() != QImage::Format_RGB32 || target.isNull() || size.isEmpty()) return false;
+    if ((target.size() == size) != sameSize) return false;
+    const QVideoFrameFormat format = source.surfaceFormat();
+    const SourceFormat from = SwsFormatOf(format.pixelFormat());
+    // 4:2:0 only (what GStreamer's JPEG decoder gives, and most video): other layouts take the
+    // long way.
+    if (!IsYuv420(from.format)) return false;
+    // An odd last row shares its chroma row with none: the bands were not shown to match the
+    // whole frame there either.
+    if (size.height() % 2 != 0) return false;
+    if (format.scanLineDirection() != QVideoFrameFormat::TopToBottom || format.isMirrored()) return false;
+    const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
+    const int space = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    const Key key{size, target.size(), from.format, full, space};
+    if (!(key == bandKey_)) {
+      for (SwsContext*& context : bandContexts_) {
+        sws_freeContext(context);
+        context = nullptr;
+      }
+      bandKey_ = Key{};
+      const int lastRows = size.height() % kBandRows;
+      bandContexts_[0] = BandContext(size.width(), kBandRows, from.format, full, space);
+      if (lastRows != 0) bandContexts_[1] = BandContext(size.width(), lastRows, from.format, full, space);
+      if (!bandContexts_[0] || (lastRows != 0 && !bandContexts_[1])) return false;
+      // Rows of whole 64-byte lines: libswscale's vector code may write up to a line past a row.
+      bandStride_ = (size.width() * 4 + 63) / 64 * 64;
+      band_.assign(std::size_t(bandStride_ / 4) * (kBandRows + 1), 0);
+      columns_.resize(std::size_t(target.width()));
+      for (int x = 0; x < target.width(); ++x)
+        columns_[std::size_t(x)] = int((qint64(2 * x + 1) * size.width()) / (qint64(2) * target.width()));
+      rows_.resize(std::size_t(target.height()));
+      for (int y = 0; y < target.height(); ++y)
+        rows_[std::size_t(y)] = int((qint64(2 * y + 1) * size.height()) / (qint64(2) * target.height()));
+      bandKey_ = key;
+    }
+    QVideoFrame frame(source);
+    if (!frame.map(QVideoFrame::ReadOnly)) return false;
+    const int planeCount = std::min(frame.planeCount(), 4);
+    // The chroma rows of 4:2:0 each stand for two rows of the frame.
+    auto shift = [](int plane) { return plane > 0 ? 1 : 0; };
+    int have = -1;  // the first frame row in band_
+    bool ok = true;
+    const int width = target.width();
+    const int* columns = columns_.data();
+    for (int y = 0; y < target.height() && ok; ++y) {
+      const int row = rows_[std::size_t(y)];
+      if (have < 0 || row >= have + kBandRows) {
+        have = row - row % kBandRows;
+        const int rowsHere = std::min(kBandRows, size.height() - have);
+        const uint8_t* planes[4] = {};
+        int strides[4] = {};
+        for (int i = 0; i < planeCount; ++i) {
+          strides[i] = frame.bytesPerLine(i);
+          planes[i] = frame.bits(i) + qsizetype(have >> shift(i)) * strides[i];
+        }
+        if (from.swapChroma) {
+          std::swap(planes[1], planes[2]);
+          std::swap(strides[1], strides[2]);
+        }
+        uint8_t* out[4] = {reinterpret_cast<uint8_t*>(band_.data()), nullptr, nullptr, nullptr};
+        const int outStrides[4] = {bandStride_, 0, 0, 0};
+        SwsContext* context = rowsHere == kBandRows ? bandContexts_[0] : bandContexts_[1];
+        ok = sws_scale(context, planes, strides, 0, rowsHere, out, outStrides) == rowsHere;
+      }
+      auto* line = reinterpret_cast<quint32*>(target.scanLine(y));
+      const quint32* in = band_.data() + std::size_t(row - have) * std::size_t(bandStride_ / 4);
+      for (int x = 0; x < width; ++x) line[x] = in[columns[x]];
+    }
+    frame.unmap();
+    return ok;
+  }
+
  private:
+  // Rows per band: a multiple of the chroma's two rows, 20 kB of RGB for a 640-pixel frame.
+  static constexpr int kBandRows = 8;
+
+  static SwsContext* BandContext(int width, int rows, AVPixelFormat format, bool full, int space) {
+    SwsContext* context =
+        sws_getContext(width, rows, format, width, rows, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    if (context)
+      sws_setColorspaceDetails(context, sws_getCoefficients(space), full ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                               1, 0, 1 << 16, 1 << 16);
+    return context;
+  }
+
   // 32-bit RGB frames (what GStreamer gives for MS Video 1 and uncompressed video) by a plain loop
   // over the pixels: 0.1 ms for 640 x 480 where libswscale's shuffle took 0.75 ms.
   static bool ConvertPacked(const QVideoFrame& source, QVideoFrameFormat::PixelFormat pixelFormat, QImage& target) {
@@ -179,6 +282,14 @@ class FrameConverter {
   };
   SwsContext* context_ = nullptr;
   Key key_;
+  // For Stretch: the contexts for a whole band and for the frame's last, shorter one, what they and
+  // the tables are for, the band's RGB, and for each target column and row the frame's.
+  SwsContext* bandContexts_[2] = {nullptr, nullptr};
+  Key bandKey_;
+  std::vector<quint32> band_;
+  int bandStride_ = 0;
+  std::vector<int> columns_;
+  std::vector<int> rows_;
 };
 
 #else
@@ -186,6 +297,7 @@ class FrameConverter {
 class FrameConverter {
  public:
   bool Convert(const QVideoFrame&, QImage&) { return false; }
+  bool Stretch(const QVideoFrame&, QImage&) { return false; }
 };
 #endif
 
@@ -197,6 +309,7 @@ class QtVideoFrame : public TVideoFrame {
   // The conversion is the costly part; it happens only for the frame that is painted.
   QImage ToImage() const override { return frame_.toImage(); }
   bool ConvertInto(QImage& target) const override { return converter_->Convert(frame_, target); }
+  bool StretchInto(QImage& target) const override { return converter_->Stretch(frame_, target); }
   qint64 StartTime() const override { return frame_.startTime(); }
   qint64 EndTime() const override { return frame_.endTime(); }
   bool IsLast() const override { return last_; }

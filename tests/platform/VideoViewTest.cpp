@@ -30,6 +30,7 @@ class StillFrame : public TVideoFrame {
       std::memcpy(target.scanLine(y), image_.constScanLine(y), std::size_t(image_.width()) * 4);
     return true;
   }
+  bool StretchInto(QImage&) const override { return false; }
   qint64 StartTime() const override { return -1; }
   qint64 EndTime() const override { return -1; }
   bool IsLast() const override { return false; }

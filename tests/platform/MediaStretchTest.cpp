@@ -1,0 +1,133 @@
+// The back end's frames stretched a few rows at a time (TVideoFrame::StretchInto) give the very
+// pixels of the long way: the whole frame converted (ConvertInto), then each target pixel taken
+// from the frame's pixel nearest to its centre. Real frames from GStreamer, of videos with detail
+// in every pixel (ffmpeg's test pattern), at sizes that leave a short last band or rows that do not
+// end on a 64-byte line, and at target sizes wider, narrower, taller and shorter. The whole frame is
+// checked against Qt's own conversion where the picture is flat (its right-most columns came out
+// black from libswscale for rows off the line).
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/MediaPlayerBackend.h"
+#include "platform/MediaPlayerModule.h"
+
+namespace brisolet::platform {
+namespace {
+
+struct StretchCase {
+  const char* name;
+  const char* pixelFormat;  // ffmpeg's name of the JPEG's chroma layout
+  QSize video;
+  bool byRows;  // StretchInto does it (4:2:0 of an even height); others take the long way
+};
+
+std::ostream& operator<<(std::ostream& out, const StretchCase& c) { return out << c.name; }
+
+class MediaStretchTest : public testing::TestWithParam<StretchCase> {};
+
+std::unique_ptr<TVideoFrame> FirstFrameOf(const QString& file) {
+  std::vector<std::unique_ptr<TVideoFrame>> frames;
+  TMediaEvents events;
+  events.frameArrived = [&](std::unique_ptr<TVideoFrame> frame) { frames.push_back(std::move(frame)); };
+  std::unique_ptr<TMediaBackend> backend(TMediaPlayerModule::Get()(events));
+  backend->SetSource(QUrl::fromLocalFile(file));
+  backend->Play(false);
+  const bool came = QTest::qWaitFor([&] { return !frames.empty(); }, 8000);
+  backend->Stop();
+  if (!came || frames.empty()) return nullptr;
+  return std::move(frames.front());
+}
+
+TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
+  const StretchCase& c = GetParam();
+  QTemporaryDir dir;
+  const QString file = QDir(dir.path()).filePath(QStringLiteral("pattern.avi"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=%1x%2:rate=5:duration=1").arg(c.video.width()).arg(c.video.height()),
+                QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"),
+                QString::fromLatin1(c.pixelFormat), QStringLiteral("-q:v"), QStringLiteral("2"), file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+
+  const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
+  ASSERT_NE(frame, nullptr) << "no frame came";
+  ASSERT_EQ(frame->Size(), c.video);
+  QImage whole(c.video, QImage::Format_RGB32);
+  ASSERT_TRUE(frame->ConvertInto(whole));
+  // The whole frame itself, against Qt's own conversion, where the picture is flat (at colour
+  // edges Qt blends the chroma, which differs by far more than rounding): the last columns of a
+  // row too.
+  const QImage qt = frame->ToImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(qt.size(), c.video);
+  auto close = [](QRgb a, QRgb b, int by) {
+    return std::abs(qRed(a) - qRed(b)) <= by && std::abs(qGreen(a) - qGreen(b)) <= by &&
+           std::abs(qBlue(a) - qBlue(b)) <= by;
+  };
+  int far = 0, flat = 0;
+  for (int y = 0; y < c.video.height(); ++y)
+    for (int x = 0; x < c.video.width(); ++x) {
+      bool even = true;
+      for (int dy = -2; dy <= 2 && even; ++dy)
+        for (int dx = -2; dx <= 2 && even; ++dx)
+          even = close(qt.pixel(std::clamp(x + dx, 0, c.video.width() - 1), std::clamp(y + dy, 0, c.video.height() - 1)),
+                       qt.pixel(x, y), 4);
+      if (!even) continue;
+      ++flat;
+      if (!close(whole.pixel(x, y), qt.pixel(x, y), 40)) ++far;
+    }
+  ASSERT_GT(flat, c.video.width() * c.video.height() / 8) << "the pattern has flat parts";
+  EXPECT_EQ(far, 0) << "pixels of the converted frame far from Qt's conversion";
+
+  const QSize targets[] = {{c.video.width() * 5 / 4, c.video.height() * 5 / 4},
+                           {c.video.width() / 2 + 1, c.video.height() / 3 + 1},
+                           {c.video.width(), c.video.height() + 1},
+                           {c.video.width() * 2 + 3, c.video.height() - 1},
+                           {1, 1}};
+  for (const QSize& size : targets) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    QImage target(size, QImage::Format_RGB32);
+    target.fill(0xff123456u);
+    if (!c.byRows) {
+      EXPECT_FALSE(frame->StretchInto(target)) << "this layout takes the long way";
+      continue;
+    }
+    ASSERT_TRUE(frame->StretchInto(target)) << "a 4:2:0 frame is stretched by rows";
+    int wrong = 0;
+    for (int y = 0; y < size.height(); ++y) {
+      const int fy = int((qint64(2 * y + 1) * c.video.height()) / (qint64(2) * size.height()));
+      for (int x = 0; x < size.width(); ++x) {
+        const int fx = int((qint64(2 * x + 1) * c.video.width()) / (qint64(2) * size.width()));
+        if ((target.pixel(x, y) | 0xff000000u) != (whole.pixel(fx, fy) | 0xff000000u)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels that differ from the whole frame stretched";
+  }
+  QImage same(c.video, QImage::Format_RGB32);
+  EXPECT_FALSE(frame->StretchInto(same)) << "a target of the frame's own size is the conversion's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MediaStretchTest,
+    testing::Values(StretchCase{"Chroma420", "yuvj420p", QSize(64, 48), true},
+                    StretchCase{"Chroma420RowsOffTheLine", "yuvj420p", QSize(66, 48), true},
+                    StretchCase{"Chroma420ShortLastBand", "yuvj420p", QSize(66, 50), true},
+                    StretchCase{"OddHeight", "yuvj420p", QSize(64, 45), false}),
+    [](const testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brisolet::platform
