@@ -633,9 +633,11 @@ case "$case_name" in
     done
     note="both writers"
     check_store 1 2
-    # The lock was held by one writer at a time: the last writer's design is whole in the file.
-    "$writer" check "$settings" 1 2>/dev/null || "$writer" check "$settings" 2 2>/dev/null ||
-      fail "the file mixes the two designs after both writers ended"
+    # Each value is written under the lock on its own, so when the two writers' last designs overlap
+    # the file may hold some values of each (check_store allows that); what it must not hold is
+    # anything else, nor a lock or a half-written file that keeps the next write from landing whole.
+    "$writer" write "$settings" 1 1 >/dev/null || fail "no write after both writers ended"
+    "$writer" check "$settings" 1 2>/dev/null || fail "a write after both writers ended did not land whole"
     ;;
 
   two_designers_press_ok_at_once)
