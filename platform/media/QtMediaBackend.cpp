@@ -101,19 +101,12 @@ class FrameConverter {
     const QSize size = source.size();
     if (from.format == AV_PIX_FMT_NONE || size.isEmpty()) return false;
     if (format.scanLineDirection() != QVideoFrameFormat::TopToBottom || format.isMirrored()) return false;
-    const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
-    const int space = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    const Key key{size, target.size(), from.format, full, space};
+    const Key key = KeyOf(format, from.format, size, target.size());
     if (!context_ || !(key == key_)) {
       sws_freeContext(context_);
-      context_ = sws_getContext(size.width(), size.height(), from.format, target.width(), target.height(),
-                                AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+      context_ = MakeContext(key, size.height());
       if (!context_) return false;
       key_ = key;
-      // Motion JPEG is full range, most other YUV video is video range. 16.16 fixed point.
-      if (IsYuv(from.format))
-        sws_setColorspaceDetails(context_, sws_getCoefficients(space), full ? 1 : 0,
-                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
     QVideoFrame frame(source);
     if (!frame.map(QVideoFrame::ReadOnly)) return false;
@@ -152,9 +145,7 @@ class FrameConverter {
     // whole frame there either.
     if (size.height() % 2 != 0) return false;
     if (format.scanLineDirection() != QVideoFrameFormat::TopToBottom || format.isMirrored()) return false;
-    const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
-    const int space = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    const Key key{size, target.size(), from.format, full, space};
+    const Key key = KeyOf(format, from.format, size, target.size());
     if (!(key == bandKey_)) {
       for (SwsContext*& context : bandContexts_) {
         sws_freeContext(context);
@@ -162,8 +153,12 @@ class FrameConverter {
       }
       bandKey_ = Key{};
       const int lastRows = size.height() % kBandRows;
-      bandContexts_[0] = BandContext(size.width(), kBandRows, from.format, full, space);
-      if (lastRows != 0) bandContexts_[1] = BandContext(size.width(), lastRows, from.format, full, space);
+      // Each band is a picture of its own, converted at its own size.
+      Key band = key;
+      band.to = QSize(size.width(), kBandRows);
+      bandContexts_[0] = MakeContext(band, kBandRows);
+      band.to.setHeight(lastRows);
+      if (lastRows != 0) bandContexts_[1] = MakeContext(band, lastRows);
       if (!bandContexts_[0] || (lastRows != 0 && !bandContexts_[1])) return false;
       // Rows of whole 64-byte lines: libswscale's vector code may write up to a line past a row.
       bandStride_ = (size.width() * 4 + 63) / 64 * 64;
@@ -217,12 +212,23 @@ class FrameConverter {
   // Rows per band: a multiple of the chroma's two rows, 20 kB of RGB for a 640-pixel frame.
   static constexpr int kBandRows = 8;
 
-  static SwsContext* BandContext(int width, int rows, AVPixelFormat format, bool full, int space) {
-    SwsContext* context =
-        sws_getContext(width, rows, format, width, rows, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-    if (context)
-      sws_setColorspaceDetails(context, sws_getCoefficients(space), full ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
-                               1, 0, 1 << 16, 1 << 16);
+  struct Key;
+  // What a conversion of `source`'s frames of `from`'s size to `to` depends on.
+  static Key KeyOf(const QVideoFrameFormat& source, AVPixelFormat format, QSize from, QSize to) {
+    const bool full = source.colorRange() == QVideoFrameFormat::ColorRange_Full;
+    const int space = source.colorSpace() == QVideoFrameFormat::ColorSpace_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    return Key{from, to, format, full, space};
+  }
+
+  // A context converting `rows` rows of the key's width (its whole height, or one band) to BGRA at
+  // the key's target size.
+  static SwsContext* MakeContext(const Key& key, int rows) {
+    SwsContext* context = sws_getContext(key.from.width(), rows, key.format, key.to.width(), key.to.height(),
+                                         AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    // Motion JPEG is full range, most other YUV video is video range. 16.16 fixed point.
+    if (context && IsYuv(key.format))
+      sws_setColorspaceDetails(context, sws_getCoefficients(key.space), key.full ? 1 : 0,
+                               sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     return context;
   }
 
