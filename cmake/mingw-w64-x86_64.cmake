@@ -28,7 +28,16 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # ctest (and gtest_discover_tests, which lists each program's cases when it is built) starts the
 # programs through Wine. Debian's "wine" is a wrapper that picks the 32-bit loader first and nags
 # about it; the 64-bit loader itself lives in /usr/lib/wine.
+#
+# Debian's 64-bit loader comes without Wine's preloader and is linked at 0x7d000000; the kernel puts
+# its heap at a random place up to 32 MB above it, and once in a few thousand starts the heap has
+# grown over 0x7ffe0000, where Wine must map the shared user data, and the program exits 1 with no
+# output. The programs therefore start without address-space randomisation (setarch -R), which
+# leaves the heap 48 MB below that address every time.
 find_program(BRISOLET_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(BRISOLET_WINE)
+find_program(BRISOLET_SETARCH NAMES setarch NO_CMAKE_FIND_ROOT_PATH)
+if(BRISOLET_WINE AND BRISOLET_SETARCH)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${BRISOLET_SETARCH} x86_64 -R ${BRISOLET_WINE})
+elseif(BRISOLET_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${BRISOLET_WINE})
 endif()

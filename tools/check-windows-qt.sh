@@ -123,6 +123,7 @@ sleep 1
 export DISPLAY=:97
 mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -p
-timeout 180 /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
-timeout 120 /usr/lib/wine/wine64 "$aux/win32host_probe.exe"
+timeout 180 setarch x86_64 -R /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
+# Without address-space randomisation, as the tests (see cmake/mingw-w64-x86_64.cmake).
+timeout 120 setarch x86_64 -R /usr/lib/wine/wine64 "$aux/win32host_probe.exe"
 echo "check-windows-qt: the Qt parts compile and link for Windows; the user32 layer works under Wine"

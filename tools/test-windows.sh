@@ -32,6 +32,9 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+# Started without address-space randomisation, as the tests are (see cmake/mingw-w64-x86_64.cmake):
+# the loader's heap can otherwise land where Wine must map its shared user data.
+norandom=(setarch x86_64 -R)
 
 # A prefix of our own, so that the tests never see (or leave anything in) a user's Wine; no
 # display, and no offer to install Mono or Gecko.
@@ -50,7 +53,7 @@ trap cleanup EXIT
 # each test program's cases through Wine too): a first program that has to make the prefix and
 # start the server itself can hang.
 "$wineserver" -p
-timeout 120 "$wine" cmd /c exit >/dev/null 2>&1
+timeout 120 "${norandom[@]}" "$wine" cmd /c exit >/dev/null 2>&1
 
 cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
