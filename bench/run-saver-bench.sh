@@ -154,25 +154,38 @@ ffmpeg -v error -y -f lavfi -i "testsrc=size=640x480:rate=25:duration=20" -c:v m
 /usr/bin/time -f '%U %S' -o "$work/ffmpeg.time" ffmpeg -v error -threads 1 -i "$work/clip.avi" \
   -vf scale=800:600 -pix_fmt rgb24 -f null - 2>/dev/null
 ff=$(awk '{ printf "%.4f", ($1 + $2) / 20 }' "$work/ffmpeg.time")
-# The saver, playing (and looping) in its 800 x 600 panel; a steady 20 s after it has started.
+# The saver, playing (and looping) in its 800 x 600 panel, and mpv with its X11 output at the same
+# size, looping, each on an X server of its own, both measured over the same 20 s once both have
+# played for 3 s. Played one after the other, the two came out under different loads of this shared
+# machine, and their ratio moved between runs by a fifth; side by side they share the load.
 write_design VideoImage=1 FileName="$work/clip.avi" Hsize=800 Vsize=600 Pos=3 Effect=0
 start_saver
-sleep 3
-read -r vp vs <<<"$(cpu_over "$saver" 20)"
-stop_saver
-# mpv with its X11 output at the same size, looping, a steady 20 s after it has started.
 mpvp="n/a"
 mpvs="n/a"
 if command -v mpv >/dev/null; then
-  mpv --no-config --really-quiet --vo=x11 --hwdec=no --no-audio --no-osc --loop-file=inf \
-    --geometry=800x600+560+240 --autofit=800x600 --no-border "$work/clip.avi" >"$work/mpv.log" 2>&1 &
+  mpvnum="$work/mpv-display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$mpvnum" >"$work/xvfb-mpv.log" 2>&1 &
+  mpvx=$!
+  pids+=("$mpvx")
+  for _ in $(seq 100); do [ -s "$mpvnum" ] && break; sleep 0.1; done
+  [ -s "$mpvnum" ] || { echo "bench: the second Xvfb did not start" >&2; exit 1; }
+  DISPLAY=":$(head -n 1 "$mpvnum")" mpv --no-config --really-quiet --vo=x11 --hwdec=no --no-audio --no-osc \
+    --loop-file=inf --geometry=800x600+560+240 --autofit=800x600 --no-border "$work/clip.avi" >"$work/mpv.log" 2>&1 &
   mpv=$!
   pids+=("$mpv")
   sleep 3
-  read -r mpvp mpvs <<<"$(cpu_over "$mpv" 20)"
-  kill "$mpv" 2>/dev/null || true
-  wait "$mpv" 2>/dev/null || true
+  v0=$(runtime_ns "$saver"); x0=$(runtime_ns "$xvfb"); m0=$(runtime_ns "$mpv"); y0=$(runtime_ns "$mpvx")
+  sleep 20
+  v1=$(runtime_ns "$saver"); x1=$(runtime_ns "$xvfb"); m1=$(runtime_ns "$mpv"); y1=$(runtime_ns "$mpvx")
+  persec() { awk -v d=$(($2 - $1)) 'BEGIN { printf "%.4f", d / 1e9 / 20 }'; }
+  vp=$(persec "$v0" "$v1"); vs=$(persec "$x0" "$x1"); mpvp=$(persec "$m0" "$m1"); mpvs=$(persec "$y0" "$y1")
+  kill "$mpv" "$mpvx" 2>/dev/null || true
+  wait "$mpv" "$mpvx" 2>/dev/null || true
+else
+  sleep 3
+  read -r vp vs <<<"$(cpu_over "$saver" 20)"
 fi
+stop_saver
 echo "saver:  program $vp + X server $vs CPU s per s of video"
 echo "ffmpeg: $ff (one thread, decode + RGB + scale, no output)"
 echo "mpv:    program $mpvp + X server $mpvs"
