@@ -22,7 +22,7 @@
 extern "C" {
 #include <libswscale/swscale.h>
 }
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define BRISOLET_STRETCH_AVX2 1
 #endif
