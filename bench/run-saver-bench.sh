@@ -34,13 +34,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-numfile="$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$numfile" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
-for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
-[ -s "$numfile" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$numfile")"
+# start_xvfb NAME: an X server of its own at 1920 x 1080; sets xvfb_pid and xvfb_display (":N").
+start_xvfb() {
+  local numfile="$work/$1.display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$numfile" >"$work/$1.log" 2>&1 &
+  xvfb_pid=$!
+  pids+=("$xvfb_pid")
+  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+  [ -s "$numfile" ] || { echo "bench: Xvfb ($1) did not start" >&2; exit 1; }
+  xvfb_display=":$(head -n 1 "$numfile")"
+}
+start_xvfb xvfb
+xvfb=$xvfb_pid
+export DISPLAY=$xvfb_display
 unset XSCREENSAVER_WINDOW
 export XDG_CONFIG_HOME="$work/config"
 # As the program itself runs on X11 (app/main.cpp): no OpenGL.
@@ -163,13 +169,9 @@ start_saver
 mpvp="n/a"
 mpvs="n/a"
 if command -v mpv >/dev/null; then
-  mpvnum="$work/mpv-display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$mpvnum" >"$work/xvfb-mpv.log" 2>&1 &
-  mpvx=$!
-  pids+=("$mpvx")
-  for _ in $(seq 100); do [ -s "$mpvnum" ] && break; sleep 0.1; done
-  [ -s "$mpvnum" ] || { echo "bench: the second Xvfb did not start" >&2; exit 1; }
-  DISPLAY=":$(head -n 1 "$mpvnum")" mpv --no-config --really-quiet --vo=x11 --hwdec=no --no-audio --no-osc \
+  start_xvfb xvfb-mpv
+  mpvx=$xvfb_pid
+  DISPLAY=$xvfb_display mpv --no-config --really-quiet --vo=x11 --hwdec=no --no-audio --no-osc \
     --loop-file=inf --geometry=800x600+560+240 --autofit=800x600 --no-border "$work/clip.avi" >"$work/mpv.log" 2>&1 &
   mpv=$!
   pids+=("$mpv")

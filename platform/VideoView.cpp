@@ -27,7 +27,6 @@ void VideoView::SetFrame(std::unique_ptr<TVideoFrame> frame, bool keepAsFirst) {
   // A first frame replaced before it was painted is converted now, or it would not be kept.
   if (pending_ && pendingIsFirst_) ConvertPending();
   frameSize_ = frame->Size();
-  unconverted_.reset();
   pending_ = std::move(frame);
   pendingIsFirst_ = keepAsFirst;
   ShowPicture();
@@ -36,7 +35,6 @@ void VideoView::SetFrame(std::unique_ptr<TVideoFrame> frame, bool keepAsFirst) {
 bool VideoView::ShowFirstFrame() {
   if (firstImage_.isNull()) return false;
   pending_.reset();
-  unconverted_.reset();
   pendingIsFirst_ = false;
   image_ = firstImage_;
   frameSize_ = image_.size();
@@ -46,7 +44,6 @@ bool VideoView::ShowFirstFrame() {
 
 void VideoView::Clear() {
   pending_.reset();
-  unconverted_.reset();
   pendingIsFirst_ = false;
   image_ = QImage();
   firstImage_ = QImage();
@@ -84,12 +81,10 @@ bool VideoView::PutStraightOn() {
   }
   QImage& canvas = direct_->Canvas(size());
   // A widened or narrowed frame is converted a few rows at a time straight into the canvas; the
-  // frame is kept, and turned into the view's own picture only if Qt paints the view (a move, an
-  // exposure). A first frame to keep takes the long way, as its picture is kept.
-  if (pending_ && !pendingIsFirst_ && pending_->Size() != size() && pending_->StretchInto(canvas)) {
-    unconverted_ = std::move(pending_);
+  // frame stays pending, and is turned into the view's own picture only if Qt paints the view (a
+  // move, an exposure). A first frame to keep takes the long way, as its picture is kept.
+  if (pending_ && !pendingIsFirst_ && pending_->Size() != size() && pending_->StretchInto(canvas))
     return PutCanvasOrDrop();
-  }
   // Converted now: the picture goes out at once instead of at the next paint.
   if (pending_) ConvertPending();
   if (image_.isNull()) return false;
@@ -116,25 +111,17 @@ void VideoView::SettleDirectPuts() {
 }
 
 // The pictures put straight on travel on a connection of their own, so the server may carry out
-// one sent just before the view moves, shrinks or hides after Qt's own paint of what lies beneath
-// its old place, leaving a piece of old picture that nothing paints over again. Qt paints that
-// place later, from the event loop: the puts are waited for first.
-void VideoView::moveEvent(QMoveEvent* event) {
-  SettleDirectPuts();
-  QWidget::moveEvent(event);
-}
-
-void VideoView::resizeEvent(QResizeEvent* event) {
-  SettleDirectPuts();
-  QWidget::resizeEvent(event);
-}
-
-void VideoView::hideEvent(QHideEvent* event) {
-  SettleDirectPuts();
-  QWidget::hideEvent(event);
+// one sent just before the view (or the display window that carries it) moves, shrinks or hides
+// after Qt's own paint of what lies beneath its old place, leaving a piece of old picture that
+// nothing paints over again. Qt paints that place later, from the event loop: the puts are waited
+// for first.
+static bool MovesOrHides(const QEvent* event) {
+  const QEvent::Type type = event->type();
+  return type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide;
 }
 
 bool VideoView::event(QEvent* event) {
+  if (MovesOrHides(event)) SettleDirectPuts();
   if (directWanted_ && parentWidget()) {
     if (event->type() == QEvent::ParentAboutToChange) parentWidget()->removeEventFilter(this);
     if (event->type() == QEvent::ParentChange) parentWidget()->installEventFilter(this);
@@ -143,10 +130,7 @@ bool VideoView::event(QEvent* event) {
 }
 
 bool VideoView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget()) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide) SettleDirectPuts();
-  }
+  if (watched == parentWidget() && MovesOrHides(event)) SettleDirectPuts();
   return QWidget::eventFilter(watched, event);
 }
 
@@ -209,7 +193,6 @@ bool VideoView::StretchStraightIn(QPainter& painter, const QRect& area) {
 
 void VideoView::paintEvent(QPaintEvent* event) {
   // Converted here rather than on arrival: only the frame that is actually painted costs it.
-  if (!pending_ && unconverted_) pending_ = std::move(unconverted_);
   if (pending_) ConvertPending();
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -17,7 +17,7 @@
 // Where the owner asks for it (SetDirectToScreen) and the view is on an X screen, each new picture
 // goes straight onto the window (DirectPut), stretched into shared memory, past Qt's paint round;
 // a widened or narrowed frame is converted a few rows at a time right into it
-// (TVideoFrame::StretchInto), and kept unconverted until a paint of the view needs its picture.
+// (TVideoFrame::StretchInto), and stays pending until a paint of the view needs its picture.
 // The view's own paints -- the system's repaints, a move, a grab -- still go through Qt and show
 // the same picture. Only for a view that no other widget of its window overlaps.
 
@@ -59,9 +59,6 @@ class VideoView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -74,12 +71,10 @@ class VideoView : public QWidget {
   void ShowPicture();
   bool PutStraightOn();
   bool PutCanvasOrDrop();
-  // Waits until the X server has carried out the pictures put so far (see moveEvent).
+  // Waits until the X server has carried out the pictures put so far (see event()).
   void SettleDirectPuts();
 
   std::unique_ptr<TVideoFrame> pending_;
-  // The frame last put straight onto the screen without becoming image_; a paint converts it.
-  std::unique_ptr<TVideoFrame> unconverted_;
   // pending_ is the frame to keep as the first.
   bool pendingIsFirst_ = false;
   // The kept first frame (Format_RGB32), shared with image_ while it is shown.

@@ -17,7 +17,9 @@ struct ConnectionCloser {
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionCloser>;
 
-xcb_connection_t* Connect(xcb_window_t* root) {
+}  // namespace
+
+xcb_connection_t* XConnect(std::uint32_t* root) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return nullptr;
   int screenNumber = 0;
@@ -34,6 +36,8 @@ xcb_connection_t* Connect(xcb_window_t* root) {
   return c;
 }
 
+namespace {
+
 std::optional<QSize> Geometry(xcb_connection_t* c, xcb_window_t window) {
   xcb_get_geometry_reply_t* reply =
       xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
@@ -46,14 +50,14 @@ std::optional<QSize> Geometry(xcb_connection_t* c, xcb_window_t window) {
 }  // namespace
 
 std::optional<QSize> XWindowSize(std::uint32_t window) {
-  Connection c(Connect(nullptr));
+  Connection c(XConnect());
   if (!c) return std::nullopt;
   return Geometry(c.get(), window);
 }
 
 std::optional<std::uint32_t> XActiveWindow() {
   xcb_window_t root = XCB_NONE;
-  Connection c(Connect(&root));
+  Connection c(XConnect(&root));
   if (!c || root == XCB_NONE) return std::nullopt;
   static constexpr char kName[] = "_NET_ACTIVE_WINDOW";
   xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
@@ -77,7 +81,7 @@ std::optional<std::uint32_t> XActiveWindow() {
 
 ForeignWindowWatcher::ForeignWindowWatcher(std::uint32_t window, QObject* parent)
     : QObject(parent), window_(window) {
-  connection_ = Connect(nullptr);
+  connection_ = XConnect();
   if (connection_ == nullptr) return;
   const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &mask);

@@ -16,6 +16,12 @@ struct xcb_connection_t;
 
 namespace brisolet::platform {
 
+#ifndef Q_OS_WIN
+// A connection of our own to the X server at $DISPLAY, and the root window of its screen when
+// `root` is given; null when there is none. The caller disconnects it.
+xcb_connection_t* XConnect(std::uint32_t* root = nullptr);
+#endif
+
 // The size of an X window's client area; nothing when the window does not exist.
 std::optional<QSize> XWindowSize(std::uint32_t window);
 

@@ -1,5 +1,7 @@
 #include "platform/XDirectPut.h"
 
+#include "platform/X11.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
@@ -41,17 +43,6 @@ struct Freed {
 };
 template <class T>
 using Reply = std::unique_ptr<T, Freed<T>>;
-
-xcb_connection_t* Connect(int* screenNumber) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return nullptr;
-  xcb_connection_t* c = xcb_connect(display, screenNumber);
-  if (xcb_connection_has_error(c) != 0) {
-    xcb_disconnect(c);
-    return nullptr;
-  }
-  return c;
-}
 
 // True when pixels of `window` are 32-bit words 0x??RRGGBB in this machine's byte order, as
 // QImage::Format_RGB32 holds them; `depth` is then the window's depth.
@@ -313,7 +304,7 @@ class XDirectPut final : public DirectPut {
   bool sharedUsable_ = true;
   std::uint64_t puts_ = 0;
 
-  // Shared memory: two pictures, so that one can be composed while the server reads the other.
+  // Shared memory: the ring of pictures, each composed while the server may still read the others.
   std::uint8_t completion_ = 0;
   xcb_shm_seg_t seg_ = 0;
   std::uint8_t* base_ = nullptr;
@@ -337,8 +328,7 @@ std::unique_ptr<DirectPut> OpenDirectPut(QWidget* widget, DirectPutTransport tra
   if (native == nullptr || native->internalWinId() == 0) return nullptr;
   const auto window = static_cast<xcb_window_t>(native->internalWinId());
 
-  int screen = 0;
-  xcb_connection_t* c = Connect(&screen);
+  xcb_connection_t* c = XConnect();
   if (c == nullptr) return nullptr;
   std::uint8_t depth = 0;
   if (!TakesRgb32(c, window, &depth)) {

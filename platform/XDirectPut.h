@@ -31,8 +31,8 @@ class DirectPut {
   // A picture of `size` (QImage::Format_RGB32, each row exactly size.width() pixels) to compose into
   // and then put with PutCanvas. The memory is the one the server reads from, one of a ring of up
   // to eight: this waits, when it must, until the server has finished reading what the same memory
-  // held a turn of the ring before (it usually has). The picture stays valid until the next Canvas or Put; its contents are whatever
-  // was composed into that memory last, not cleared.
+  // held a turn of the ring before (it usually has). The picture stays valid until the next Canvas
+  // or Put; its contents are whatever was composed into that memory last, not cleared.
   virtual QImage& Canvas(QSize size) = 0;
 
   // Room for pictures of up to `largest`, made now rather than by the first Canvas that needs it
@@ -42,8 +42,9 @@ class DirectPut {
   // Puts the rectangle `source` of the last Canvas at `at` in the widget's coordinates (device
   // pixels), clipped to the widget (and by the X server to what of the window is visible; alien
   // child widgets in that rectangle are painted over). It returns once the request is on its way;
-  // the server does the copying. One canvas may be put several times. False when the window cannot be drawn on any more
-  // (the connection broke, the window was destroyed or replaced): the caller then paints through Qt.
+  // the server does the copying. One canvas may be put several times. False when the window cannot
+  // be drawn on any more (the connection broke, the window was destroyed or replaced): the caller
+  // then paints through Qt.
   virtual bool PutCanvas(const QRect& source, QPoint at) = 0;
 
   // The rectangle `source` of any picture put at `at` in the widget's coordinates: Canvas, a copy of

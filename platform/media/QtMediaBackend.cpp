@@ -169,19 +169,10 @@ class FrameConverter {
     }
     QVideoFrame frame(source);
     if (!frame.map(QVideoFrame::ReadOnly)) return false;
-    const uint8_t* planes[4] = {};
-    int strides[4] = {};
-    for (int i = 0; i < frame.planeCount() && i < 4; ++i) {
-      planes[i] = frame.bits(i);
-      strides[i] = frame.bytesPerLine(i);
-    }
-    if (from.swapChroma) {
-      std::swap(planes[1], planes[2]);
-      std::swap(strides[1], strides[2]);
-    }
+    const Planes planes = PlanesOf(frame, from.swapChroma);
     uint8_t* out[4] = {target.bits(), nullptr, nullptr, nullptr};
     const int outStrides[4] = {int(target.bytesPerLine()), 0, 0, 0};
-    const int rows = sws_scale(context_, planes, strides, 0, size.height(), out, outStrides);
+    const int rows = sws_scale(context_, planes.data, planes.strides, 0, size.height(), out, outStrides);
     frame.unmap();
     return rows == target.height();
   }
@@ -233,9 +224,6 @@ class FrameConverter {
     }
     QVideoFrame frame(source);
     if (!frame.map(QVideoFrame::ReadOnly)) return false;
-    const int planeCount = std::min(frame.planeCount(), 4);
-    // The chroma rows of 4:2:0 each stand for two rows of the frame.
-    auto shift = [](int plane) { return plane > 0 ? 1 : 0; };
     int have = -1;  // the first frame row in band_
     bool ok = true;
     const int width = target.width();
@@ -246,20 +234,11 @@ class FrameConverter {
       if (have < 0 || row >= have + kBandRows) {
         have = row - row % kBandRows;
         const int rowsHere = std::min(kBandRows, size.height() - have);
-        const uint8_t* planes[4] = {};
-        int strides[4] = {};
-        for (int i = 0; i < planeCount; ++i) {
-          strides[i] = frame.bytesPerLine(i);
-          planes[i] = frame.bits(i) + qsizetype(have >> shift(i)) * strides[i];
-        }
-        if (from.swapChroma) {
-          std::swap(planes[1], planes[2]);
-          std::swap(strides[1], strides[2]);
-        }
+        const Planes planes = PlanesOf(frame, from.swapChroma, have);
         uint8_t* out[4] = {reinterpret_cast<uint8_t*>(band_.data()), nullptr, nullptr, nullptr};
         const int outStrides[4] = {bandStride_, 0, 0, 0};
         SwsContext* context = rowsHere == kBandRows ? bandContexts_[0] : bandContexts_[1];
-        ok = sws_scale(context, planes, strides, 0, rowsHere, out, outStrides) == rowsHere;
+        ok = sws_scale(context, planes.data, planes.strides, 0, rowsHere, out, outStrides) == rowsHere;
       }
       auto* line = reinterpret_cast<quint32*>(target.scanLine(y));
       const quint32* in = band_.data() + std::size_t(row - have) * std::size_t(bandStride_ / 4);
@@ -273,6 +252,25 @@ class FrameConverter {
  private:
   // Rows per band: a multiple of the chroma's two rows, 20 kB of RGB for a 640-pixel frame.
   static constexpr int kBandRows = 8;
+
+  // A mapped frame's planes in libswscale's order, from frame row `firstRow` on; past row 0 only
+  // for 4:2:0, whose chroma rows each stand for two rows of the frame.
+  struct Planes {
+    const uint8_t* data[4] = {};
+    int strides[4] = {};
+  };
+  static Planes PlanesOf(const QVideoFrame& frame, bool swapChroma, int firstRow = 0) {
+    Planes planes;
+    for (int i = 0; i < frame.planeCount() && i < 4; ++i) {
+      planes.strides[i] = frame.bytesPerLine(i);
+      planes.data[i] = frame.bits(i) + qsizetype(i > 0 ? firstRow >> 1 : firstRow) * planes.strides[i];
+    }
+    if (swapChroma) {
+      std::swap(planes.data[1], planes.data[2]);
+      std::swap(planes.strides[1], planes.strides[2]);
+    }
+    return planes;
+  }
 
   struct Key;
   // What a conversion of `source`'s frames of `from`'s size to `to` depends on.
