@@ -6,17 +6,24 @@
 
 #include "designer/AllertForm.h"
 #include "designer/ConfigForm.h"
-#include "platform/Application.h"
-#include "platform/Guard.h"
-#include "platform/Presentation.h"
+#include "platform/framework/Application.h"
+#include "platform/controls/Guard.h"
+#include "platform/framework/DisplayPixels.h"
 #include "saver/PreviewForm.h"
 #include "saver/SaverForm.h"
+
+#ifdef BRISOLET_FIRST_PAINT_PROBE
+#include "bench/FirstPaintProbe.h"
+#endif
 
 int main(int argc, char** argv) {
   brisolet::platform::PrepareForQt(argc, argv);
   QApplication qt(argc, argv);
   brisolet::platform::TApplication app;
   app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
+#ifdef BRISOLET_FIRST_PAINT_PROBE
+  app.OnPresent = brisolet::bench::InstallFirstPaintProbe;
+#endif
   try {
     app.CreateForm(brisolet::ConfigForm);
     app.CreateForm(brisolet::SaverForm);

@@ -21,8 +21,8 @@
 #include <sys/wait.h>
 #include <ctime>
 
-#include "platform/MediaPlayer.h"
-#include "platform/VideoView.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/media/VideoView.h"
 
 namespace {
 

@@ -40,8 +40,8 @@
 #include <vector>
 
 #include "design/SettingsStore.h"
-#include "platform/Application.h"
-#include "platform/ErrorReporter.h"
+#include "platform/framework/Application.h"
+#include "platform/controls/ErrorReporter.h"
 #include "platform/registry/FileBackend.h"
 #include "saver/SaverForm.h"
 

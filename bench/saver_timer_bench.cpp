@@ -14,7 +14,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/ScrTimer.h"
+#include "platform/framework/ScrTimer.h"
 
 int main(int argc, char** argv) {
   // As the program itself runs on X11 (app/main.cpp): no OpenGL.

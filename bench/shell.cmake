@@ -6,5 +6,12 @@ target_link_libraries(bare_window PRIVATE brisolet_flags Qt6::Widgets)
 add_executable(shell_startup_bench ${CMAKE_CURRENT_LIST_DIR}/shell_startup_bench.cpp)
 target_link_libraries(shell_startup_bench PRIVATE brisolet_flags benchmark::benchmark)
 target_compile_definitions(shell_startup_bench PRIVATE
-  BRISOLET_PATH="$<TARGET_FILE:brisolet>" BARE_WINDOW_PATH="$<TARGET_FILE:bare_window>")
-add_dependencies(shell_startup_bench brisolet bare_window)
+  BRISOLET_PATH="$<TARGET_FILE:brisolet_first_paint>" BARE_WINDOW_PATH="$<TARGET_FILE:bare_window>")
+add_dependencies(shell_startup_bench brisolet_first_paint bare_window)
+
+# The program as the benchmark starts it: the same main() and forms, with the first-paint probe on
+# each presented form. The installed program carries no probe.
+add_executable(brisolet_first_paint ${PROJECT_SOURCE_DIR}/app/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FirstPaintProbe.cpp ${CMAKE_CURRENT_LIST_DIR}/FirstPaintProbe.h)
+target_link_libraries(brisolet_first_paint PRIVATE brisolet_flags brisolet_designer brisolet_saver)
+target_compile_definitions(brisolet_first_paint PRIVATE BRISOLET_FIRST_PAINT_PROBE)

@@ -36,19 +36,26 @@ endfunction()
 
 # brisolet_library(<name> LIBS ... [UI]) makes the static library of one source folder from every
 # .cpp and .h in it. UI lets uic find the folder's forms in forms/.
+#
+# A library exports its own headers and nothing else: they are linked into a folder of the build
+# tree of its own (include/<name>/<folder>/), which is its include path and that of everything that
+# links it. So a file sees the headers of its own folder and of the libraries it links, by their
+# path from the source root ("platform/controls/Panel.h"), and an include against the arrows fails
+# to build.
 function(brisolet_library name)
   cmake_parse_arguments(L "UI" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  file(GLOB units CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT units)
-    # A folder whose code has not been written yet still gives its target, so that others link.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE brisolet_flags ${L_LIBS})
-    return()
-  endif()
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(exported ${CMAKE_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${exported})
+  file(MAKE_DIRECTORY ${exported}/${folder})
+  foreach(header IN LISTS headers)
+    get_filename_component(file_name ${header} NAME)
+    file(CREATE_LINK ${header} ${exported}/${folder}/${file_name} SYMBOLIC COPY_ON_ERROR)
+  endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${exported})
   target_link_libraries(${name} PUBLIC brisolet_flags ${L_LIBS})
   if(L_UI)
     set_target_properties(${name} PROPERTIES AUTOUIC ON AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/forms)

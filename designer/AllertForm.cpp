@@ -4,7 +4,7 @@
 #include <QShowEvent>
 #include <QWindow>
 
-#include "platform/ClassicStyle.h"
+#include "platform/controls/ClassicStyle.h"
 #include "ui_AllertForm.h"
 
 namespace brisolet {

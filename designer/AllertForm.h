@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/Form.h"
+#include "platform/framework/Form.h"
 
 namespace Ui {
 class AllertForm;

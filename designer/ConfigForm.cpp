@@ -5,14 +5,15 @@
 #include <QScrollBar>
 
 #include "design/SettingsStore.h"
-#include "platform/Application.h"
-#include "platform/ClassicStyle.h"
-#include "platform/ControlEvents.h"
-#include "platform/Guard.h"
-#include "platform/Hints.h"
-#include "platform/MediaPlayer.h"
-#include "platform/ScrControl.h"
-#include "platform/ScrTimer.h"
+#include "platform/framework/Application.h"
+#include "platform/controls/ClassicStyle.h"
+#include "platform/controls/ControlEvents.h"
+#include "platform/controls/Guard.h"
+#include "platform/controls/Hints.h"
+#include "platform/framework/HintRouter.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/framework/ScrControl.h"
+#include "platform/framework/ScrTimer.h"
 #include "ui_ConfigForm.h"
 
 namespace brisolet {

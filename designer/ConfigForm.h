@@ -11,9 +11,9 @@
 #include "motion/CircleMotion.h"
 #include "motion/FloatMotion.h"
 #include "motion/Placement.h"
-#include "platform/FileDialogs.h"
-#include "platform/Form.h"
-#include "platform/ScrSettings.h"
+#include "platform/controls/FileDialogs.h"
+#include "platform/framework/Form.h"
+#include "platform/framework/ScrSettings.h"
 
 namespace Ui {
 class ConfigForm;

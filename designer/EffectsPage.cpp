@@ -11,9 +11,9 @@
 #include "designer/MoveImage.h"
 #include "motion/CircleMotion.h"
 #include "motion/FloatMotion.h"
-#include "platform/ControlEvents.h"
-#include "platform/Panel.h"
-#include "platform/ScrTimer.h"
+#include "platform/controls/ControlEvents.h"
+#include "platform/controls/Panel.h"
+#include "platform/framework/ScrTimer.h"
 #include "ui_ConfigForm.h"
 
 namespace brisolet {

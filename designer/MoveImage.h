@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QPixmap>
 
-#include "platform/Image.h"
+#include "platform/controls/Image.h"
 
 namespace brisolet {
 

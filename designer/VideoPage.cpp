@@ -4,7 +4,7 @@
 
 #include "designer/ConfigForm.h"
 #include "motion/Placement.h"
-#include "platform/MediaPlayer.h"
+#include "platform/media/MediaPlayer.h"
 #include "ui_ConfigForm.h"
 
 namespace brisolet {

@@ -10,10 +10,10 @@
 #include <QColor>
 #include <cstdint>
 
-#include "platform/Form.h"
-#include "platform/Image.h"
-#include "platform/Panel.h"
-#include "platform/ScrTimer.h"
+#include "platform/framework/Form.h"
+#include "platform/controls/Image.h"
+#include "platform/controls/Panel.h"
+#include "platform/framework/ScrTimer.h"
 
 namespace brisolet {
 

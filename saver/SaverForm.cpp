@@ -15,9 +15,9 @@
 #include "design/SettingsStore.h"
 #include "motion/EffectStep.h"
 #include "motion/Placement.h"
-#include "platform/Application.h"
-#include "platform/Picture.h"
-#include "platform/VideoView.h"
+#include "platform/framework/Application.h"
+#include "platform/controls/Picture.h"
+#include "platform/media/VideoView.h"
 
 namespace brisolet {
 

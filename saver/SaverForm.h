@@ -26,12 +26,12 @@
 #include "motion/CircleMotion.h"
 #include "motion/Effects.h"
 #include "motion/FloatMotion.h"
-#include "platform/Form.h"
-#include "platform/Image.h"
-#include "platform/MediaPlayer.h"
-#include "platform/Panel.h"
-#include "platform/ScrTimer.h"
-#include "platform/XDirectPut.h"
+#include "platform/framework/Form.h"
+#include "platform/controls/Image.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/controls/Panel.h"
+#include "platform/framework/ScrTimer.h"
+#include "platform/os/XDirectPut.h"
 #include "saver/PaintBox.h"
 
 class QBackingStore;

@@ -5,7 +5,7 @@
 # libbrisolet_media.dll against a stand-in for Qt's import libraries. The binaries do not run (there
 # is no Windows Qt here); what the run shows is that every source of the Windows build compiles for
 # Windows and that every symbol of the program's own that the Windows build needs is defined in it.
-# Then it runs the user32 layer (platform/Win32Host.cpp) under Wine against real windows.
+# Then it runs the user32 layer (platform/os/Win32Host.cpp) under Wine against real windows.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-winqt-cross}
@@ -62,7 +62,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$aux/toolchain.cmak
   "-DCMAKE_CXX_FLAGS=-DUNICODE -D_UNICODE -DWIN32 -DMINGW_HAS_SECURE_API=1" \
   -DBRISOLET_GUI=ON -DBRISOLET_BENCH=OFF -DBRISOLET_WERROR=ON >/dev/null
 # Every object first (the links fail until the stand-in knows what they need), then the links.
-objs=$(ninja -C "$build" -t targets all | grep -oE '^(platform|saver|designer|forms|app)/CMakeFiles/[^:]*\.obj' | grep -v registry)
+objs=$(ninja -C "$build" -t targets all | grep -oE '^(platform(/[a-z]+)*|saver|designer|forms|app)/CMakeFiles/[^:]*\.obj' | grep -v registry)
 ninja -C "$build" -k 0 brisolet_media >/dev/null 2>&1 || true
 make_stub
 ninja -C "$build" -k 0 $objs brisolet >/dev/null 2>&1 || true
@@ -70,7 +70,7 @@ make_stub
 ninja -C "$build" brisolet brisolet_media
 headers=$(x86_64-w64-mingw32-objdump -p "$build/app/brisolet.exe")
 grep -q 'Subsystem.*Windows GUI' <<<"$headers" || { echo "brisolet.exe is no GUI program" >&2; exit 1; }
-for f in platform/X11.cpp; do
+for f in platform/os/X11.cpp; do
   ! grep -q "${f//\//\\/}.obj" "$build/build.ninja" || { echo "$f is built for Windows" >&2; exit 1; }
 done
 
@@ -78,7 +78,7 @@ done
 cat > "$aux/win32host_probe.cpp" <<'EOF'
 #include <windows.h>
 #include <cstdio>
-#include "platform/Win32Host.h"
+#include "platform/os/Win32Host.h"
 using namespace brisolet::platform::win32;
 static std::uint32_t Num(HWND h) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(h)); }
 static int failures = 0;
@@ -113,7 +113,7 @@ int main() {
 }
 EOF
 x86_64-w64-mingw32-g++-posix -std=c++20 -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Werror -static \
-  -I"$top" "$aux/win32host_probe.cpp" "$top/platform/Win32Host.cpp" -o "$aux/win32host_probe.exe" -luser32
+  -I"$top" "$aux/win32host_probe.cpp" "$top/platform/os/Win32Host.cpp" -o "$aux/win32host_probe.exe" -luser32
 export WINEPREFIX=$aux/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 Xvfb :97 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!

@@ -5,8 +5,8 @@
 #include <QTimer>
 
 #include "designer/AllertForm.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
+#include "platform/controls/Image.h"
+#include "platform/controls/Label.h"
 #include "tests/designer/DesignerFixture.h"
 
 namespace brisolet::testing {

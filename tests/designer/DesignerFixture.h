@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "designer/ConfigForm.h"
-#include "platform/Application.h"
-#include "platform/ScrControl.h"
+#include "platform/framework/Application.h"
+#include "platform/framework/ScrControl.h"
 #include "platform/registry/FileBackend.h"
 #include "tests/platform/FakeFileDialogDriver.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "designer/MoveImage.h"
-#include "platform/Panel.h"
-#include "platform/ScrTimer.h"
+#include "platform/controls/Panel.h"
+#include "platform/framework/ScrTimer.h"
 #include "tests/designer/DesignerFixture.h"
 
 namespace brisolet::testing {

@@ -6,11 +6,11 @@
 #include <QScrollBar>
 
 #include "designer/MoveImage.h"
-#include "platform/Image.h"
-#include "platform/MediaPlayer.h"
-#include "platform/Panel.h"
-#include "platform/ScrTimer.h"
-#include "platform/UpDown.h"
+#include "platform/controls/Image.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/controls/Panel.h"
+#include "platform/framework/ScrTimer.h"
+#include "platform/controls/UpDown.h"
 #include "tests/designer/FilePageFixture.h"
 #include "tests/platform/MediaFixtures.h"
 

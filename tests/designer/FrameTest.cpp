@@ -9,10 +9,10 @@
 #include <QTabWidget>
 
 #include "tests/designer/DesignerFixture.h"
-#include "platform/Panel.h"
-#include "platform/ScrTimer.h"
-#include "platform/StatusBar.h"
-#include "platform/UpDown.h"
+#include "platform/controls/Panel.h"
+#include "platform/framework/ScrTimer.h"
+#include "platform/controls/StatusBar.h"
+#include "platform/controls/UpDown.h"
 #include "designer/MoveImage.h"
 
 namespace brisolet::testing {

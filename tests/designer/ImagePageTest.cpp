@@ -5,9 +5,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "platform/Image.h"
-#include "platform/Panel.h"
-#include "platform/Picture.h"
+#include "platform/controls/Image.h"
+#include "platform/controls/Panel.h"
+#include "platform/controls/Picture.h"
 #include "tests/designer/DesignerFixture.h"
 
 namespace brisolet::testing {

@@ -14,8 +14,8 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
-#include "platform/ClassicStyle.h"
-#include "platform/Label.h"
+#include "platform/controls/ClassicStyle.h"
+#include "platform/controls/Label.h"
 #include "ui_ConfigForm.h"
 
 namespace brisolet {

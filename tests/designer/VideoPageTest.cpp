@@ -5,10 +5,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "platform/MediaPlayer.h"
-#include "platform/Panel.h"
-#include "platform/UpDown.h"
-#include "platform/VideoView.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/controls/Panel.h"
+#include "platform/controls/UpDown.h"
+#include "platform/media/VideoView.h"
 #include "tests/designer/DesignerFixture.h"
 #include "tests/platform/MediaFixtures.h"
 

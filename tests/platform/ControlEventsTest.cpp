@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "platform/ControlEvents.h"
+#include "platform/controls/ControlEvents.h"
 
 namespace brisolet::platform {
 namespace {

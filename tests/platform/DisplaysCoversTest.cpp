@@ -10,7 +10,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "platform/Presentation.h"
+#include "platform/framework/MonitorCovers.h"
+#include "platform/framework/SaverInputWatch.h"
 
 namespace brisolet::platform {
 namespace {

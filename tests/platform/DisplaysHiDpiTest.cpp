@@ -17,7 +17,7 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
-#include "platform/Label.h"
+#include "platform/controls/Label.h"
 #include "tests/designer/DesignerFixture.h"
 #include "ui_ConfigForm.h"
 

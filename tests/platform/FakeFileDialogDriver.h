@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/FileDialogs.h"
+#include "platform/controls/FileDialogs.h"
 
 namespace brisolet::platform::testing {
 

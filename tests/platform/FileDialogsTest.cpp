@@ -4,7 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "platform/FileDialogs.h"
+#include "platform/controls/FileDialogs.h"
 #include "tests/platform/FakeFileDialogDriver.h"
 
 namespace brisolet::platform {

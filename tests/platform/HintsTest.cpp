@@ -5,8 +5,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "platform/Application.h"
-#include "platform/Hints.h"
+#include "platform/framework/Application.h"
+#include "platform/controls/Hints.h"
+#include "platform/framework/HintRouter.h"
 
 namespace brisolet::platform {
 namespace {

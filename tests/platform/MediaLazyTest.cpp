@@ -9,7 +9,7 @@
 #include <string>
 
 #include "MediaFixtures.h"
-#include "platform/MediaPlayer.h"
+#include "platform/media/MediaPlayer.h"
 
 namespace brisolet::platform {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "MediaFixtures.h"
 #include "MediaPlayerTestSupport.h"
-#include "platform/MediaPlayer.h"
+#include "platform/media/MediaPlayer.h"
 
 namespace brisolet::platform {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/MediaPlayer.h"
-#include "platform/MediaPlayerBackend.h"
-#include "platform/MediaPlayerModule.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/MediaPlayerModule.h"
 
 namespace brisolet::platform {
 namespace {

@@ -18,8 +18,8 @@
 
 #include "MediaFixtures.h"
 #include "MediaPlayerTestSupport.h"
-#include "platform/MediaPlayer.h"
-#include "platform/VideoView.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/media/VideoView.h"
 
 namespace brisolet::platform {
 namespace {

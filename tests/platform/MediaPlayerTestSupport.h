@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "MediaFixtures.h"
-#include "platform/MediaPlayer.h"
+#include "platform/media/MediaPlayer.h"
 
 namespace brisolet::test {
 

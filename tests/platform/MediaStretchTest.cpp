@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/MediaPlayerBackend.h"
-#include "platform/MediaPlayerModule.h"
+#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/MediaPlayerModule.h"
 
 namespace brisolet::platform {
 namespace {

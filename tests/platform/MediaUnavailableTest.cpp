@@ -10,8 +10,8 @@
 #include <string>
 
 #include "MediaFixtures.h"
-#include "platform/MediaPlayer.h"
-#include "platform/MediaPlayerModule.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/media/MediaPlayerModule.h"
 
 namespace brisolet::platform {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/Picture.h"
+#include "platform/controls/Picture.h"
 
 namespace brisolet::platform {
 namespace {

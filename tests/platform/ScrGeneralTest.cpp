@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/ScrGeneral.h"
-#include "platform/ScrMonitor.h"
-#include "platform/ScrSettings.h"
-#include "platform/UpDown.h"
+#include "platform/framework/ScrGeneral.h"
+#include "platform/framework/ScrMonitor.h"
+#include "platform/framework/ScrSettings.h"
+#include "platform/controls/UpDown.h"
 #include "platform/registry/FileBackend.h"
 
 namespace brisolet::platform {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/CommandLine.h"
+#include "platform/framework/CommandLine.h"
 
 namespace brisolet::platform {
 namespace {

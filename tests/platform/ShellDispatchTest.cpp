@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "platform/Application.h"
-#include "platform/Dispatch.h"
-#include "platform/ScrControl.h"
+#include "platform/framework/Application.h"
+#include "platform/framework/Dispatch.h"
+#include "platform/framework/ScrControl.h"
 #include "tests/platform/ShellFakes.h"
 
 namespace brisolet::platform {

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/Application.h"
-#include "platform/ErrorReporter.h"
+#include "platform/framework/Application.h"
+#include "platform/controls/ErrorReporter.h"
 #include "platform/registry/Registry.h"
 
 namespace brisolet::platform::testing {

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "platform/Application.h"
-#include "platform/Form.h"
-#include "platform/Guard.h"
+#include "platform/framework/Application.h"
+#include "platform/framework/Form.h"
+#include "platform/controls/Guard.h"
 #include "tests/platform/ShellFakes.h"
 
 namespace brisolet::platform {

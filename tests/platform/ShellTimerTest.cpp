@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/ScrTimer.h"
+#include "platform/framework/ScrTimer.h"
 #include "tests/platform/ShellFakes.h"
 
 namespace brisolet::platform {

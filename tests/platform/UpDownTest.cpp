@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "platform/UpDown.h"
+#include "platform/controls/UpDown.h"
 
 namespace brisolet::platform {
 namespace {

@@ -13,8 +13,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/MediaPlayerBackend.h"
-#include "platform/VideoView.h"
+#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/VideoView.h"
 
 namespace brisolet::platform {
 namespace {

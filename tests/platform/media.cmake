@@ -33,7 +33,7 @@ brisolet_test(platform_media_unavailable_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MediaUnavailableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
-    ${PROJECT_SOURCE_DIR}/platform/MediaPlayerModule.cpp
+    ${PROJECT_SOURCE_DIR}/platform/media/MediaPlayerModule.cpp
   LIBS brisolet_platform)
 brisolet_test(platform_picture_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictureTest.cpp

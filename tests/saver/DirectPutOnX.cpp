@@ -1,4 +1,4 @@
-// The saver's direct way to the screen (platform/XDirectPut.h) on a real X server: pictures put
+// The saver's direct way to the screen (platform/os/XDirectPut.h) on a real X server: pictures put
 // straight onto the window that shows a widget, read back from the server pixel by pixel. Qt's
 // offscreen platform has no X window, so these run on Qt's xcb platform under the Xvfb that
 // tests/e2e/saver_e2e.sh starts (case direct_put_on_x); with no X server each test is skipped.
@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/XDirectPut.h"
+#include "platform/os/XDirectPut.h"
 
 namespace {
 

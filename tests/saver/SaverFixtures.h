@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "design/SaverSettings.h"
-#include "platform/Application.h"
-#include "platform/ErrorReporter.h"
+#include "platform/framework/Application.h"
+#include "platform/controls/ErrorReporter.h"
 
 namespace brisolet::saver_test {
 

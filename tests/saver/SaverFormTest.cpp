@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/VideoView.h"
+#include "platform/media/VideoView.h"
 #include "saver/SaverForm.h"
 #include "tests/saver/SaverFixtures.h"
 

@@ -1,0 +1,74 @@
+#include "platform/controls/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace brisolet::platform {
+
+QStringList ConvertFilter(const QString& filter) {
+  QStringList result;
+  if (filter.isEmpty()) return result;
+  const QStringList parts = filter.split(u'|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    for (QString& p : patterns) p = p.trimmed();
+    patterns.removeAll(QString());
+    if (patterns.isEmpty()) continue;
+    result << description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+  }
+  return result;
+}
+
+QString TQtFileDialogDriver::run(const TFileDialogRequest& request) {
+  QFileDialog dialog(request.parent, request.title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  // The dialogs set no options of their own: the save dialog replaces a file without asking and
+  // the open dialog takes a typed name that does not exist.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(request.kind == TFileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
+                                                                      : QFileDialog::AcceptOpen);
+  if (!request.nameFilters.isEmpty()) {
+    dialog.setNameFilters(request.nameFilters);
+    if (request.filterIndex >= 0 && request.filterIndex < request.nameFilters.size())
+      dialog.selectNameFilter(request.nameFilters[request.filterIndex]);
+  }
+  if (!request.history.isEmpty()) dialog.setHistory(request.history);
+  if (!request.fileName.isEmpty()) {
+    const QFileInfo info(request.fileName);
+    if (info.isAbsolute()) dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+TCommonFileDialog::TCommonFileDialog(TFileDialogRequest::Kind kind, QWidget* owner,
+                                     std::shared_ptr<TFileDialogDriver> driver)
+    : kind_(kind), owner_(owner) {
+  setDriver(std::move(driver));
+}
+
+void TCommonFileDialog::setDriver(std::shared_ptr<TFileDialogDriver> driver) {
+  driver_ = driver ? std::move(driver) : std::make_shared<TQtFileDialogDriver>();
+}
+
+bool TCommonFileDialog::Execute() {
+  TFileDialogRequest request;
+  request.kind = kind_;
+  request.parent = owner_;
+  request.title = Title;
+  request.nameFilters = ConvertFilter(Filter);
+  request.filterIndex = FilterIndex - 1;
+  request.fileName = FileName;
+  request.history = History;
+  const QString chosen = driver_->run(request);
+  if (chosen.isEmpty()) return false;
+  FileName = chosen;
+  return true;
+}
+
+}  // namespace brisolet::platform

@@ -1,0 +1,45 @@
+#include "platform/controls/Image.h"
+
+#include <QPainter>
+
+#include "platform/controls/Picture.h"
+
+namespace brisolet::platform {
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
+
+void TImage::loadFromFile(const QString& fileName) {
+  // The picture is read whole before the control changes, so a failing load leaves it as it was.
+  setPicture(QPixmap::fromImage(LoadPicture(fileName.toStdString())));
+}
+
+void TImage::setPicture(const QPixmap& picture) {
+  picture_ = picture;
+  adjustSize();
+  update();
+}
+
+void TImage::setAutoSize(bool on) {
+  autoSize_ = on;
+  adjustSize();
+}
+
+void TImage::setStretch(bool on) {
+  stretch_ = on;
+  update();
+}
+
+void TImage::adjustSize() {
+  if (autoSize_ && !picture_.isNull()) resize(picture_.size());
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+  if (picture_.isNull()) return;
+  QPainter p(this);
+  if (stretch_)
+    p.drawPixmap(rect(), picture_);
+  else
+    p.drawPixmap(0, 0, picture_);
+}
+
+}  // namespace brisolet::platform

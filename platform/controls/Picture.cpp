@@ -1,0 +1,110 @@
+#include "platform/controls/Picture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace brisolet::platform {
+
+namespace {
+
+struct Format {
+  std::string_view extension;  // lower case, without the dot
+  const char* qtFormat;
+  const char* invalidMessage;
+};
+
+constexpr std::array kFormats{
+    Format{"bmp", "bmp", "Bitmap image is not valid"},  Format{"dib", "bmp", "Bitmap image is not valid"},
+    Format{"ico", "ico", "Icon image is not valid"},    Format{"png", "png", "PNG image is not valid"},
+    Format{"jpg", "jpeg", "JPEG image is not valid"},   Format{"jpeg", "jpeg", "JPEG image is not valid"},
+    Format{"gif", "gif", "GIF image is not valid"},
+};
+
+std::uint32_t U16(const QByteArray& bytes, int at) {
+  return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8;
+}
+std::uint32_t U32(const QByteArray& bytes, int at) { return U16(bytes, at) | U16(bytes, at + 2) << 16; }
+
+// Qt's bitmap reader stops at the end of a truncated file and hands back the picture with its
+// missing rows left as whatever memory held. A bitmap whose uncompressed pixels do not fit in the
+// file is damaged, and is refused here. Anything this cannot judge is left to Qt's own checks.
+bool UncompressedBitmapFits(const QByteArray& head, qint64 fileSize) {
+  if (head.size() < 26) return true;
+  const std::uint32_t dataOffset = U32(head, 10);
+  const std::uint32_t headerSize = U32(head, 14);
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::uint32_t bits = 0;
+  std::uint32_t compression = 0;
+  if (headerSize == 12) {  // the old OS/2 header: 16-bit sizes, never compressed
+    width = U16(head, 18);
+    height = U16(head, 20);
+    bits = U16(head, 24);
+  } else {
+    if (head.size() < 34) return true;
+    width = static_cast<std::int32_t>(U32(head, 18));
+    height = static_cast<std::int32_t>(U32(head, 22));
+    bits = U16(head, 28);
+    compression = U32(head, 30);
+  }
+  constexpr std::uint32_t kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+  if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields) return true;
+  if (width <= 0 || height == 0 || bits == 0) return true;
+  const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
+  const std::int64_t rows = height < 0 ? -height : height;
+  // The pixels start at the offset the file header gives, and never before the end of the info
+  // header.
+  const std::int64_t start = std::max<std::int64_t>(dataOffset, 14 + static_cast<std::int64_t>(headerSize));
+  return start + rowBytes * rows <= fileSize;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+}  // namespace
+
+std::string PictureExtension(const std::string& fileName) {
+  const std::size_t dot = fileName.find_last_of('.');
+#ifdef Q_OS_WIN
+  // A backslash separates folders on Windows as a slash does.
+  const std::size_t slash = fileName.find_last_of("/\\");
+#else
+  const std::size_t slash = fileName.find_last_of('/');
+#endif
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return fileName.substr(dot);
+}
+
+QImage LoadPicture(const std::string& fileName) {
+  const std::string extension = PictureExtension(fileName);
+  const std::string bare = extension.empty() ? std::string() : extension.substr(1);
+  const std::string key = Lower(bare);
+  const Format* format = nullptr;
+  for (const Format& candidate : kFormats)
+    if (candidate.extension == key) format = &candidate;
+  if (!format) throw TPictureError("Unknown picture file extension (." + bare + ")");
+
+  const QString path = QString::fromUtf8(fileName);
+  QFile file(path);
+  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) throw TPictureError("Cannot open file " + fileName);
+
+  // The extension alone decides the format, as the class library's pictures do: a PNG named .bmp is
+  // no valid bitmap.
+  if (format->qtFormat == std::string_view("bmp") && !UncompressedBitmapFits(file.peek(64), file.size()))
+    throw TPictureError(format->invalidMessage);
+  QImageReader reader(&file, format->qtFormat);
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
+  if (image.isNull()) throw TPictureError(format->invalidMessage);
+  return image;
+}
+
+}  // namespace brisolet::platform

@@ -1,0 +1,158 @@
+#include "platform/framework/CommandLine.h"
+
+#include <cctype>
+
+namespace brisolet::platform {
+
+namespace {
+
+bool IsHelp(std::string_view arg) {
+  return arg == "/?" || arg == "-?" || arg == "-h" || arg == "-help" || arg == "--help";
+}
+
+Command Usage(std::string error) {
+  Command c;
+  c.action = CommandAction::UsageError;
+  c.error = std::move(error);
+  return c;
+}
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// "/s", "-P:12", "/p123": a "/" or "-", one of the four mode letters, then the end, a ':' or a digit.
+bool IsWindowsOption(std::string_view arg) {
+  if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return false;
+  const char letter = Lower(arg[1]);
+  if (letter != 's' && letter != 'p' && letter != 'c' && letter != 'a') return false;
+  return arg.size() == 2 || arg[2] == ':' ||
+         std::isdigit(static_cast<unsigned char>(arg[2])) != 0;
+}
+
+Command ParseWindows(const std::vector<std::string>& args) {
+  const std::string_view first = args[0];
+  const char letter = Lower(first[1]);
+  std::string_view rest = first.substr(2);
+  if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
+  if (rest.empty() && args.size() > 1) rest = args[1];
+
+  Command c;
+  switch (letter) {
+    case 's':
+      c.action = CommandAction::Saver;
+      return c;
+    case 'a':
+      // The password dialog belongs to the host; a window, if any, is kept for completeness only.
+      c.action = CommandAction::PasswordChange;
+      c.window = ParseWindowId(rest).value_or(0);
+      return c;
+    case 'p': {
+      if (rest.empty()) return Usage("the preview (" + std::string(first) + ") needs a window id");
+      const auto window = ParseWindowId(rest);
+      if (!window) return Usage("not a window id: " + std::string(rest));
+      c.action = CommandAction::Preview;
+      c.window = *window;
+      return c;
+    }
+    default: {  // 'c'
+      c.action = CommandAction::Config;
+      if (rest.empty()) {
+        c.ownerIsActiveWindow = true;
+        return c;
+      }
+      const auto window = ParseWindowId(rest);
+      if (!window) return Usage("not a window id: " + std::string(rest));
+      c.window = *window;
+      return c;
+    }
+  }
+}
+
+Command ParseHost(const std::vector<std::string>& args, const char* xscreensaverWindow) {
+  bool root = false;
+  std::optional<std::uint32_t> window;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (IsHelp(arg)) {
+      Command c;
+      c.action = CommandAction::Help;
+      return c;
+    }
+    if (arg == "-root" || arg == "--root") {
+      root = true;
+      continue;
+    }
+    std::string_view id;
+    if (arg == "-window-id" || arg == "--window-id") {
+      if (i + 1 >= args.size()) return Usage(std::string(arg) + " needs a window id");
+      id = args[++i];
+    } else if (arg.starts_with("-window-id=") || arg.starts_with("--window-id=")) {
+      id = arg.substr(arg.find('=') + 1);
+    } else {
+      return Usage("unknown option: " + std::string(arg));
+    }
+    window = ParseWindowId(id);
+    if (!window) return Usage("not a window id: " + std::string(id));
+  }
+  if (!window && xscreensaverWindow != nullptr) window = ParseWindowId(xscreensaverWindow);
+  Command c;
+  if (window) {
+    c.action = CommandAction::HostWindow;
+    c.window = *window;
+  } else if (root) {
+    c.action = CommandAction::HostRoot;
+  }
+  return c;  // no option at all: configuration without an owner
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char ch : text) {
+    int digit;
+    if (ch >= '0' && ch <= '9') {
+      digit = ch - '0';
+    } else if (base == 16 && Lower(ch) >= 'a' && Lower(ch) <= 'f') {
+      digit = Lower(ch) - 'a' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  if (value == 0) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+Command ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow) {
+  if (!args.empty() && IsHelp(args[0])) {
+    Command c;
+    c.action = CommandAction::Help;
+    return c;
+  }
+  if (!args.empty() && IsWindowsOption(args[0])) return ParseWindows(args);
+  if (!args.empty() && args[0].size() >= 2 && args[0][0] == '/')
+    return Usage("unknown option: " + args[0]);
+  return ParseHost(args, xscreensaverWindow);
+}
+
+std::string UsageText() {
+  return "Usage: brisolet [option]\n"
+         "  (none), /c      the designer\n"
+         "  /c:ID           the designer, owned by X window ID\n"
+         "  /s              the screen saver, full screen\n"
+         "  /p ID           the small preview, inside X window ID\n"
+         "  /a ID           password change (the screen-saver host's own; does nothing here)\n"
+         "  -root           the screen saver on the root window, for a screen-saver host\n"
+         "  -window-id ID   the screen saver inside X window ID (also XSCREENSAVER_WINDOW)\n"
+         "  /?, --help      this text\n"
+         "Options may start with \"-\" instead of \"/\", in either case; ID is decimal or 0x hex.\n";
+}
+
+}  // namespace brisolet::platform

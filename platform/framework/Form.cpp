@@ -1,0 +1,74 @@
+#include "platform/framework/Form.h"
+
+#include <QAbstractButton>
+#include <QShowEvent>
+
+#include "platform/controls/Guard.h"
+
+namespace brisolet::platform {
+
+TForm::TForm(TApplication* owner) : QDialog(nullptr), owner_(owner) {}
+
+int TForm::ShowModal() {
+  modalResult_ = mrNone;
+  exec();
+  return modalResult_;
+}
+
+void TForm::SetModalResult(int result) {
+  modalResult_ = result;
+  if (result == mrNone || handlerDepth_ > 0 || closeQueued_) return;
+  // Not from one of our handlers: close once the current event has been handled.
+  closeQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        closeQueued_ = false;
+        CloseIfResult();
+      },
+      Qt::QueuedConnection);
+}
+
+void TForm::CloseIfResult() {
+  if (modalResult_ != mrNone && isVisible()) done(modalResult_);
+}
+
+void TForm::BindButton(QAbstractButton* button, int modalResult, std::function<void()> onClick) {
+  connect(button, &QAbstractButton::clicked, this,
+          [this, modalResult, onClick = std::move(onClick)] {
+            if (modalResult != mrNone) modalResult_ = modalResult;
+            ++handlerDepth_;
+            if (onClick) Guard(onClick);
+            --handlerDepth_;
+            if (handlerDepth_ == 0) CloseIfResult();
+          });
+}
+
+void TForm::reject() { done(mrCancel); }
+void TForm::accept() { done(mrOk); }
+
+void TForm::done(int result) {
+  modalResult_ = result;
+  QDialog::done(result);
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous() && OnShow) GuardLater(OnShow);
+}
+
+void ConnectClick(QAbstractButton* button, std::function<void()> onClick) {
+  QObject::connect(button, &QAbstractButton::clicked, button,
+                   [onClick = std::move(onClick)] { Guard(onClick); });
+}
+
+TScrForm::TScrForm(TApplication* owner) : QWidget(nullptr), owner_(owner) {}
+
+void TScrForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous() && OnShow) GuardLater(OnShow);
+}
+
+TScrDialog::TScrDialog(TApplication* owner) : TForm(owner) {}
+
+}  // namespace brisolet::platform

@@ -1,0 +1,280 @@
+#include "platform/framework/ScrControl.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/framework/Application.h"
+#include "platform/controls/Guard.h"
+#include "platform/framework/MonitorCovers.h"
+#include "platform/framework/SaverInputWatch.h"
+#include "platform/framework/SaverSession.h"
+#include "platform/framework/TerminationSignals.h"
+#include "platform/framework/ScrSettings.h"
+#include "platform/os/X11.h"
+
+namespace brisolet::platform {
+
+namespace {
+
+FormTraits TraitsOf(QWidget* form) {
+  FormTraits traits;
+  if (auto* base = dynamic_cast<TScrBase*>(form)) {
+    traits.purpose = base->Purpose;
+    if (dynamic_cast<TScrDialog*>(form) != nullptr)
+      traits.kind = FormKind::ScrDialog;
+    else if (dynamic_cast<TScrForm*>(form) != nullptr)
+      traits.kind = FormKind::ScrForm;
+  }
+  return traits;
+}
+
+std::vector<std::string> AfterProgramName(const QStringList& arguments) {
+  std::vector<std::string> args;
+  for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+  return args;
+}
+
+// Makes a window of ours inside another program's window `foreign` and returns it; the caller puts
+// the form into it.
+std::unique_ptr<QWidget> MakeWindowInside(std::uint32_t foreign, QSize size, bool input) {
+  auto host = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+  host->setAttribute(Qt::WA_NativeWindow);
+  host->setGeometry(0, 0, size.width(), size.height());
+  host->winId();
+  QWindow* parent = QWindow::fromWinId(foreign);
+  if (QWindow* window = host->windowHandle()) {
+    window->setParent(parent);
+    window->setPosition(0, 0);
+    // The host handles the input over its own window: our window lets it through.
+    if (!input) window->setFlag(Qt::WindowTransparentForInput, true);
+  }
+  return host;
+}
+
+}  // namespace
+
+TScrControl::TScrControl(QObject* owner, TApplication* app)
+    : QObject(owner), app_(app != nullptr ? app : TApplication::Current()) {
+  auto dispatch = [this] {
+    if (AutoExecute) Guard([this] { Execute(); });
+  };
+  if (app_ != nullptr)
+    app_->CallWhenRunning(this, dispatch);
+  else
+    QTimer::singleShot(0, this, dispatch);
+}
+
+TScrControl::~TScrControl() {
+  DetachDialogPreview();
+  QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void TScrControl::FileApplicationForms() {
+  forms_.clear();
+  std::vector<FormTraits> traits;
+  if (app_ != nullptr) {
+    for (QWidget* form : app_->Forms()) {
+      forms_.emplace_back(form);
+      traits.push_back(TraitsOf(form));
+    }
+  }
+  filing_ = FileForms(traits);
+}
+
+QWidget* TScrControl::Find(CommandAction action) const {
+  const std::vector<TScrMode> order = LookUpOrder(action);
+  const int index = LookUp(filing_, order);
+  return index >= 0 ? forms_[static_cast<std::size_t>(index)].data() : nullptr;
+}
+
+void TScrControl::Execute() {
+  const QStringList arguments =
+      app_ != nullptr ? app_->Arguments() : QCoreApplication::arguments();
+  Execute(ParseCommandLine(AfterProgramName(arguments), std::getenv("XSCREENSAVER_WINDOW")));
+}
+
+void TScrControl::Execute(const Command& command) {
+  FileApplicationForms();
+  QuitOnTerminationSignals();
+  ended_ = false;
+  QWidget* form = Find(command.action);
+  switch (command.action) {
+    case CommandAction::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      std::fflush(stdout);
+      break;
+    case CommandAction::UsageError:
+      std::fprintf(stderr, "brisolet: %s\n%s", command.error.c_str(), UsageText().c_str());
+      break;
+    case CommandAction::Saver:
+      if (form != nullptr) return PresentSaver(static_cast<TScrForm*>(form));
+      break;
+    case CommandAction::Preview:
+      if (form != nullptr)
+        return PresentInWindow(static_cast<TScrForm*>(form), command.window, true);
+      break;
+    case CommandAction::HostWindow:
+      if (form != nullptr)
+        return PresentInWindow(static_cast<TScrForm*>(form), command.window, false);
+      break;
+    case CommandAction::HostRoot:
+      if (form != nullptr) return PresentOnRoot(static_cast<TScrForm*>(form));
+      break;
+    case CommandAction::Config:
+      if (form != nullptr) return PresentDialog(static_cast<TScrDialog*>(form), command);
+      break;
+    case CommandAction::PasswordChange:
+      break;  // the host's own dialog; no form of ours takes part
+  }
+  EndMode();
+}
+
+void TScrControl::EndMode() {
+  if (ended_) return;
+  ended_ = true;
+  if (app_ != nullptr)
+    app_->Terminate();
+  else
+    QCoreApplication::exit(0);
+}
+
+void TScrControl::PresentSaver(TScrForm* form) {
+  presented_ = form;
+  TScrSettings options(app_->RegistryBackend());
+  options.Load();
+
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  form->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::X11BypassWindowManagerHint);
+  // The geometry first: without a window manager a full-screen request alone leaves a small window.
+  form->setGeometry(screen);
+  form->setCursor(Qt::BlankCursor);
+  saverInput_ = std::make_unique<SaverInputWatch>(
+      form, QCursor::pos(), MouseThresholdPixels(options.MouseThreshold), [this] {
+        if (presented_) presented_->close();
+        EndMode();
+      });
+  FollowSaverOnWindows(form, [control = QPointer<TScrControl>(this)] {
+    if (control) control->EndMode();
+  });
+  if (app_ != nullptr && app_->OnPresent) app_->OnPresent(form);
+  form->show();
+  // The other monitors go black once the saver has its place; the design keeps the primary
+  // monitor's rectangle as its container whatever is plugged in or out later.
+  covers_ = std::make_unique<MonitorCovers>(form);
+  saverInput_->SetCovers(covers_.get());
+  form->raise();
+  form->activateWindow();
+}
+
+void TScrControl::PresentInWindow(TScrForm* form, std::uint32_t window, bool input) {
+  watcher_ = std::make_unique<ForeignWindowWatcher>(window);
+  if (!watcher_->Exists()) {
+    std::fprintf(stderr, "brisolet: there is no window 0x%x to draw into\n", window);
+    return EndMode();
+  }
+  presented_ = form;
+  const QSize size = watcher_->Size();
+  foreignHost_ = MakeWindowInside(window, size, input);
+  form->setParent(foreignHost_.get());
+  form->setGeometry(0, 0, size.width(), size.height());
+  if (!input) form->setAttribute(Qt::WA_TransparentForMouseEvents);
+  connect(watcher_.get(), &ForeignWindowWatcher::Resized, this, [this](QSize s) {
+    if (foreignHost_) foreignHost_->resize(s);
+    if (presented_) presented_->resize(s);
+  });
+  connect(watcher_.get(), &ForeignWindowWatcher::Gone, this, [this] {
+    // Our window went with the host's; Qt's later clean-up of it only meets a missing window.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb=false"));
+    if (presented_) {
+      presented_->hide();
+      presented_->setParent(nullptr);
+    }
+    EndMode();
+  });
+  if (app_ != nullptr && app_->OnPresent) app_->OnPresent(form);
+  form->show();
+  foreignHost_->show();
+}
+
+void TScrControl::PresentOnRoot(TScrForm* form) {
+  presented_ = form;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  form->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput);
+  form->setAttribute(Qt::WA_TransparentForMouseEvents);
+  form->setGeometry(screen->virtualGeometry());
+  connect(screen, &QScreen::virtualGeometryChanged, form, [form](const QRect& r) {
+    form->setGeometry(r);
+  });
+  if (app_ != nullptr && app_->OnPresent) app_->OnPresent(form);
+  form->show();
+}
+
+void TScrControl::PresentDialog(TScrDialog* dialog, const Command& command) {
+  presented_ = dialog;
+  dialog_ = dialog;
+  std::uint32_t owner = command.window;
+  if (command.ownerIsActiveWindow) owner = XActiveWindow().value_or(0);
+  if (owner != 0 && XWindowSize(owner)) {
+    dialog->winId();
+    if (QWindow* window = dialog->windowHandle())
+      window->setTransientParent(QWindow::fromWinId(owner));
+  }
+  dialog->installEventFilter(this);
+  if (app_ != nullptr && app_->OnPresent) app_->OnPresent(dialog);
+  Guard([dialog] { dialog->ShowModal(); });
+  DetachDialogPreview();
+  EndMode();
+}
+
+bool TScrControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dialog_ && dialog_ != nullptr) {
+    if (event->type() == QEvent::Show) {
+      // Once the dialog's layout has settled, so the preview area has its final size.
+      QTimer::singleShot(0, this, [this] { Guard([this] { HostDialogPreview(); }); });
+    } else if (event->type() == QEvent::Hide) {
+      DetachDialogPreview();
+    }
+  } else if (watched == previewArea_ && previewArea_ != nullptr &&
+             event->type() == QEvent::Resize && dialogPreview_) {
+    dialogPreview_->setGeometry(previewArea_->rect());
+  }
+  return false;
+}
+
+void TScrControl::HostDialogPreview() {
+  if (!dialog_ || !dialog_->isVisible() || dialogPreview_) return;
+  QWidget* area = dialog_->PreviewArea();
+  if (area == nullptr) return;
+  const std::vector<TScrMode> order = DialogPreviewOrder();
+  const int index = LookUp(filing_, order);
+  if (index < 0) return;
+  QWidget* form = forms_[static_cast<std::size_t>(index)].data();
+  if (form == nullptr) return;
+  dialogPreview_ = form;
+  previewArea_ = area;
+  area->installEventFilter(this);
+  form->setParent(area);
+  form->setGeometry(area->rect());
+  form->show();
+}
+
+void TScrControl::DetachDialogPreview() {
+  if (previewArea_) previewArea_->removeEventFilter(this);
+  if (dialogPreview_) {
+    dialogPreview_->hide();
+    dialogPreview_->setParent(nullptr);
+  }
+  dialogPreview_ = nullptr;
+  previewArea_ = nullptr;
+}
+
+}  // namespace brisolet::platform

@@ -1,0 +1,74 @@
+#include "platform/media/MediaPlayerModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+
+namespace brisolet::platform {
+
+namespace {
+
+[[noreturn]] void Fail(const QString& reason) {
+  QString text = reason.trimmed();
+  while (text.endsWith(u'.')) text.chop(1);
+  throw TMediaPlayerError(QStringLiteral("The video player could not be loaded: %1").arg(text).toStdString());
+}
+
+}  // namespace
+
+QString TMediaPlayerModule::FileName() {
+  // The build knows the name the module has on this platform (libbrisolet_media.dll with MinGW).
+#ifdef BRISOLET_MEDIA_FILE_NAME
+  return QStringLiteral(BRISOLET_MEDIA_FILE_NAME);
+#else
+  return QStringLiteral("libbrisolet_media.so");
+#endif
+}
+
+QStringList TMediaPlayerModule::SearchPath() {
+  QStringList folders;
+  if (QCoreApplication::instance()) {
+    const QString own = QCoreApplication::applicationDirPath();
+    folders << own << QDir::cleanPath(own + QStringLiteral("/../lib/brisolet"));
+  }
+#ifdef BRISOLET_MEDIA_BUILD_DIR
+  folders << QString::fromUtf8(BRISOLET_MEDIA_BUILD_DIR);
+#endif
+  folders.removeDuplicates();
+  return folders;
+}
+
+TMediaBackendFactory TMediaPlayerModule::Load(const QStringList& folders) {
+  // A module that is there but does not load is the likelier news than the absence of one further
+  // down the list, so the first such failure is what is reported.
+  QString firstFailure;
+  for (const QString& folder : folders) {
+    const QString path = QDir(folder).filePath(FileName());
+    if (!QFileInfo(path).isFile()) continue;
+    QLibrary library(path);
+    if (!library.load()) {
+      if (firstFailure.isEmpty()) firstFailure = library.errorString();
+      continue;
+    }
+    // The library stays loaded: nothing ever unloads it, and the QLibrary object may go.
+    if (auto factory = reinterpret_cast<TMediaBackendFactory>(library.resolve(kMediaBackendFactoryName)))
+      return factory;
+    if (firstFailure.isEmpty())
+      firstFailure = QStringLiteral("%1 has no entry point %2 (a module of another build)")
+                         .arg(path, QString::fromLatin1(kMediaBackendFactoryName));
+    library.unload();
+  }
+  if (!firstFailure.isEmpty()) Fail(firstFailure);
+  Fail(QStringLiteral("%1 is in none of %2").arg(FileName(), folders.isEmpty() ? QStringLiteral("(no folders)") : folders.join(QStringLiteral(", "))));
+}
+
+TMediaBackendFactory TMediaPlayerModule::Get() {
+  // Players live on the GUI thread only, so this needs no lock.
+  static TMediaBackendFactory factory = nullptr;
+  if (!factory) factory = Load(SearchPath());
+  return factory;
+}
+
+}  // namespace brisolet::platform

@@ -1,0 +1,33 @@
+#pragma once
+// The framework's few calls into Windows (user32), behind plain C++: neither Qt nor <windows.h>
+// here, so that the Qt side never sees the Windows headers and this part builds and runs on its own
+// with mingw-w64 (under Wine, too). Built on Windows only, for X11.h's Windows side
+// (ForeignWindowWin32.cpp) and the saver's presentation (framework/SaverSession.cpp).
+//
+// A window is a window handle (HWND) as the screen-saver host writes it on the command line: a
+// 32-bit number. 64-bit Windows keeps window handles within 32 bits, so the handle is the number
+// sign-extended and the number the handle's low 32 bits, as LongToHandle and HandleToULong convert.
+
+#include <cstdint>
+#include <optional>
+
+namespace brisolet::platform::win32 {
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// The size of the window's client area in pixels; nothing when there is no such window (never one,
+// or destroyed since).
+std::optional<WindowSize> ClientSize(std::uint32_t window);
+
+// The window the user is working in (the foreground window); 0 when there is none.
+std::uint32_t ForegroundWindow();
+
+// Tells Windows whether a screen saver runs (SPI_SETSCREENSAVERRUNNING); false when it refuses.
+bool TellScreenSaverRunning(bool running);
+
+}  // namespace brisolet::platform::win32
