@@ -57,8 +57,9 @@ if ! lists_ready || [ -n "$(find "$private/lists" -maxdepth 1 -name '*_Sources*'
 fi
 
 # What apt would fetch: the .dsc's name carries the version without its epoch.
-uris=$("${apt[@]}" source --print-uris "$name" 2>/dev/null) || {
-  echo "debian-source: Debian has no source package '$name' in bookworm/main" >&2; exit 1; }
+uris=$("${apt[@]}" source --print-uris "$name" 2>"$private/error") || {
+  cat "$private/error" >&2
+  echo "debian-source: apt found no source package '$name' in bookworm/main" >&2; exit 1; }
 dsc=$(grep -oE "'[^']+\.dsc' ${name//+/\\+}_[^ ]+\.dsc" <<<"$uris" | awk '{print $2}' | head -n 1)
 [ -n "$dsc" ] || { echo "debian-source: apt named no .dsc for '$name'" >&2; exit 1; }
 version=${dsc#"${name}_"}
@@ -78,6 +79,8 @@ if [ ! -d "$dest" ]; then
   echo "debian-source: fetching $name $version" >&2
   (cd "$work" && "${apt[@]}" source --download-only "$name" >&2)
   [ -f "$work/$dsc" ] || { echo "debian-source: apt fetched no $dsc" >&2; exit 1; }
+  # apt has checked every file against the signed lists; dpkg-source's warning that it cannot check
+  # the .dsc's own signature (Debian's maintainer keyring is not installed) is expected.
   echo "debian-source: unpacking $dsc" >&2
   dpkg-source --no-copy -x "$work/$dsc" "$work/src" >&2
   mv "$work/src" "$dest"
