@@ -13,6 +13,7 @@
 #include "platform/framework/Application.h"
 #include "platform/controls/Guard.h"
 #include "platform/framework/MonitorCovers.h"
+#include "platform/framework/SaverGrab.h"
 #include "platform/framework/SaverInputWatch.h"
 #include "platform/framework/SaverSession.h"
 #include "platform/framework/TerminationSignals.h"
@@ -139,6 +140,7 @@ void TScrControl::Execute(const Command& command) {
 void TScrControl::EndMode() {
   if (ended_) return;
   ended_ = true;
+  grab_.reset();
   if (app_ != nullptr)
     app_->Terminate();
   else
@@ -170,6 +172,8 @@ void TScrControl::PresentSaver(TScrForm* form) {
   // monitor's rectangle as its container whatever is plugged in or out later.
   covers_ = std::make_unique<MonitorCovers>(form);
   saverInput_->SetCovers(covers_.get());
+  // The keyboard and the pointer are the saver's while it covers the screen (X11).
+  grab_ = std::make_unique<SaverGrab>(form);
   form->raise();
   form->activateWindow();
 }

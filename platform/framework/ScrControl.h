@@ -13,7 +13,8 @@
 //        every other monitor black under a cover of its own (MonitorCovers.h), input
 //        over which counts as over the saver; closed by a key, a mouse button, the wheel, a
 //        movement beyond the user's mouse sensitivity (ScrSettings.h) or the loss of activation
-//        to another program;
+//        to another program; while it is shown the keyboard and the pointer are its own (an X
+//        grab, SaverGrab.h), let go while an error box of ours stands over it;
 //      - preview ("/p ID"): a borderless child of a window made inside window ID, at its size and
 //        following it; ends within a second of that window's destruction;
 //      - configuration ("/c", "/c:ID", nothing): the dialog, modally; the window ID, or for "/c" the
@@ -45,6 +46,7 @@ namespace brisolet::platform {
 class TApplication;
 class ForeignWindowWatcher;
 class MonitorCovers;
+class SaverGrab;
 class SaverInputWatch;
 
 class TScrControl : public QObject {
@@ -90,6 +92,7 @@ class TScrControl : public QObject {
   std::unique_ptr<ForeignWindowWatcher> watcher_;
   std::unique_ptr<SaverInputWatch> saverInput_;
   std::unique_ptr<MonitorCovers> covers_;
+  std::unique_ptr<SaverGrab> grab_;
   bool ended_ = false;
 };
 

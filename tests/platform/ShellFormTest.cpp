@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/framework/Application.h"
 #include "platform/framework/Form.h"
@@ -153,6 +156,59 @@ TEST(ShellForm, ShowHandlerSeesTheFinalSizeAndItsErrorComesAfterTheShow) {
   EXPECT_TRUE(visibleWhenReported);
   EXPECT_TRUE(form.isVisible()) << "the form stays shown";
 }
+
+// The show handler follows the form's own visibility: a form inside a page of a tab widget (the
+// preview inside the designer's Information page) is sent a show event by Qt each time its page is
+// shown again, and must not start over then.
+enum class ShowStep { OtherPage, BackToItsPage, HideTheWindow, ShowTheWindow, HideTheForm, ShowTheForm };
+
+struct OwnShowCase {
+  const char* name;
+  std::vector<ShowStep> steps;
+  int shows;  // OnShow runs, the first show included
+};
+
+const OwnShowCase kOwnShowCases[] = {
+    {"ItsPageShownAgain", {ShowStep::OtherPage, ShowStep::BackToItsPage}, 1},
+    {"ItsPageShownAgainTwice",
+     {ShowStep::OtherPage, ShowStep::BackToItsPage, ShowStep::OtherPage, ShowStep::BackToItsPage}, 1},
+    {"ItsWindowShownAgain", {ShowStep::HideTheWindow, ShowStep::ShowTheWindow}, 1},
+    {"TheFormItselfShownAgain", {ShowStep::HideTheForm, ShowStep::ShowTheForm}, 2},
+    {"HiddenWhileItsPageIsAwayThenShownWithIt",
+     {ShowStep::OtherPage, ShowStep::HideTheForm, ShowStep::ShowTheForm, ShowStep::BackToItsPage}, 2},
+};
+
+class ShellOwnShow : public ::testing::TestWithParam<OwnShowCase> {};
+
+TEST_P(ShellOwnShow, ShowHandlerRunsOncePerShowOfTheFormItself) {
+  testing::TestApplication t;
+  QTabWidget window;
+  auto* page = new QWidget;
+  window.addTab(page, QStringLiteral("Information"));
+  window.addTab(new QWidget, QStringLiteral("General"));
+  auto* form = new TScrForm(t.app.get());
+  form->setParent(page);
+  int shows = 0;
+  form->OnShow = [&] { ++shows; };
+  window.show();
+  form->show();
+  for (ShowStep step : GetParam().steps) {
+    switch (step) {
+      case ShowStep::OtherPage: window.setCurrentIndex(1); break;
+      case ShowStep::BackToItsPage: window.setCurrentIndex(0); break;
+      case ShowStep::HideTheWindow: window.hide(); break;
+      case ShowStep::ShowTheWindow: window.show(); break;
+      case ShowStep::HideTheForm: form->hide(); break;
+      case ShowStep::ShowTheForm: form->show(); break;
+    }
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(shows, GetParam().shows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellOwnShow, ::testing::ValuesIn(kOwnShowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShellApplication, HandleExceptionShowsMessageDotAndTitle) {
   testing::TestApplication t;
