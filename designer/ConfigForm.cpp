@@ -50,6 +50,7 @@ TConfigForm::TConfigForm(TApplication* owner)
   EffectsTimer->SetInterval(100);
   MediaPlayer1 = new TMediaPlayer(this);
   MediaPlayer1->SetEnabled(false);
+  MakePages();
   WireEvents();
 
   // 2. to 14., the construction fill; nothing runs the guarded handlers until it has finished.
@@ -75,11 +76,7 @@ TConfigForm::TConfigForm(TApplication* owner)
 
 TConfigForm::~TConfigForm() = default;
 
-void TConfigForm::WireEvents() {
-  BindButton(ui->BtnOk, mrOk, [this] { BtnOkClick(); });
-  BindButton(ui->BtnCancel, mrCancel);
-  ConnectClick(ui->BtnPreview, [this] { BtnPreviewClick(); });
-
+void TConfigForm::MakePages() {
   // Each page wires its own controls.
   GeneralPage = std::make_unique<TGeneralPage>(Context);
   VideoPage = std::make_unique<TVideoPage>(Context, *MediaPlayer1, OpenDialog);
@@ -91,7 +88,13 @@ void TConfigForm::WireEvents() {
                                                                  .EffectsPage = *EffectsPage,
                                                                  .ImagePage = *ImagePage,
                                                                  .FillControls = [this] { FillControls(); }});
+}
+
+void TConfigForm::WireEvents() {
   OnShow = [this] { VideoPage->FormShow(); };
+  BindButton(ui->BtnOk, mrOk, [this] { BtnOkClick(); });
+  BindButton(ui->BtnCancel, mrCancel);
+  ConnectClick(ui->BtnPreview, [this] { BtnPreviewClick(); });
 }
 
 void TConfigForm::FormCreate() {

@@ -74,6 +74,7 @@ class TConfigForm : public platform::TScrDialog {
   void FillControls();
 
  private:
+  void MakePages();
   void WireEvents();
 };
 
