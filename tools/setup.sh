@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core fonts-liberation procps
   mpv
   libswscale-dev
+  weston qt6-wayland
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/framework/Application.h"
 #include "platform/controls/Guard.h"
@@ -23,6 +24,8 @@
 namespace brisolet::platform {
 
 namespace {
+
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
 
 FormTraits TraitsOf(QWidget* form) {
   FormTraits traits;
@@ -152,14 +155,20 @@ void TScrControl::PresentSaver(TScrForm* form) {
   TScrSettings options(app_->RegistryBackend());
   options.Load();
 
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  const bool wayland = OnWayland();
   form->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                        Qt::X11BypassWindowManagerHint);
   // The geometry first: without a window manager a full-screen request alone leaves a small window.
-  form->setGeometry(screen);
+  // On Wayland the compositor places windows: the saver asks for the full-screen state on the
+  // primary monitor's output, which also puts it above the desktop's panels.
+  form->setScreen(primary);
+  form->setGeometry(primary->geometry());
   form->setCursor(Qt::BlankCursor);
+  // On Wayland nobody tells where the pointer stands before it moves over one of our windows.
+  const std::optional<QPoint> origin = wayland ? std::nullopt : std::optional<QPoint>(QCursor::pos());
   saverInput_ = std::make_unique<SaverInputWatch>(
-      form, QCursor::pos(), MouseThresholdPixels(options.MouseThreshold), [this] {
+      form, origin, MouseThresholdPixels(options.MouseThreshold), [this] {
         if (presented_) presented_->close();
         EndMode();
       });
@@ -167,7 +176,10 @@ void TScrControl::PresentSaver(TScrForm* form) {
     if (control) control->EndMode();
   });
   if (app_ != nullptr && app_->OnPresent) app_->OnPresent(form);
-  form->show();
+  if (wayland)
+    form->showFullScreen();
+  else
+    form->show();
   // The other monitors go black once the saver has its place; the design keeps the primary
   // monitor's rectangle as its container whatever is plugged in or out later.
   covers_ = std::make_unique<MonitorCovers>(form);

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/framework/MonitorCovers.h"
 #include "platform/framework/SaverInputWatch.h"
 
@@ -158,6 +160,23 @@ TEST_F(CoversOnTwoScreens, SmallMovesOverACoverKeepTheSaver) {
   QTest::qWait(50);
   EXPECT_EQ(ended, 0);
   QTest::mouseMove(cover, QPoint(376, 300 + 26));
+  QTRY_COMPARE(ended, 1);
+}
+
+// Where nobody tells the pointer's place before it moves (Wayland), the first movement over the
+// saver's windows is where the threshold counts from: that movement itself ends nothing.
+TEST_F(CoversOnTwoScreens, WithoutAnOriginTheFirstMoveSetsIt) {
+  MonitorCovers covers(&saver);
+  QWidget* cover = OnlyCover(covers);
+  ASSERT_NE(cover, nullptr);
+  int ended = 0;
+  SaverInputWatch watch(&saver, std::nullopt, 25, [&ended] { ++ended; });
+  watch.SetCovers(&covers);
+  QTest::mouseMove(cover, QPoint(600, 500));
+  QTest::mouseMove(cover, QPoint(600 - 25, 500 + 25));
+  QTest::qWait(50);
+  EXPECT_EQ(ended, 0);
+  QTest::mouseMove(cover, QPoint(600 + 26, 500));
   QTRY_COMPARE(ended, 1);
 }
 
