@@ -19,6 +19,7 @@
 #include "platform/registry/FileBackend.h"
 #include "tests/design/FakeBackend.h"
 #include "tests/design/StoreWorld.h"
+#include "tests/support/UnusualDesign.h"
 
 namespace brisolet::design {
 namespace {
@@ -90,27 +91,12 @@ const Getters<SaverCopy> kSaverFields = {
 
 #undef BRISOLET_FIELD
 
-// A stored design in which every value differs from the designer defaults, from zero, and from the
-// "before" records below; every boolean is true.
+// A stored design in which every value differs from zero and from the "before" records below, and
+// every boolean is true, so that a field read or left unread always shows; all but VideoImage also
+// differ from the designer defaults.
 SaverSettings StoredDesign() {
-  SaverSettings s;
-  s.FileName = "/home/ann/My Videos/fish tank.avi";
-  s.Vsize = 480;
-  s.Hsize = 640;
-  s.Pos = 5;
-  s.Effect = 3;
-  s.EffectSpeed = 250;
-  s.HstepF = 7;
-  s.VstepF = 9;
-  s.CircleCenterNo = 4;
-  s.DiaMeter = 120;
-  s.DiaMeter1 = 80;
-  s.CircleCenterEnabled = true;
-  s.ElipseEnabled = true;
+  SaverSettings s = test_support::UnusualDesign();
   s.VideoImage = true;
-  s.ImageFile = "/home/ann/Pictures/sun set.bmp";
-  s.ImageWidth = 300;
-  s.ImageHeight = 200;
   return s;
 }
 

@@ -11,12 +11,17 @@
 #else
 #include "platform/registry/FileBackend.h"
 #include "platform/registry/SettingsFile.h"
-#include "tests/design/TempDir.h"
+#include "tests/support/TempDir.h"
 #endif
 
 namespace brisolet::design::testing {
 
 namespace {
+
+#ifndef _WIN32
+using test_support::ReadBytes;
+using test_support::TempDir;
+#endif
 
 // Lets a world hand out its fake as a "fresh" back end without giving up ownership.
 class BackendRef : public registry::Backend {
