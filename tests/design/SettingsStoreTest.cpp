@@ -1,6 +1,7 @@
 // The registry store of a design: the designer's read, the saver's read and the write, their exact
 // orders, where a read stops, and what a write leaves in the key. The cases run against the logging
-// fake and, where the build has it, the real settings file.
+// fake and the real store (on Linux the settings file named explicitly); the stories of a whole key
+// also against the default settings file, to show that it is found and made under XDG_CONFIG_HOME.
 
 #include "design/SettingsStore.h"
 
@@ -33,6 +34,7 @@ using testing::Seed;
 using testing::Stored;
 using testing::StoreWorld;
 using testing::Sz;
+using testing::ValueWorldKinds;
 using testing::WorldKinds;
 using Values = std::vector<std::pair<std::string, FakeValue>>;
 
@@ -454,8 +456,9 @@ std::string ValueCaseName(const ::testing::TestParamInfo<std::tuple<std::string,
   return std::get<0>(i.param) + "_" + std::get<1>(i.param).name;
 }
 
+// Each value as it is stored, not where: the fake and the real store, not the default file again.
 INSTANTIATE_TEST_SUITE_P(Values, StoreValueTest,
-                         ::testing::Combine(::testing::ValuesIn(WorldKinds()),
+                         ::testing::Combine(::testing::ValuesIn(ValueWorldKinds()),
                                             ::testing::ValuesIn(ValueCases())),
                          ValueCaseName);
 
@@ -548,7 +551,7 @@ std::string StopCaseName(const ::testing::TestParamInfo<std::tuple<std::string, 
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoreStopTest,
-                         ::testing::Combine(::testing::ValuesIn(WorldKinds()),
+                         ::testing::Combine(::testing::ValuesIn(ValueWorldKinds()),
                                             ::testing::ValuesIn(StopCases())),
                          StopCaseName);
 

@@ -181,9 +181,11 @@ class RegistryWorld : public StoreWorld {
 
 #ifdef _WIN32
 std::vector<std::string> WorldKinds() { return {"Fake", "Registry"}; }
+std::vector<std::string> ValueWorldKinds() { return {"Fake", "Registry"}; }
 std::vector<std::string> FaultableWorldKinds() { return {"Fake"}; }
 #else
 std::vector<std::string> WorldKinds() { return {"Fake", "File", "XdgFile"}; }
+std::vector<std::string> ValueWorldKinds() { return {"Fake", "File"}; }
 std::vector<std::string> FaultableWorldKinds() { return {"Fake", "File"}; }
 #endif
 
