@@ -62,7 +62,8 @@ void FakeClock::Advance(std::chrono::milliseconds by) {
 }
 
 int FakeClock::Pending() const {
-  return static_cast<int>(std::count_if(alarms_.begin(), alarms_.end(), [](const FakeAlarm* a) { return a->armed_; }));
+  return static_cast<int>(
+      std::count_if(alarms_.begin(), alarms_.end(), [](const FakeAlarm* a) { return a->armed_; }));
 }
 
 }  // namespace brisolet::test_support
