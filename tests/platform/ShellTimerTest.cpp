@@ -320,7 +320,8 @@ TEST(ShellTimer, OwnerDeletedInsideATick) {
 }
 
 TEST(ShellTimer, TicksNeverNest) {
-  // A handler that takes its time (as a modal box does) gets no tick of its own timer inside.
+  // A handler that takes its time, as a modal box does, gets no tick of its own timer inside: the
+  // wake-up is set only once the tick is over, so time passing inside the tick runs nothing.
   int depth = 0, maxDepth = 0, ticks = 0;
   FakeClock clock;
   TScrTimer timer(nullptr, clock);
@@ -359,25 +360,6 @@ TEST(ShellTimerReal, TicksKeepComing) {
   timer.SetOnTimer([&] { ++ticks; });
   EXPECT_TRUE(SpinUntil([&] { return ticks >= 3; }));
   timer.SetEnabled(false);
-}
-
-TEST(ShellTimerReal, TicksNeverNestInAModalLoop) {
-  // A handler that handles events itself, as a modal box does, while its timer would be due.
-  int depth = 0, maxDepth = 0, ticks = 0;
-  TScrTimer timer;
-  timer.SetEnabled(false);
-  timer.SetInterval(1);
-  timer.SetOnTimer([&] {
-    ++depth;
-    maxDepth = std::max(maxDepth, depth);
-    ++ticks;
-    SpinUntil([] { return false; }, 20);
-    --depth;
-  });
-  timer.SetEnabled(true);
-  ASSERT_TRUE(SpinUntil([&] { return ticks >= 3; }));
-  timer.SetEnabled(false);
-  EXPECT_EQ(maxDepth, 1);
 }
 
 TEST(ShellTimerReal, OwnerDeletedInsideATick) {
