@@ -12,13 +12,18 @@
 #else
 #include "platform/registry/FileBackend.h"
 #include "platform/registry/SettingsFile.h"
-#include "tests/design/TempDir.h"
 #include "tests/files/FaultyFileSystem.h"
+#include "tests/support/TempDir.h"
 #endif
 
 namespace brisolet::design::testing {
 
 namespace {
+
+#ifndef _WIN32
+using test_support::ReadBytes;
+using test_support::TempDir;
+#endif
 
 // Lets a world hand out its fake as a "fresh" back end without giving up ownership.
 class BackendRef : public registry::Backend {
@@ -170,9 +175,11 @@ class RegistryWorld : public StoreWorld {
 
 #ifdef _WIN32
 std::vector<std::string> WorldKinds() { return {"Fake", "Registry"}; }
+std::vector<std::string> ValueWorldKinds() { return {"Fake", "Registry"}; }
 std::vector<std::string> FaultableWorldKinds() { return {"Fake"}; }
 #else
 std::vector<std::string> WorldKinds() { return {"Fake", "File", "XdgFile"}; }
+std::vector<std::string> ValueWorldKinds() { return {"Fake", "File"}; }
 std::vector<std::string> FaultableWorldKinds() { return {"Fake", "File"}; }
 #endif
 

@@ -27,16 +27,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/design/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/files/FaultyFileSystem.h"
 
 namespace brisolet::files {
 namespace {
 
 namespace fs = std::filesystem;
-using design::testing::ReadBytes;
-using design::testing::TempDir;
-using design::testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 using testing::Call;
 using testing::CallName;
 using ::testing::ElementsAre;

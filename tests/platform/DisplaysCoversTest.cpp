@@ -14,6 +14,7 @@
 
 #include "platform/framework/MonitorCovers.h"
 #include "platform/framework/SaverInputWatch.h"
+#include "tests/support/EventLoop.h"
 
 namespace brisolet::platform {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(CoversOnTwoScreens, InputOverACoverIsIgnoredUnlessTheWatchKnowsTheCovers)
   SaverInputWatch watch(&saver, QPoint(1400, 300), 25, [&ended] { ++ended; });
   QTest::keyClick(cover, Qt::Key_A);
   QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(10, 10));
-  QTest::qWait(50);
+  ASSERT_TRUE(test_support::RunQueued()) << "the end of the saver would have been queued by now";
   EXPECT_EQ(ended, 0);
 }
 
@@ -157,7 +158,7 @@ TEST_F(CoversOnTwoScreens, SmallMovesOverACoverKeepTheSaver) {
   watch.SetCovers(&covers);
   // (1400, 300) is (376, 300) of the cover.
   QTest::mouseMove(cover, QPoint(376 + 25, 300 - 25));
-  QTest::qWait(50);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_EQ(ended, 0);
   QTest::mouseMove(cover, QPoint(376, 300 + 26));
   QTRY_COMPARE(ended, 1);

@@ -231,7 +231,7 @@ TEST(ShellController, PreviewOfAMissingWindowEndsQuietly) {
   dialog->control->Execute(command);
   EXPECT_EQ(dialog->control->Presented(), nullptr);
   EXPECT_FALSE(preview->isVisible());
-  EXPECT_TRUE(t.errors.isEmpty());
+  EXPECT_TRUE(t.errors.empty()) << test_support::Texts(t.errors);
 }
 
 TEST(ShellController, DispatchWaitsForTheApplicationsLoop) {

@@ -109,9 +109,9 @@ TEST_P(ShellModalResult, ClosesWithTheButtonsResult) {
   if (c.action == Action::ClickOk) {
     EXPECT_EQ(resultSeenByHandler, mrOk);
   }
-  ASSERT_EQ(t.errors.size(), c.errors);
+  ASSERT_EQ(t.errors.size(), static_cast<std::size_t>(c.errors));
   if (c.errors > 0) {
-    EXPECT_EQ(t.errors.front(), QStringLiteral("Disk full."));
+    EXPECT_EQ(t.errors.front().text, QStringLiteral("Disk full."));
   }
 }
 
@@ -146,13 +146,13 @@ TEST(ShellForm, ShowHandlerSeesTheFinalSizeAndItsErrorComesAfterTheShow) {
   form.setGeometry(0, 0, 321, 123);
   form.show();
   EXPECT_EQ(seen, QSize(321, 123));
-  EXPECT_TRUE(t.errors.isEmpty()) << "the box comes once the loop is idle again";
+  EXPECT_TRUE(t.errors.empty()) << "the box comes once the loop is idle again";
   QTimer::singleShot(0, &form, [&] { visibleWhenReported = form.isVisible(); });
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
-  ASSERT_EQ(t.errors.size(), 1);
-  EXPECT_EQ(t.errors.front(), QStringLiteral("Cannot open file /tmp/x.bmp."));
-  EXPECT_EQ(t.captions.front(), QStringLiteral("Test Title"));
+  ASSERT_EQ(t.errors.size(), 1u);
+  EXPECT_EQ(t.errors.front().text, QStringLiteral("Cannot open file /tmp/x.bmp."));
+  EXPECT_EQ(t.errors.front().caption, QStringLiteral("Test Title"));
   EXPECT_TRUE(visibleWhenReported);
   EXPECT_TRUE(form.isVisible()) << "the form stays shown";
 }
@@ -213,9 +213,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellOwnShow, ::testing::ValuesIn(kOwnShowCases)
 TEST(ShellApplication, HandleExceptionShowsMessageDotAndTitle) {
   testing::TestApplication t;
   t.app->HandleException(std::runtime_error("Invalid data type for 'Vsize'"));
-  ASSERT_EQ(t.errors.size(), 1);
-  EXPECT_EQ(t.errors.front(), QStringLiteral("Invalid data type for 'Vsize'."));
-  EXPECT_EQ(t.captions.front(), QStringLiteral("Test Title"));
+  ASSERT_EQ(t.errors.size(), 1u);
+  EXPECT_EQ(t.errors.front().text, QStringLiteral("Invalid data type for 'Vsize'."));
+  EXPECT_EQ(t.errors.front().caption, QStringLiteral("Test Title"));
 }
 
 TEST(ShellApplication, GuardReportsAndReturnsFalse) {
@@ -223,9 +223,9 @@ TEST(ShellApplication, GuardReportsAndReturnsFalse) {
   EXPECT_TRUE(Guard([] {}));
   EXPECT_FALSE(Guard([] { throw std::out_of_range("Index out of range"); }));
   EXPECT_FALSE(Guard([] { throw 42; }));
-  ASSERT_EQ(t.errors.size(), 2);
-  EXPECT_EQ(t.errors[0], QStringLiteral("Index out of range."));
-  EXPECT_FALSE(t.errors[1].isEmpty());
+  ASSERT_EQ(t.errors.size(), 2u);
+  EXPECT_EQ(t.errors[0].text, QStringLiteral("Index out of range."));
+  EXPECT_FALSE(t.errors[1].text.isEmpty());
 }
 
 // Records the order of constructions and destructions.

@@ -133,7 +133,7 @@ TEST_F(SaverFormTest, ConstructionReadsTheCopyAndStartsNothing) {
   EXPECT_TRUE(form.ShowBox->isHidden());
   EXPECT_TRUE(form.ImageS->isHidden());
   EXPECT_EQ(form.ImageS->parentWidget(), form.SaverMovePanel);
-  EXPECT_TRUE(world.errors.isEmpty());
+  EXPECT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
 }
 
 TEST_F(SaverFormTest, NoKeyLeavesTheCopyZeroAndTheTimersAtTheirDefault) {
@@ -391,7 +391,7 @@ TEST_F(SaverFormTest, ImageEffectSpeedZeroRunsNoTimerAndDrawsNothing) {
   EXPECT_FALSE(form.ImageTimer->Running());
   EXPECT_TRUE(form.FirstImageTick);
   EXPECT_EQ(NonBlack(Screen(form), QRect(0, 0, 800, 600)), 0);
-  EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join(u'\n').toStdString();
+  EXPECT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
 }
 
 TEST_F(SaverFormTest, RealTimerDrawsThePictureSoonAfterTheShow) {
@@ -477,17 +477,17 @@ TEST_P(SaverFailureTest, ScreenStaysBlackAndNoTimerRuns) {
   Present(form, 800, 600);
   SaverWorld::Settle(300);
   if (expected.empty()) {
-    EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
   } else {
-    ASSERT_EQ(world.errors.size(), 1);
-    const std::string text = world.errors[0].toStdString();
+    ASSERT_EQ(world.errors.size(), 1u);
+    const std::string text = world.errors[0].text.toStdString();
     if (expected[0] == '*') {
       EXPECT_NE(text.find(expected.substr(1)), std::string::npos) << text;
       EXPECT_EQ(text.back(), '.');
     } else {
       EXPECT_EQ(text, expected);
     }
-    EXPECT_EQ(world.captions[0], QStringLiteral("Brisolet Screen Saver Designer"));
+    EXPECT_EQ(world.errors[0].caption, QStringLiteral("Brisolet Screen Saver Designer"));
   }
   EXPECT_FALSE(form.ImageTimer->Enabled());
   EXPECT_FALSE(form.VideoTimer->Enabled());
@@ -571,7 +571,7 @@ TEST_F(SaverFormTest, VideoPlaysLoopingInItsPanelAtTheAnchorWithoutATimer) {
   int notifications = 0;
   Present(form, 1024, 768);
   SaverWorld::Settle();
-  ASSERT_TRUE(world.errors.isEmpty()) << world.errors.join(u'\n').toStdString();
+  ASSERT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
   const auto replay = form.MediaPlayer1->OnNotify;
   form.MediaPlayer1->OnNotify = [&] {
     ++notifications;
@@ -632,7 +632,7 @@ TEST_P(SaverVideoMotionTest, PanelFollowsTheEffect) {
   EXPECT_EQ(form.VideoTimer->Running(), c.timerRuns);
   form.VideoTimer->SetEnabled(false);
   SaverWorld::Settle();
-  ASSERT_TRUE(world.errors.isEmpty()) << world.errors.join(u'\n').toStdString();
+  ASSERT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
   EXPECT_EQ(form.SaverMovePanel->geometry(), QRect(352, 264, 320, 240));
   if (!c.timerRuns) return;
   std::size_t next = 0;
