@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
   const platform::StartLine line = platform::ReadStartLine(argc, argv);
   if (const std::optional<int> status = platform::PrepareForQt(line, BRISOLET_VERSION))
     return *status;
+  std::optional<platform::ToolkitStartWatch> watch(std::in_place);
   QApplication qt(argc, argv);
+  watch.reset();
   // A saver's SIGTERM counts from here, while the forms are made: reading a file may hang.
   if (platform::EndsAtOnceWhenStuck(line.command.action))
     platform::QuitOnTerminationSignals(line.command.action);

@@ -1,6 +1,7 @@
 #include "platform/framework/DisplayPixels.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,12 +9,23 @@
 #include <vector>
 
 #ifndef Q_OS_WIN
+#include <unistd.h>
 #include <xcb/xcb.h>
 #endif
 
 namespace brisolet::platform {
 
 namespace {
+
+#ifndef Q_OS_WIN
+// What the program says when there is no display to open: $DISPLAY is empty or names a server that
+// does not answer.
+std::string NoDisplayLine() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "no display: set DISPLAY";
+  return "cannot open the display \"" + std::string(display) + "\"";
+}
+#endif
 
 // On X11: nothing when the toolkit will find its display, else the line that says why not.
 std::optional<std::string> DisplayProblem(const StartLine& line) {
@@ -27,16 +39,37 @@ std::optional<std::string> DisplayProblem(const StartLine& line) {
   env.currentDesktop = std::getenv("XDG_CURRENT_DESKTOP");
   env.sessionDesktop = std::getenv("XDG_SESSION_DESKTOP");
   if (!StartsOnlyOnX11(line.toolkit.platform, env)) return std::nullopt;
-  if (line.toolkit.display) qputenv("DISPLAY", QByteArray::fromStdString(*line.toolkit.display));
   const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return std::string("no display: set DISPLAY");
+  if (display == nullptr || *display == '\0') return NoDisplayLine();
   xcb_connection_t* c = xcb_connect(display, nullptr);
   const bool opened = xcb_connection_has_error(c) == 0;
   xcb_disconnect(c);
   if (opened) return std::nullopt;
-  return "cannot open the display \"" + std::string(display) + "\"";
+  return NoDisplayLine();
 #endif
 }
+
+#ifndef Q_OS_WIN
+QtMessageHandler g_previousHandler = nullptr;
+
+void OnToolkitStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    // The toolkit gives up only when no platform it tried could start: the display is missing.
+    std::string line = NoDisplayLine();
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0')
+      line += " (nor could the toolkit start on the Wayland display \"" + std::string(wayland) + "\")";
+    std::fprintf(stderr, "brisolet: %s\n", line.c_str());
+    std::fflush(stderr);
+    ::_exit(kExitFailed);
+  }
+  if (g_previousHandler != nullptr) {
+    g_previousHandler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  }
+}
+#endif
 
 }  // namespace
 
@@ -60,6 +93,18 @@ StartLine ReadStartLine(int argc, char** argv) {
   return line;
 }
 
+ToolkitStartWatch::ToolkitStartWatch() {
+#ifndef Q_OS_WIN
+  g_previousHandler = qInstallMessageHandler(OnToolkitStartMessage);
+#endif
+}
+
+ToolkitStartWatch::~ToolkitStartWatch() {
+#ifndef Q_OS_WIN
+  qInstallMessageHandler(g_previousHandler);
+#endif
+}
+
 std::optional<int> PrepareForQt(const StartLine& line, const char* version) {
   switch (line.command.action) {
     case CommandAction::Help:
@@ -74,6 +119,8 @@ std::optional<int> PrepareForQt(const StartLine& line, const char* version) {
     default:
       break;
   }
+  // The program's own X connections go to the server the toolkit is told to use.
+  if (line.toolkit.display) qputenv("DISPLAY", QByteArray::fromStdString(*line.toolkit.display));
   if (const std::optional<std::string> problem = DisplayProblem(line)) {
     std::fprintf(stderr, "brisolet: %s\n", problem->c_str());
     return kExitFailed;

@@ -41,4 +41,16 @@ StartLine ReadStartLine(int argc, char** argv);
 // Returns the exit status when the program ends here, nothing when it goes on.
 std::optional<int> PrepareForQt(const StartLine& line, const char* version);
 
+// Lives while main() makes the application object. Where the toolkit may start on another platform
+// than X11's (a Wayland session) the check above is left to it, and when it finds no display it can
+// use it would abort; while this lives, that end gives the same line as the check above (status 1)
+// instead of the toolkit's advice to reinstall. The toolkit's other messages pass as before.
+class ToolkitStartWatch {
+ public:
+  ToolkitStartWatch();
+  ~ToolkitStartWatch();
+  ToolkitStartWatch(const ToolkitStartWatch&) = delete;
+  ToolkitStartWatch& operator=(const ToolkitStartWatch&) = delete;
+};
+
 }  // namespace brisolet::platform

@@ -402,6 +402,13 @@ case "$case_name" in
       grep -q -- "$line" "$work/app.$stream" || fail "'$args': no line '$line' on std$stream"
       ! grep -q 'Reinstalling' "$work/app.err" || fail "'$args': the toolkit's own abort"
     done
+    # In a Wayland session the toolkit tries Wayland first; when neither it nor X11 starts, the same
+    # line, not the toolkit's abort.
+    XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=brisolet-none start_app /s
+    expect_status 1 10 "a Wayland session without a Wayland server"
+    grep -q '^brisolet: no display: set DISPLAY (nor could the toolkit start on the Wayland display "brisolet-none")$' \
+      "$work/app.err" || fail "no line for the Wayland session"
+    ! grep -q 'Reinstalling' "$work/app.err" || fail "the toolkit's own abort in the Wayland session"
     # A platform that needs no X display is left to the toolkit.
     QT_QPA_PLATFORM=offscreen start_app /a 1
     expect_exit_0
