@@ -106,7 +106,7 @@ void TScrControl::Execute() {
 
 void TScrControl::Execute(const Command& command) {
   FileApplicationForms();
-  QuitOnTerminationSignals();
+  QuitOnTerminationSignals(command.action);
   ended_ = false;
   QWidget* form = Find(command.action);
   switch (command.action) {
@@ -114,9 +114,11 @@ void TScrControl::Execute(const Command& command) {
       std::fputs(UsageText().c_str(), stdout);
       std::fflush(stdout);
       break;
+    case CommandAction::Version:
+      break;  // main() answers it before the toolkit starts
     case CommandAction::UsageError:
       std::fprintf(stderr, "brisolet: %s\n%s", command.error.c_str(), UsageText().c_str());
-      break;
+      return EndMode(kExitUsage);
     case CommandAction::Saver:
       if (form != nullptr) return PresentSaver(static_cast<TScrForm*>(form));
       break;
@@ -140,14 +142,14 @@ void TScrControl::Execute(const Command& command) {
   EndMode();
 }
 
-void TScrControl::EndMode() {
+void TScrControl::EndMode(int status) {
   if (ended_) return;
   ended_ = true;
   grab_.reset();
   if (app_ != nullptr)
-    app_->Terminate();
+    app_->Terminate(status);
   else
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(status);
 }
 
 void TScrControl::PresentSaver(TScrForm* form) {
@@ -194,7 +196,7 @@ void TScrControl::PresentInWindow(TScrForm* form, std::uint32_t window, bool inp
   watcher_ = std::make_unique<ForeignWindowWatcher>(window);
   if (!watcher_->Exists()) {
     std::fprintf(stderr, "brisolet: there is no window 0x%x to draw into\n", window);
-    return EndMode();
+    return EndMode(kExitFailed);
   }
   presented_ = form;
   const QSize size = watcher_->Size();

@@ -25,8 +25,10 @@
 //        (-root): the saver form inside that window at its size, following it, with no input of its
 //        own;
 //      - password change ("/a"), help, usage errors: nothing of ours is shown.
-//   SIGTERM and SIGINT end the event loop cleanly in every mode. On Windows the system is told that
-//   a screen saver runs while the saver is shown, and a close of its window by anyone ends it too.
+//   The loop's code is 0, 2 after a usage error, 1 when the window to draw into does not exist
+//   (CommandLine.h). SIGTERM and SIGINT end the event loop cleanly in every mode, and end a saver
+//   for sure (TerminationSignals.h). On Windows the system is told that a screen saver runs while
+//   the saver is shown, and a close of its window by anyone ends it too.
 //
 // Just before a form is shown, the application's OnPresent runs with it (the start-up benchmark's
 // build of the program watches the first paint that way).
@@ -78,7 +80,7 @@ class TScrControl : public QObject {
   void PresentDialog(TScrDialog* dialog, const Command& command);
   void HostDialogPreview();
   void DetachDialogPreview();
-  void EndMode();
+  void EndMode(int status = kExitDone);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   TApplication* app_;
