@@ -16,6 +16,8 @@ packages=(
   mpv
   libswscale-dev
   weston qt6-wayland
+  dpkg-dev fakeroot lintian desktop-file-utils appstream librsvg2-bin groff-base man-db
+  xscreensaver xscreensaver-data
 )
 
 missing=()
