@@ -130,6 +130,8 @@ case "$case_name" in
     unshare -m --propagation private true 2>/dev/null ||
       { echo "skipped: no mount namespace can be made here"; exit 77; }
     id nobody >/dev/null 2>&1 || { echo "skipped: no user nobody"; exit 77; }
+    command -v xscreensaver-settings >/dev/null && [ -d /usr/share/xscreensaver/config ] ||
+      fail "xscreensaver-settings or its folder of descriptions is missing (tools/setup.sh installs them)"
     make_package
     chmod 755 "$work"
     # The design: a red-then-blue video, filling the preview.
