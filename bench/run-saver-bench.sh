@@ -19,7 +19,7 @@ build=${1:-${BRISOLET_BENCH_BUILD:-$top/build-bench}}
 parts=${BRISOLET_BENCH_PARTS:-abcde}
 part() { [[ $parts == *"$1"* ]]; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISOLET_BENCH=ON >/dev/null
 fi
 cmake --build "$build" --target brisolet saver_image_tick_bench saver_timer_bench saver_screen_probe >/dev/null
 brisolet=$build/app/brisolet
