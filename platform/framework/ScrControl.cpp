@@ -109,6 +109,29 @@ void TScrControl::Execute(const Command& command) {
   QuitOnTerminationSignals(command.action);
   ended_ = false;
   QWidget* form = Find(command.action);
+  // Another program's window, its root window and a dialog's owner are X windows; a Wayland
+  // session has none of them to give.
+  if (OnWayland()) {
+    const char* needs = nullptr;
+    switch (command.action) {
+      case CommandAction::Preview: needs = "the preview in another window (/p)"; break;
+      case CommandAction::HostWindow: needs = "drawing into the host's window (-window-id)"; break;
+      case CommandAction::HostRoot: needs = "drawing on the root window (-root)"; break;
+      default: break;
+    }
+    if (needs != nullptr) {
+      std::fprintf(stderr, "brisolet: %s needs an X display; this is a Wayland session\n", needs);
+      return EndMode(kExitFailed);
+    }
+    if (command.action == CommandAction::Config && command.window != 0) {
+      std::fprintf(stderr,
+                   "brisolet: an owner window (/c:ID) needs an X display; the designer opens without one\n");
+      Command own = command;
+      own.window = 0;
+      own.ownerIsActiveWindow = false;
+      if (form != nullptr) return PresentDialog(static_cast<TScrDialog*>(form), own);
+    }
+  }
   switch (command.action) {
     case CommandAction::Help:
       std::fputs(UsageText().c_str(), stdout);

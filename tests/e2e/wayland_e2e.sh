@@ -93,6 +93,39 @@ case "$case_name" in
     expect_picture_at 270 200
     end_with_sigterm
     ;;
+  x_only_modes)
+    # What needs another program's X window says so in one line and ends with status 1.
+    start_weston 1 800 600
+    while IFS='|' read -r label args window_env; do
+      rc=0
+      if [ -n "$window_env" ]; then
+        XSCREENSAVER_WINDOW=$window_env QT_QPA_PLATFORM=wayland timeout 10 "$brisolet" $args \
+          >"$work/x.out" 2>"$work/x.err" || rc=$?
+      else
+        QT_QPA_PLATFORM=wayland timeout 10 "$brisolet" $args >"$work/x.out" 2>"$work/x.err" || rc=$?
+      fi
+      [ "$rc" = 1 ] || fail "$label: status $rc, expected 1 ($(tail -n 2 "$work/x.err"))"
+      grep -q "^brisolet: .* needs an X display; this is a Wayland session$" "$work/x.err" ||
+        fail "$label: not the X display message: $(cat "$work/x.err")"
+    done <<'ROWS'
+preview|/p 4711|
+host window|-window-id 0x1234|
+root window|-root|
+the host's variable||4711
+ROWS
+    ;;
+  designer_with_an_owner)
+    # "/c:ID" names an X window as the dialog's owner: the dialog opens without one.
+    start_weston 1 800 600
+    QT_QPA_PLATFORM=wayland start_app /c:4711
+    sleep 2
+    expect_running "the designer did not stay open"
+    grep -q "^brisolet: an owner window (/c:ID) needs an X display; the designer opens without one$" \
+      "$work/app.err" || fail "not the owner message: $(cat "$work/app.err")"
+    wayland_shot
+    [ "$(drawn)" -gt 100000 ] || fail "no dialog on the screen ($(drawn) pixels drawn)"
+    end_with_sigterm
+    ;;
   *)
     fail "no such case"
     ;;
