@@ -12,7 +12,9 @@
 #         lists Brisolet with the package's description, previews the design's video with the
 #         packaged program, and stores the frame-rate option from Brisolet's settings dialog
 #         (tests/e2e/package_host.py drives it). Needs root for the mount namespace and the user
-#         switch; it is skipped (77) otherwise.
+#         switch; it is skipped (77) otherwise. Its screenshot of the settings window showing the
+#         video becomes the README's docs/host-preview.png when there is none yet or when
+#         BRISOLET_REFRESH_DOCS=1 (the video plays, so each run's picture is a new one).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
@@ -20,6 +22,7 @@ source "$here/e2e_lib.sh"
 case_name=${1:?case}
 build=${2:?build folder}
 readme=${3:?README}
+docs=$(dirname "$readme")/docs
 brisolet=""  # e2e_lib's name for the program under test; here it is the packaged one
 
 e2e_begin
@@ -144,8 +147,8 @@ case "$case_name" in
     line=$(grep -m 1 '^ *"Brisolet" *brisolet' "$readme" | sed 's/^ *//') ||
       fail "the README gives no programs: line for Brisolet"
     printf 'programs:\t\\\n  %s\n\n' "$line" >"$home/.xscreensaver"
-    touch "$work/settings.out"
-    chown -R nobody "$home" "$work/settings.out"
+    touch "$work/settings.out" "$work/host-shot.png"
+    chown -R nobody "$home" "$work/settings.out" "$work/host-shot.png"
     # Nothing of the build tree's media module may stand in for the package's: an empty folder is
     # bound over it, so that the packaged program must find its own.
     mkdir -p "$work/empty"
@@ -157,7 +160,8 @@ if [ -d "$build/lib/brisolet" ]; then mount --bind "$work/empty" "$build/lib/bri
 exec runuser -u nobody -- env -i DISPLAY="$DISPLAY" HOME="$home" PATH="$root/usr/bin:/usr/bin:/bin" \
   LANG=C.UTF-8 NO_AT_BRIDGE=0 dbus-run-session -- sh -c '
     xscreensaver-settings >"$work/settings.out" 2>&1 &
-    python3 "$here/package_host.py" "$root/usr/share/xscreensaver/config/brisolet.xml" "$home/.xscreensaver"
+    python3 "$here/package_host.py" "$root/usr/share/xscreensaver/config/brisolet.xml" "$home/.xscreensaver" \
+      "$work/host-shot.png"
     status=\$?
     kill %1 2>/dev/null
     exit \$status'
@@ -165,6 +169,10 @@ EOF
     timeout 100 unshare -m --propagation private sh "$work/inside.sh" >"$work/host.out" 2>"$work/host.err" ||
       fail "the host check failed: $(grep -v '^dbus-daemon' "$work/host.out" | tail -n 5)"
     cat "$work/host.out"
+    [ "$(identify -format '%m' "$work/host-shot.png" 2>/dev/null)" = PNG ] || fail "no screenshot of the settings window"
+    if [ ! -e "$docs/host-preview.png" ] || [ "${BRISOLET_REFRESH_DOCS:-}" = 1 ]; then
+      cp "$work/host-shot.png" "$docs/host-preview.png"
+    fi
     ;;
   *)
     fail "unknown case"

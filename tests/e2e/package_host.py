@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""tests/e2e/package_host.py DESCRIPTION_XML XSCREENSAVER_FILE: drives the X screen savers' own
+"""tests/e2e/package_host.py DESCRIPTION_XML XSCREENSAVER_FILE [SHOT]: drives the X screen savers' own
 settings program (xscreensaver-settings, already started on $DISPLAY) through its accessibility tree
 (AT-SPI, the bus of the session this runs in), as a user would with the mouse: finds Brisolet in the
 list of display modes, selects it, reads the description the program shows under its preview,
 checks that the preview shows the design's video, opens Brisolet's settings dialog, ticks
 "Show frame rate" and presses Save, and reads back the command line the program stored in
-~/.xscreensaver. Each finding is printed; the first failure ends it with status 1.
+~/.xscreensaver. Each finding is printed; the first failure ends it with status 1. With SHOT, the
+settings window, once its preview shows the video, is saved there as a PNG screenshot.
 
 The description shown must be the one in DESCRIPTION_XML (the package's brisolet.xml, parsed here
 with Python's own XML parser): its first paragraph, then its "Written by" line."""
@@ -100,11 +101,24 @@ def screen_colours(extents):
     return counts
 
 
+def save_window(app, path):
+    """A screenshot of the settings program's main window (its first frame) into PATH."""
+    frames = [app.get_child_at_index(i) for i in range(app.get_child_count())]
+    frames = [f for f in frames if f is not None and f.get_role_name() == "frame"]
+    if not frames:
+        fail("the settings program shows no window to take a picture of")
+    e = Atspi.Component.get_extents(frames[0], Atspi.CoordType.SCREEN)
+    subprocess.run(["import", "-window", "root", "-crop", f"{e.width}x{e.height}+{e.x}+{e.y}", "+repage",
+                    f"png:{path}"], check=True, capture_output=True)
+    note(f"screenshot: the settings window, {e.width}x{e.height}")
+
+
 def main():
-    if len(sys.argv) != 3:
-        fail("usage: package_host.py DESCRIPTION_XML XSCREENSAVER_FILE")
+    if len(sys.argv) not in (3, 4):
+        fail("usage: package_host.py DESCRIPTION_XML XSCREENSAVER_FILE [SHOT]")
     first_paragraph, written_by = expected_description(sys.argv[1])
     init_file = sys.argv[2]
+    shot = sys.argv[3] if len(sys.argv) == 4 else None
 
     app = wait_for("the settings program on the accessibility bus", settings_app)
     table = wait_for("its list of display modes",
@@ -142,6 +156,8 @@ def main():
     colours = wait_for("the video in the host's preview", video_shown, 30)
     note(f"preview shows the video: red {colours['red']:.2f}, blue {colours['blue']:.2f} of "
          f"{extents.width}x{extents.height}")
+    if shot:
+        save_window(app, shot)
 
     # Brisolet's own settings dialog, made by the host from the description's option rows.
     press(wait_for("the Settings button", lambda: descendants(app, role_named("push button", "Settings...")))[0])
