@@ -1,0 +1,96 @@
+#pragma once
+// ImageCanvas: the image saver's drawing. The form's image tick hands it one composition a tick --
+// R (the rectangle the picture leaves and enters), where the picture goes, and whether it is drawn
+// -- and the canvas composes R from the snapshot of the empty window and the picture and takes R,
+// and R alone, to the screen:
+//   - straight onto the window (platform::ScreenPut) where it can: R is composed in a buffer of its
+//     own and put, past Qt's paint round. A window that is not on the screen is not drawn on: its
+//     compositions wait, and follow the system's paint when it comes (back). Nothing put this way
+//     is in Qt's backing store, so a repaint by the system shows the empty window, and the picture
+//     is back with the next tick;
+//   - else (Qt's offscreen platform, Windows, or once the window takes no more puts) through the
+//     surface's paint: R is composed in the window's backing store and reaches the screen with the
+//     paint, each waiting composition in its order.
+// A grab of the surface (a paint into anything but the window's store) shows the empty window and
+// the latest tick's picture.
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <cstdint>
+#include <vector>
+
+#include "platform/os/ScreenPut.h"
+
+class QPaintEvent;
+class QPainter;
+class QWidget;
+
+namespace brisolet {
+
+class ImageCanvas {
+ public:
+  // The pixel format of the snapshot and of the stretched picture: that of the window's backing
+  // store, so that every copy of a composition is a plain copy of rows.
+  static constexpr QImage::Format kPixelFormat = QImage::Format_RGB32;
+
+  // One tick's composition.
+  struct Composition {
+    QRect erase;    // R, clipped to the window
+    QRect picture;  // where the picture goes (normalized)
+    bool drawn;     // false on the tick on which a spiral completes
+  };
+
+  // Draws onto `surface` (the form's ShowBox, which is to call Paint for its paints), restoring
+  // from `snapshot` (the form's BackGround, read at every composition). Where the snapshot does not
+  // reach lies the empty window, in the surface's window colour.
+  ImageCanvas(QWidget* surface, const QImage& snapshot);
+
+  // The picture as loaded, shown at `width` x `height` (a negative extent mirrors it): stretched
+  // once, now, unless it would be too large to keep so.
+  void SetPicture(const QImage& loaded, std::int64_t width, std::int64_t height);
+  // The stretched picture, in the window's pixel format; empty when the picture is stretched on
+  // each composition, only where it reaches the screen.
+  const QImage& StretchedPicture() const { return stretched_; }
+
+  // Opens the direct way to the screen, with room for an R of up to `largest`, unless one is open
+  // (or set with Screen().Replace); none where the platform offers none.
+  void OpenDirect(QSize largest);
+  // The way to the screen (its Direct() is null while the compositions go through the paint).
+  platform::ScreenPut& Screen() { return screen_; }
+  const platform::ScreenPut& Screen() const { return screen_; }
+
+  // One tick: composes R and takes it to the screen (see above).
+  void Draw(const Composition& tick);
+  // The surface's paint handler.
+  void Paint(QPaintEvent* event);
+
+ private:
+  void Queue(const Composition& tick);
+  bool OnScreen() const;
+  // The direct way: the compositions that waited for the window (false when the window took no
+  // more puts), one composition, and what waits handed to the paint once the direct way is gone.
+  bool PutPending();
+  bool PutDirect(const Composition& tick);
+  void Dropped();
+  QColor Empty() const;
+  void PaintEmpty(QPainter& painter, const QRegion& region) const;
+  void Restore(QPainter& painter, const QRegion& region) const;
+  void DrawPicture(QPainter& painter, const QRect& picture, const QRect& within) const;
+
+  QWidget* surface_;
+  const QImage& snapshot_;
+  platform::ScreenPut screen_;
+  QImage picture_;    // the loaded picture, mirrored as the stored size asks
+  QImage stretched_;  // picture_ at the display size, in the window's pixel format
+  std::vector<Composition> pending_;
+  QRegion lost_;  // rectangles of compositions dropped while the window was not painted
+  bool systemPainted_ = false;  // a paint by the system since the last direct put
+  // The latest tick's composition (what a grab of the window shows).
+  Composition latest_{};
+  bool hasLatest_ = false;
+};
+
+}  // namespace brisolet
