@@ -3,7 +3,11 @@
 # a reference measured in the same run (these machines are shared; absolute times drift). Starts an
 # Xvfb of its own at 1920 x 1080 and runs:
 #   (a) one image tick in the real widget: program + X server CPU against a full-screen redraw, and
-#       the program's part against three plain copies of R (bench/saver_image_tick_bench.cpp);
+#       the program's part against three plain copies of R (bench/saver_image_tick_bench.cpp); then
+#       at the real pace, whole programs side by side, each on an X server of its own: the saver with
+#       its picture floating and the idle image saver (no effect) against a bare Qt window whose
+#       50 ms precise timer does nothing (the floor) and the same window repainting the whole
+#       screen on each tick (bench/bare_window.cpp);
 #   (b) video playback, 640 x 480 Motion JPEG at 25 fps stretched to an 800 x 600 panel, CPU seconds
 #       per second of video against ffmpeg decoding, converting and scaling alone (one thread) and
 #       against mpv with its X11 output;
@@ -11,7 +15,9 @@
 #       first of the next, and whether black shows in between (bench/saver_screen_probe.cpp);
 #   (d) the framework timer at 50 ms for 200 ticks: lateness from the start of the previous tick;
 #   (e) the image saver standing still (no effect, 100 ms): CPU over 20 s.
-# BRISOLET_BENCH_PARTS picks the parts to run (letters, default "abcde"), e.g. "bc".
+# BRISOLET_BENCH_PARTS picks the parts to run (letters, default "abcde"), e.g. "bc". With
+# BRISOLET_BENCH_BUSY=1 every core is kept busy (one `yes` per core, at the programs' priority)
+# while the benchmarks run, to see the figures under load.
 # Needs the project's Debian packages (tools/setup.sh), mpv included.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +27,7 @@ part() { [[ $parts == *"$1"* ]]; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target brisolet saver_image_tick_bench saver_timer_bench saver_screen_probe >/dev/null
+cmake --build "$build" --target brisolet bare_window saver_image_tick_bench saver_timer_bench saver_screen_probe >/dev/null
 brisolet=$build/app/brisolet
 benchdir=$build/bench
 
@@ -33,6 +39,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+if [ "${BRISOLET_BENCH_BUSY:-0}" = 1 ]; then
+  for _ in $(seq "$(nproc)"); do
+    # Bounded in time, whatever becomes of this script.
+    timeout 1800 yes >/dev/null &
+    pids+=("$!")
+  done
+  echo "(all $(nproc) cores kept busy)"
+fi
+echo "(load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 
 # start_xvfb NAME: an X server of its own at 1920 x 1080; sets xvfb_pid and xvfb_display (":N").
 start_xvfb() {
@@ -67,7 +83,8 @@ verdict() {  # VALUE OP LIMIT: "ok" or "MISSED"
   awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = (op == "<=") ? (v <= l) : (v >= l); print ok ? "ok" : "MISSED" }'
 }
 
-# write_design KEY=VALUE...: the program's settings, the designer's defaults for the rest.
+# write_design KEY=VALUE...: the program's settings, the designer's defaults for the rest, into
+# $XDG_CONFIG_HOME (set design_home=FOLDER to write another folder's).
 write_design() {
   declare -A v=(
     [FileName]="" [Vsize]=240 [Hsize]=320 [Pos]=3 [Effect]=0 [EffectSpeed]=100 [HstepF]=1 [VstepF]=1
@@ -84,7 +101,7 @@ write_design() {
     done
     printf '"ImageFile"="%s"\n"ImageWidth"=dword:%08x\n"ImageHeight"=dword:%08x\n' \
       "${v[ImageFile]}" "${v[ImageWidth]}" "${v[ImageHeight]}"
-  } >"$XDG_CONFIG_HOME/brisolet/user.reg"
+  } >"${design_home:-$XDG_CONFIG_HOME}/brisolet/user.reg"
 }
 
 start_saver() {
@@ -127,6 +144,65 @@ r=$(get ratio_tick_to_full "$work/tick.txt")
 echo "tick / full redraw         = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10))"
 r=$(get ratio_program_to_copies "$work/tick.txt")
 echo "program / three copies of R = $r  (target <= 3: $(verdict "$r" '<=' 3))"
+
+# At the real pace: four programs at once, each on an X server of its own, so that all four run
+# under the same load; the CPU of each program and of its X server over the same seconds, per tick
+# of 50 ms. Three rounds; each figure is the median of the three.
+rounds=3
+secs=${BRISOLET_BENCH_PACED_SECONDS:-10}
+convert -size 100x80 gradient:red-blue -type TrueColor "BMP3:$work/tickpic.bmp"
+image_design=(VideoImage=0 ImageFile="$work/tickpic.bmp" ImageWidth=200 ImageHeight=160 Pos=3 EffectSpeed=50
+  HstepF=5 VstepF=3)
+mkdir -p "$work/float/brisolet" "$work/idle/brisolet"
+design_home=$work/float write_design "${image_design[@]}" Effect=1
+design_home=$work/idle write_design "${image_design[@]}" Effect=0
+names=(floor saver idle repaint)
+: >"$work/paced.txt"
+for round in $(seq "$rounds"); do
+  progs=() servers=()
+  for name in "${names[@]}"; do
+    start_xvfb "paced-$name-$round"
+    servers+=("$xvfb_pid")
+    case $name in
+      floor) DISPLAY=$xvfb_display "$benchdir/bare_window" --timer 50 >/dev/null 2>&1 & ;;
+      repaint) DISPLAY=$xvfb_display "$benchdir/bare_window" --repaint 50 >/dev/null 2>&1 & ;;
+      saver) DISPLAY=$xvfb_display XDG_CONFIG_HOME=$work/float "$brisolet" /s >/dev/null 2>&1 & ;;
+      idle) DISPLAY=$xvfb_display XDG_CONFIG_HOME=$work/idle "$brisolet" /s >/dev/null 2>&1 & ;;
+    esac
+    progs+=("$!")
+    pids+=("$!")
+  done
+  sleep 3
+  before=()
+  for i in "${!names[@]}"; do before+=("$(runtime_ns "${progs[$i]}") $(runtime_ns "${servers[$i]}")"); done
+  sleep "$secs"
+  for i in "${!names[@]}"; do
+    read -r p0 s0 <<<"${before[$i]}"
+    awk -v n="${names[$i]}" -v p=$(($(runtime_ns "${progs[$i]}") - p0)) -v s=$(($(runtime_ns "${servers[$i]}") - s0)) \
+      -v t="$secs" 'BEGIN { printf "%s %.1f %.1f\n", n, p / 1000 / (t * 20), s / 1000 / (t * 20) }' >>"$work/paced.txt"
+  done
+  kill "${progs[@]}" "${servers[@]}" 2>/dev/null || true
+  wait "${progs[@]}" "${servers[@]}" 2>/dev/null || true
+done
+# median NAME COLUMN: the median over the rounds (column 2 the program, 3 the X server).
+median() {
+  awk -v n="$1" -v c="$2" '$1 == n { print $c }' "$work/paced.txt" | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+fp=$(median floor 2); sp=$(median saver 2); sx=$(median saver 3); ip=$(median idle 2); ix=$(median idle 3)
+rp=$(median repaint 2); rx=$(median repaint 3)
+echo "-- at the real pace, 50 ms, four programs side by side, medians of $rounds rounds of $secs s (CPU per tick):"
+echo "bare timer tick (floor):  program $fp us + X server $(median floor 3) us"
+echo "the saver, floating:      program $sp us + X server $sx us"
+echo "the idle image saver:     program $ip us + X server $ix us"
+echo "whole-window repaint:     program $rp us + X server $rx us"
+d=$(awk -v a="$sp" -v b="$fp" 'BEGIN { printf "%.1f", a - b }')
+echo "saver program - floor = $d us, saver program / floor = $(ratio "$sp" "$fp")  (target <= 100 us: $(verdict "$d" '<=' 100))"
+echo "saver X server = $sx us  (target <= 60 us: $(verdict "$sx" '<=' 60))"
+r=$(ratio "$(awk -v a="$sp" -v b="$sx" 'BEGIN { print a + b }')" "$(awk -v a="$rp" -v b="$rx" 'BEGIN { print a + b }')")
+echo "saver (program + X) / whole-window repaint (program + X) = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10))"
+d=$(awk -v a="$ip" -v b="$fp" 'BEGIN { printf "%.1f", a - b }')
+echo "idle saver program - floor = $d us, idle / floor = $(ratio "$ip" "$fp")  (target <= 20 us: $(verdict "$d" '<=' 20))"
 
 fi
 

@@ -5,9 +5,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstring>
 
 namespace brisolet {
@@ -31,10 +33,50 @@ void CopyRows(QImage& dst, QPoint at, const QImage& src, const QRect& from) {
   for (int row = 0; row < from.height(); ++row, d += dstStride, s += srcStride) std::memcpy(d, s, bytes);
 }
 
+// A tick whose composition is the one on the screen still puts it again after this many ticks in a
+// row, in case the screen lost it in a way no event told of.
+constexpr int kRefreshTicks = 20;
+
+bool operator==(const ImageCanvas::Composition& a, const ImageCanvas::Composition& b) {
+  return a.erase == b.erase && a.picture == b.picture && a.drawn == b.drawn;
+}
+
 }  // namespace
+
+class ImageCanvas::WindowWatch : public QObject {
+ public:
+  WindowWatch(QWindow* window, ImageCanvas& canvas) : window_(window), canvas_(canvas) {
+    window->installEventFilter(this);
+  }
+  const QWindow* Window() const { return window_.data(); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Expose:
+      case QEvent::UpdateRequest:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::WindowStateChange:
+        canvas_.Touched();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWindow> window_;
+  ImageCanvas& canvas_;
+};
 
 ImageCanvas::ImageCanvas(QWidget* surface, const QImage& snapshot)
     : surface_(surface), snapshot_(snapshot), screen_(surface) {}
+
+ImageCanvas::~ImageCanvas() = default;
 
 void ImageCanvas::SetPicture(const QImage& loaded, std::int64_t w, std::int64_t h) {
   // A stretching copy into a rectangle of negative extent mirrors the picture along that axis.
@@ -54,6 +96,19 @@ void ImageCanvas::OpenDirect(QSize largest) {
   else if (!largest.isEmpty()) screen_.Direct()->Reserve(largest);
 }
 
+void ImageCanvas::SnapshotTaken() {
+  kept_ = false;
+  uniform_ = false;
+  if (snapshot_.isNull() || snapshot_.format() != kPixelFormat) return;
+  const QRgb empty = Empty().rgb();
+  for (int y = 0; y < snapshot_.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(snapshot_.constScanLine(y));
+    for (int x = 0; x < snapshot_.width(); ++x)
+      if (row[x] != empty) return;
+  }
+  uniform_ = true;
+}
+
 void ImageCanvas::Draw(const Composition& tick) {
   latest_ = tick;
   hasLatest_ = true;
@@ -63,6 +118,7 @@ void ImageCanvas::Draw(const Composition& tick) {
     // Straight onto the window, after what waited for it. A window that is not on the screen is
     // not drawn on: its compositions wait, and follow the system's paint when it comes (back).
     if (!OnScreen()) return Queue(tick);
+    if (StillShown(tick)) return;
     if (PutPending()) {
       if (PutDirect(tick)) return;
       // The window takes no more puts: from now on the ticks go through the paint.
@@ -89,12 +145,31 @@ bool ImageCanvas::OnScreen() const {
   return window != nullptr && window->isExposed() && surface_->isVisible();
 }
 
+bool ImageCanvas::StillShown(const Composition& tick) {
+  QWindow* window = surface_->window()->windowHandle();
+  if (!watch_ || watch_->Window() != window) {
+    watch_ = window != nullptr ? std::make_unique<WindowWatch>(window, *this) : nullptr;
+    Touched();
+  }
+  const bool still = kept_ && keptOnScreen_ && !systemPainted_ && pending_.empty() && lost_.isEmpty() &&
+                     keptOn_ == screen_.Direct() && keptOn_->Puts() == keptPuts_ && tick == keptShown_ &&
+                     stillShownTicks_ < kRefreshTicks;
+  stillShownTicks_ = still ? stillShownTicks_ + 1 : 0;
+  return still;
+}
+
+void ImageCanvas::Touched() {
+  windowTouched_ = true;
+  keptOnScreen_ = false;
+}
+
 bool ImageCanvas::PutPending() {
   if (!screen_.Direct() || !OnScreen()) return true;
-  // The system's paint travels on Qt's own connection to the server; what is put here must land
-  // over it, not under it.
-  if (systemPainted_) screen_.Direct()->SyncToolkit();
+  // The system's paint (or a flush of its backing store) travels on Qt's own connection to the
+  // server; what is put here must land over it, not under it.
+  if (systemPainted_ || windowTouched_) screen_.Direct()->SyncToolkit();
   systemPainted_ = false;
+  windowTouched_ = false;
   bool put = true;
   for (auto rect = lost_.begin(); put && rect != lost_.end(); ++rect) put = PutDirect(Composition{*rect, QRect(), false});
   if (put) lost_ = QRegion();
@@ -114,7 +189,43 @@ void ImageCanvas::Dropped() {
   surface_->update(lost_);
 }
 
+bool ImageCanvas::PutKept(const Composition& tick, bool& put) {
+  if (!uniform_ || !tick.drawn || stretched_.isNull() || tick.picture.size() != stretched_.size()) return false;
+  const QRect& r = tick.erase;
+  const QRect& p = tick.picture;
+  // How far R reaches beyond the picture: the border the kept picture needs.
+  const int margin = std::max({p.left() - r.left(), p.top() - r.top(), r.right() - p.right(), r.bottom() - p.bottom(), 0});
+  const platform::DirectPut* direct = screen_.Direct();
+  const bool reuse = kept_ && keptOn_ == direct && direct->Puts() == keptPuts_ && margin <= keptMargin_;
+  const int border = reuse ? keptMargin_ : margin;
+  const QRect whole = p.adjusted(-border, -border, border, border);
+  // Kept no larger than the window (the stretched picture may be far larger than the screen).
+  const QSize window = surface_->size();
+  if (!reuse && std::int64_t{whole.width()} * whole.height() > std::int64_t{window.width()} * window.height())
+    return false;
+  kept_ = false;
+  keptOnScreen_ = false;
+  if (!reuse) {
+    QImage& canvas = screen_.Canvas(whole.size());
+    canvas.fill(Empty());
+    CopyRows(canvas, QPoint(border, border), stretched_, stretched_.rect());
+  }
+  put = screen_.PutCanvas(r.translated(-whole.topLeft()), r.topLeft());
+  if (!put) return true;
+  kept_ = true;
+  keptOnScreen_ = true;
+  keptShown_ = tick;
+  keptOn_ = screen_.Direct();
+  keptPuts_ = keptOn_->Puts();
+  keptMargin_ = border;
+  return true;
+}
+
 bool ImageCanvas::PutDirect(const Composition& tick) {
+  bool put = false;
+  if (PutKept(tick, put)) return put;
+  kept_ = false;
+  keptOnScreen_ = false;
   const QRect& r = tick.erase;
   const QPoint origin = r.topLeft();
   return screen_.Put(r.size(), origin, [&](QImage& canvas) {
@@ -170,6 +281,7 @@ void ImageCanvas::Paint(QPaintEvent* event) {
     // window. Compositions that waited for the window follow it at once, over it.
     PaintEmpty(painter, event->region());
     systemPainted_ = true;
+    keptOnScreen_ = false;
     if (!pending_.empty() || !lost_.isEmpty()) QTimer::singleShot(0, surface_, [this] { PutPending(); });
     return;
   }

@@ -20,6 +20,7 @@
 #include <QRegion>
 #include <QSize>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/os/ScreenPut.h"
@@ -47,6 +48,9 @@ class ImageCanvas {
   // from `snapshot` (the form's BackGround, read at every composition). Where the snapshot does not
   // reach lies the empty window, in the surface's window colour.
   ImageCanvas(QWidget* surface, const QImage& snapshot);
+  ~ImageCanvas();
+  ImageCanvas(const ImageCanvas&) = delete;
+  ImageCanvas& operator=(const ImageCanvas&) = delete;
 
   // The picture as loaded, shown at `width` x `height` (a negative extent mirrors it): stretched
   // once, now, unless it would be too large to keep so.
@@ -62,18 +66,29 @@ class ImageCanvas {
   platform::ScreenPut& Screen() { return screen_; }
   const platform::ScreenPut& Screen() const { return screen_; }
 
+  // To be called once the snapshot has been taken (or changed): a snapshot of one colour, the
+  // empty window's, lets the direct way compose R once and put the same picture on every tick.
+  void SnapshotTaken();
+
   // One tick: composes R and takes it to the screen (see above).
   void Draw(const Composition& tick);
   // The surface's paint handler.
   void Paint(QPaintEvent* event);
 
  private:
+  class WindowWatch;
+
   void Queue(const Composition& tick);
+  // True when the screen still shows `tick` as the last put left it, so that it need not be put.
+  bool StillShown(const Composition& tick);
   bool OnScreen() const;
   // The direct way: the compositions that waited for the window (false when the window took no
   // more puts), one composition, and what waits handed to the paint once the direct way is gone.
   bool PutPending();
   bool PutDirect(const Composition& tick);
+  // The same, from the picture kept composed in the direct put's canvas; false (and nothing is
+  // put) when the composition is not one that the kept picture shows.
+  bool PutKept(const Composition& tick, bool& put);
   void Dropped();
   QColor Empty() const;
   void PaintEmpty(QPainter& painter, const QRegion& region) const;
@@ -88,6 +103,27 @@ class ImageCanvas {
   std::vector<Composition> pending_;
   QRegion lost_;  // rectangles of compositions dropped while the window was not painted
   bool systemPainted_ = false;  // a paint by the system since the last direct put
+  // Over an empty window of one colour (uniform_), every tick's R shows the same picture: the
+  // stretched picture with a border of the empty colour `keptMargin_` wide, at the picture's
+  // place. It is composed once in the direct put's canvas (keptOn_, which has made keptPuts_ puts
+  // since) and each tick puts the part of it that R covers. Anything else put in between (or a new
+  // direct put) takes the canvas, and the kept picture is composed again at the next tick.
+  bool uniform_ = false;
+  bool kept_ = false;
+  const platform::DirectPut* keptOn_ = nullptr;
+  std::uint64_t keptPuts_ = 0;
+  int keptMargin_ = 0;
+  // The last composition put from the kept picture, while the screen is known to show it
+  // (keptOnScreen_), and how many ticks in a row have found it still shown.
+  Composition keptShown_{};
+  bool keptOnScreen_ = false;
+  int stillShownTicks_ = 0;
+  // Watches the window for what may show other pixels where the ticks put theirs (an exposure, a
+  // flush of Qt's backing store, a move): the screen then no longer shows the last put for sure,
+  // and windowTouched_ stays set until the next put, which first waits for Qt's own requests.
+  std::unique_ptr<WindowWatch> watch_;
+  bool windowTouched_ = true;
+  void Touched();
   // The latest tick's composition (what a grab of the window shows).
   Composition latest_{};
   bool hasLatest_ = false;

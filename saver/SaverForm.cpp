@@ -175,6 +175,7 @@ void TSaverForm::ImageTimerTimer() {
       painter.setCompositionMode(QPainter::CompositionMode_Source);
       painter.drawPixmap(QRect(0, 0, client.width(), client.height()), client);
     }
+    Canvas.SnapshotTaken();
     // R at its largest: the picture and its margins, as far as the window reaches.
     const auto extent = [](std::int64_t size, std::int32_t window) {
       return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
