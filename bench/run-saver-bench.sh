@@ -14,20 +14,24 @@
 #   (c) the loop point as the screen shows it: the time from the last frame of one playback to the
 #       first of the next, and whether black shows in between (bench/saver_screen_probe.cpp);
 #   (d) the framework timer at 50 ms for 200 ticks: lateness from the start of the previous tick;
-#   (e) the image saver standing still (no effect, 100 ms): CPU over 20 s.
-# BRISOLET_BENCH_PARTS picks the parts to run (letters, default "abcde"), e.g. "bc". With
+#   (e) the image saver standing still (no effect, 100 ms): CPU over 20 s;
+#   (f) start-up of "/s" (a black design) to its first paint and its peak memory against the bare Qt
+#       window, and the same without the hidden designer's forms, 15 rounds, medians
+#       (bench/saver_startup_parts.cpp); what the designer's construction costs of it.
+# BRISOLET_BENCH_PARTS picks the parts to run (letters, default "abcdef"), e.g. "bc". With
 # BRISOLET_BENCH_BUSY=1 every core is kept busy (one `yes` per core, at the programs' priority)
 # while the benchmarks run, to see the figures under load.
 # Needs the project's Debian packages (tools/setup.sh), mpv included.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${BRISOLET_BENCH_BUILD:-$top/build-bench}}
-parts=${BRISOLET_BENCH_PARTS:-abcde}
+parts=${BRISOLET_BENCH_PARTS:-abcdef}
 part() { [[ $parts == *"$1"* ]]; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target brisolet bare_window saver_image_tick_bench saver_timer_bench saver_screen_probe >/dev/null
+cmake --build "$build" --target brisolet bare_window saver_image_tick_bench saver_timer_bench saver_screen_probe \
+  saver_startup_parts >/dev/null
 brisolet=$build/app/brisolet
 benchdir=$build/bench
 
@@ -319,4 +323,21 @@ awk '
     printf "worst gap %.1f ms: %.1f ms beyond the last frame'"'"'s own 40 ms (target <= one frame interval, 40 ms: %s)\n", worst, worst - 40, (worst - 40 <= 40 ? "ok" : "MISSED")
     printf "read strictly, last frame to first frame <= 40 ms: %s\n", (worst <= 40 ? "ok" : "MISSED")
   }' "$work/probe.txt"
+fi
+
+if part f; then
+echo "== (f) start-up of /s to its first paint, and peak memory, against a bare Qt window (15 rounds, medians)"
+mkdir -p "$work/black/brisolet"
+design_home=$work/black write_design VideoImage=1 FileName="" Effect=0
+XDG_CONFIG_HOME=$work/black BRISOLET_BENCH_FIRST_PAINT=1 \
+  "$benchdir/saver_startup_parts" --compare 15 "$benchdir/bare_window" >"$work/startup.txt" 2>"$work/startup.err" ||
+  { cat "$work/startup.err" >&2; exit 1; }
+s() { get "$1" "$work/startup.txt"; }
+echo "bare window:             first paint $(s bare_ms) ms, CPU $(s bare_cpu_ms) ms, peak $(s bare_MB) MB"
+echo "the saver:               first paint $(s saver_ms) ms, CPU $(s saver_cpu_ms) ms, peak $(s saver_MB) MB"
+echo "without the designer:    first paint $(s saver_without_designer_ms) ms, CPU $(s saver_without_designer_cpu_ms) ms, peak $(s saver_without_designer_MB) MB"
+echo "the designer's construction (TConfigForm): $(s saver_step_ConfigForm_ms) ms (CPU $(s saver_step_ConfigForm_cpu_ms) ms), resident memory $(s saver_step_application_rss_kB) -> $(s saver_step_ConfigForm_rss_kB) kB"
+r=$(ratio "$(s saver_ms)" "$(s bare_ms)")
+echo "saver / bare: start-up $r (target <= 1.1: $(verdict "$r" '<=' 1.1)), CPU $(ratio "$(s saver_cpu_ms)" "$(s bare_cpu_ms)"), memory $(ratio "$(s saver_MB)" "$(s bare_MB)") (target <= 1.1: $(verdict "$(ratio "$(s saver_MB)" "$(s bare_MB)")" '<=' 1.1))"
+echo "without the designer / bare: start-up $(ratio "$(s saver_without_designer_ms)" "$(s bare_ms)"), CPU $(ratio "$(s saver_without_designer_cpu_ms)" "$(s bare_cpu_ms)"), memory $(ratio "$(s saver_without_designer_MB)" "$(s bare_MB)")"
 fi

@@ -8,3 +8,10 @@ if(TARGET brisolet_saver)
   add_executable(saver_screen_probe ${CMAKE_CURRENT_LIST_DIR}/saver_screen_probe.cpp)
   target_link_libraries(saver_screen_probe PRIVATE brisolet_flags ${XCB_LIBRARY})
 endif()
+
+# The saver's start-up step by step, and without the designer's forms (bench/run-saver-bench.sh (f)).
+if(TARGET brisolet_designer AND TARGET brisolet_saver)
+  add_executable(saver_startup_parts ${CMAKE_CURRENT_LIST_DIR}/saver_startup_parts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FirstPaintProbe.cpp ${CMAKE_CURRENT_LIST_DIR}/FirstPaintProbe.h)
+  target_link_libraries(saver_startup_parts PRIVATE brisolet_flags brisolet_designer brisolet_saver)
+endif()
