@@ -7,7 +7,8 @@
 #       at the real pace, whole programs side by side, each on an X server of its own: the saver with
 #       its picture floating and the idle image saver (no effect) against a bare Qt window whose
 #       50 ms precise timer does nothing (the floor) and the same window repainting the whole
-#       screen on each tick (bench/bare_window.cpp);
+#       screen on each tick (bench/bare_window.cpp), and the X server's floor: the barest X client
+#       putting R's pixels once a tick (bench/saver_put_floor.cpp);
 #   (b) video playback, 640 x 480 Motion JPEG at 25 fps stretched to an 800 x 600 panel, CPU seconds
 #       per second of video against ffmpeg decoding, converting and scaling alone (one thread) and
 #       against mpv with its X11 output;
@@ -31,7 +32,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" --target brisolet bare_window saver_image_tick_bench saver_timer_bench saver_screen_probe \
-  saver_startup_parts >/dev/null
+  saver_startup_parts saver_put_floor >/dev/null
 brisolet=$build/app/brisolet
 benchdir=$build/bench
 
@@ -149,7 +150,7 @@ echo "tick / full redraw         = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10
 r=$(get ratio_program_to_copies "$work/tick.txt")
 echo "program / three copies of R = $r  (target <= 3: $(verdict "$r" '<=' 3))"
 
-# At the real pace: four programs at once, each on an X server of its own, so that all four run
+# At the real pace: five programs at once, each on an X server of its own, so that all five run
 # under the same load; the CPU of each program and of its X server over the same seconds, per tick
 # of 50 ms. Three rounds; each figure is the median of the three.
 rounds=3
@@ -160,7 +161,7 @@ image_design=(VideoImage=0 ImageFile="$work/tickpic.bmp" ImageWidth=200 ImageHei
 mkdir -p "$work/float/brisolet" "$work/idle/brisolet"
 design_home=$work/float write_design "${image_design[@]}" Effect=1
 design_home=$work/idle write_design "${image_design[@]}" Effect=0
-names=(floor saver idle repaint)
+names=(floor saver idle repaint put)
 : >"$work/paced.txt"
 for round in $(seq "$rounds"); do
   progs=() servers=()
@@ -172,6 +173,7 @@ for round in $(seq "$rounds"); do
       repaint) DISPLAY=$xvfb_display "$benchdir/bare_window" --repaint 50 >/dev/null 2>&1 & ;;
       saver) DISPLAY=$xvfb_display XDG_CONFIG_HOME=$work/float "$brisolet" /s >/dev/null 2>&1 & ;;
       idle) DISPLAY=$xvfb_display XDG_CONFIG_HOME=$work/idle "$brisolet" /s >/dev/null 2>&1 & ;;
+      put) DISPLAY=$xvfb_display "$benchdir/saver_put_floor" >/dev/null 2>&1 & ;;
     esac
     progs+=("$!")
     pids+=("$!")
@@ -194,15 +196,16 @@ median() {
     awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 fp=$(median floor 2); sp=$(median saver 2); sx=$(median saver 3); ip=$(median idle 2); ix=$(median idle 3)
-rp=$(median repaint 2); rx=$(median repaint 3)
-echo "-- at the real pace, 50 ms, four programs side by side, medians of $rounds rounds of $secs s (CPU per tick):"
+rp=$(median repaint 2); rx=$(median repaint 3); px=$(median put 3)
+echo "-- at the real pace, 50 ms, five programs side by side, medians of $rounds rounds of $secs s (CPU per tick):"
 echo "bare timer tick (floor):  program $fp us + X server $(median floor 3) us"
 echo "the saver, floating:      program $sp us + X server $sx us"
 echo "the idle image saver:     program $ip us + X server $ix us"
 echo "whole-window repaint:     program $rp us + X server $rx us"
+echo "one bare put of R:        program $(median put 2) us + X server $px us (the barest X client, shared memory, no completion)"
 d=$(awk -v a="$sp" -v b="$fp" 'BEGIN { printf "%.1f", a - b }')
 echo "saver program - floor = $d us, saver program / floor = $(ratio "$sp" "$fp")  (target <= 100 us: $(verdict "$d" '<=' 100))"
-echo "saver X server = $sx us  (target <= 60 us: $(verdict "$sx" '<=' 60))"
+echo "saver X server = $sx us  (target <= 60 us: $(verdict "$sx" '<=' 60)); against one bare put of R: $(ratio "$sx" "$px")"
 r=$(ratio "$(awk -v a="$sp" -v b="$sx" 'BEGIN { print a + b }')" "$(awk -v a="$rp" -v b="$rx" 'BEGIN { print a + b }')")
 echo "saver (program + X) / whole-window repaint (program + X) = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10))"
 d=$(awk -v a="$ip" -v b="$fp" 'BEGIN { printf "%.1f", a - b }')
