@@ -232,7 +232,9 @@ read -r ip is <<<"$(cpu_over "$saver" 20)"
 rss=$(awk '/VmHWM/ { print $2 }' /proc/"$saver"/status)
 stop_saver
 echo "program $ip CPU s/s ($(awk -v c="$ip" 'BEGIN { printf "%.0f", c * 1e6 / 10 }') us a tick), X server $is CPU s/s; peak RSS ${rss} kB"
-echo "per tick against one measured image tick above: $(ratio "$(awk -v c="$ip" 'BEGIN { print c * 1e6 / 10 }')" "$tp")"
+if [ -n "${tp:-}" ]; then
+  echo "per tick against one measured image tick above: $(ratio "$(awk -v c="$ip" 'BEGIN { print c * 1e6 / 10 }')" "$tp")"
+fi
 
 fi
 

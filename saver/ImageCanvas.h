@@ -4,10 +4,15 @@
 // -- and the canvas composes R from the snapshot of the empty window and the picture and takes R,
 // and R alone, to the screen:
 //   - straight onto the window (platform::ScreenPut) where it can: R is composed in a buffer of its
-//     own and put, past Qt's paint round. A window that is not on the screen is not drawn on: its
-//     compositions wait, and follow the system's paint when it comes (back). Nothing put this way
-//     is in Qt's backing store, so a repaint by the system shows the empty window, and the picture
-//     is back with the next tick;
+//     own, in the memory the X server reads, and put, past Qt's paint round. Over an empty window
+//     of one colour (the form's black) R always shows the same picture -- the picture with a border
+//     of that colour -- so it is composed once and the same memory is put on every tick, cut to
+//     what of R lies in the window; and a tick whose R the screen already shows puts nothing, until
+//     something may have painted over it (an exposure, a paint or flush by the system, a move) or 20
+//     ticks have passed. A window that is not on the screen is not drawn on: its compositions wait,
+//     and follow the system's paint when it comes (back). Nothing put this way is in Qt's backing
+//     store, so a repaint by the system shows the empty window, and the picture is back with the
+//     next tick;
 //   - else (Qt's offscreen platform, Windows, or once the window takes no more puts) through the
 //     surface's paint: R is composed in the window's backing store and reaches the screen with the
 //     paint, each waiting composition in its order.

@@ -1,6 +1,5 @@
 #include "saver/SaverForm.h"
 
-#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <algorithm>
@@ -169,12 +168,11 @@ void TSaverForm::ImageTimerTimer() {
     // has been drawn into ShowBox yet.
     BackGround = QImage(std::max(CW, 0), std::max(CH, 0), ImageCanvas::kPixelFormat);
     BackGround.fill(palette().color(QPalette::Window));
-    if (!BackGround.isNull()) {
-      const QPixmap client = grab(QRect(0, 0, CW, CH));
-      QPainter painter(&BackGround);
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.drawPixmap(QRect(0, 0, client.width(), client.height()), client);
-    }
+    // The client area is rendered straight into it, as a grab of the window would show it, with no
+    // screen-sized copy in between.
+    if (!BackGround.isNull())
+      render(&BackGround, QPoint(), QRegion(0, 0, CW, CH),
+             RenderFlags(DrawWindowBackground | DrawChildren | IgnoreMask));
     Canvas.SnapshotTaken();
     // R at its largest: the picture and its margins, as far as the window reaches.
     const auto extent = [](std::int64_t size, std::int32_t window) {
