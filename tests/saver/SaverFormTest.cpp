@@ -196,7 +196,7 @@ TEST_F(SaverFormTest, FirstTickSnapshotsTheBlackWindowAndRestoresRFromIt) {
   // Qt's offscreen platform has no X window to put onto: the ticks go through the paint, which is
   // all that these tests can see. The direct way is tested on an X server, by the end-to-end cases
   // of the floating picture and tests/saver/DirectPutOnX.cpp.
-  EXPECT_EQ(form.DirectBox, nullptr);
+  EXPECT_EQ(form.Canvas.Screen().Direct(), nullptr);
   ASSERT_EQ(form.BackGround.size(), QSize(800, 600));
   EXPECT_EQ(NonBlack(form.BackGround, form.BackGround.rect()), 0);
   // R runs from (-9, -9) to (211, 171), right and bottom exclusive.
