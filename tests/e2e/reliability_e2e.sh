@@ -277,10 +277,15 @@ observe_saver() {
     if [ "$drawn" = 1 ]; then outcome=shown; else outcome=blank; fi
   fi
   # A start-up error ends the program with the box; a show error leaves the saver for a key to end.
-  sleep 0.5
-  if kill -0 "$app_pid" 2>/dev/null; then
-    local saver
+  # Either comes within a few seconds (a sanitizer build on a loaded machine takes its time to end).
+  local saver=""
+  for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
     saver=$(visible SaverForm)
+    [ -n "$saver" ] && break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
     [ -n "$saver" ] || fail "brisolet runs on with no window"
     press_on "$saver" a
   fi
