@@ -14,37 +14,21 @@
 #
 #   qt=$(tools/build-windows-qt.sh | tail -n 1)
 #
-# Build output goes to stderr and to <temp>/build.log. BRISOLET_JOBS sets the parallel level (default:
-# the number of processors); about four minutes with ten.
+# The build's output goes to <temp>/build.log, and its tail to stderr when it fails. BRISOLET_JOBS sets
+# the parallel level (default: the number of processors); 7 to 12 minutes with 8 jobs on a shared
+# machine of 16 processors.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 script="$top/tools/build-windows-qt.sh"
 log() { echo "build-windows-qt: $*" >&2; }
 
-# The same way setup.sh installs: only what is missing, as root or through sudo. dpkg-dev unpacks
-# the source package; the Linux Qt gives the host tools.
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev dpkg-dev patch xz-utils perl cmake ninja-build
-          qt6-base-dev qt6-base-dev-tools debian-archive-keyring)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { log "run as root or install sudo"; exit 1; }
-    sudo=sudo
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# What the build needs, installed by setup.sh when missing: the cross compiler; dpkg-dev to unpack
+# the source package; the Linux Qt, whose tools it uses.
+"$top/tools/setup.sh" g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev dpkg-dev patch xz-utils perl \
+  cmake ninja-build qt6-base-dev qt6-base-dev-tools debian-archive-keyring >&2
 
 # The Windows Qt must be the version of the host tools it is built with.
 version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
-upstream=${version%%+*}
-upstream=${upstream%%-*}
 
 # Debian's archive, the address this machine's own deb entry uses; only its sources are read.
 mirror=http://deb.debian.org/debian
@@ -134,6 +118,9 @@ if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
   exit 0
 fi
 
+# What a run that was killed left of its install is no start for this one.
+rm -rf "$prefix.tmp"
+
 jobs=${BRISOLET_JOBS:-$(nproc)}
 work=$(mktemp -d "${TMPDIR:-/tmp}/brisolet-qt-windows-XXXXXX")
 cleanup() { rm -rf "$work" "$prefix.tmp"; }
@@ -168,18 +155,32 @@ while read -r patch _; do
 done < "$series"
 
 printf '%s\n' "$toolchain" > "$work/toolchain.cmake"
+# The build runs as a process group of its own, so that an interrupted run ends all of it (ninja and
+# the compilers too) before the temporary folders go.
+set -m
 {
   cmake -S "$work/src/qtbase" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}"
-  cmake --build "$work/build" --parallel "$jobs"
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}" &&
+  cmake --build "$work/build" --parallel "$jobs" &&
   cmake --install "$work/build" --prefix "$prefix.tmp"
-} > "$work/build.log" 2>&1 || {
+} > "$work/build.log" 2>&1 &
+build_pid=$!
+set +m
+interrupted() {
+  kill -TERM -- "-$build_pid" 2>/dev/null || true
+  wait "$build_pid" 2>/dev/null || true
+  log "interrupted"
+  exit 130
+}
+trap interrupted INT TERM HUP
+wait "$build_pid" || {
   tail -n 60 "$work/build.log" >&2
   log "failed; the whole log is kept in $work/build.log"
   rm -rf "$prefix.tmp"
   trap - EXIT
   exit 1
 }
+trap - INT TERM HUP
 
 # Qt's own toolchain file (lib/cmake/Qt6/qt.toolchain.cmake, which qt-cmake uses) loads the one Qt was
 # built with: that goes into the prefix beside it.
