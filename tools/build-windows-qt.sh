@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # tools/build-windows-qt.sh: builds Qt's base module (Core, Gui, Widgets, Test, the windows platform
 # plugin, the vista style and the image-format plugins) for 64-bit Windows with Debian's mingw-w64,
-# from Debian's own source package qt6-base of the same version as this machine's Linux Qt, whose moc,
-# rcc and uic it uses as host tools. The result is a Qt prefix in the user's cache, outside the work
-# tree:
+# from Debian's own source package qt6-base (tools/debian-source.sh fetches it) of the same version as
+# this machine's Linux Qt, whose moc, rcc and uic it uses as host tools. The result is a Qt prefix in
+# the user's cache, outside the work tree:
 #
 #   ${XDG_CACHE_HOME:-~/.cache}/brisolet/qt-windows/<source version>-<hash>
 #
@@ -29,10 +29,6 @@ log() { echo "build-windows-qt: $*" >&2; }
 
 # The Windows Qt must be the version of the host tools it is built with.
 version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
-
-# Debian's archive, the address this machine's own deb entry uses; only its sources are read.
-mirror=http://deb.debian.org/debian
-suite=bookworm
 
 # Qt's own toolchain settings for the cross build: everything Windows comes from the mingw root.
 toolchain='
@@ -128,38 +124,24 @@ trap cleanup EXIT
 log "building Qt $version for Windows into $prefix ($jobs jobs; log in $work/build.log)"
 start=$SECONDS
 
-# The sources through apt, with a private list of sources and its own state, so that the system's
-# lists stay as they are.
-apt_dir=$work/apt
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$work/src"
-cat > "$apt_dir/sources.list.d/debian-src.sources" <<EOF
-Types: deb-src
-URIs: $mirror
-Suites: $suite
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-apt_opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
-          -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User="$(id -un)")
-apt-get "${apt_opts[@]}" -qq update >&2
-(cd "$work/src" && apt-get "${apt_opts[@]}" -qq source --download-only "qt6-base=$version" >&2)
-# apt has checked every file against the archive's signed index; the .dsc's own signature needs the
-# maintainers' keyring, which is not installed.
-dpkg-source --skip-patches -x "$work/src/qt6-base_${version#*:}.dsc" "$work/src/qtbase" > "$work/unpack.log" 2>&1 ||
-  { cat "$work/unpack.log" >&2; log "the sources did not unpack"; exit 1; }
-series=$work/src/qtbase/debian/patches/series
-while read -r patch _; do
-  case $patch in ''|'#'*) continue ;; esac
-  for s in "${skip_patches[@]}"; do [ "$patch" = "$s" ] && continue 2; done
-  patch -d "$work/src/qtbase" -p1 --quiet --forward < "$work/src/qtbase/debian/patches/$patch"
-done < "$series"
+# Debian's sources, fetched and unpacked once per version by debian-source.sh, with every patch of
+# Debian's series applied; the build takes a copy of its own and takes back the ones that do not fit.
+src=$("$top/tools/debian-source.sh" qt6-base | tail -n 1)
+[ "$(basename "$src")" = "qt6-base_${version#*:}" ] || {
+  log "Debian's source is $(basename "$src"), the Linux Qt's tools are $version: update qt6-base-dev-tools"
+  exit 1
+}
+cp -a "$src" "$work/qtbase"
+for patch in "${skip_patches[@]}"; do
+  patch -d "$work/qtbase" -p1 -R --quiet < "$work/qtbase/debian/patches/$patch"
+done
 
 printf '%s\n' "$toolchain" > "$work/toolchain.cmake"
 # The build runs as a process group of its own, so that an interrupted run ends all of it (ninja and
 # the compilers too) before the temporary folders go.
 set -m
 {
-  cmake -S "$work/src/qtbase" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+  cmake -S "$work/qtbase" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}" &&
   cmake --build "$work/build" --parallel "$jobs" &&
   cmake --install "$work/build" --prefix "$prefix.tmp"
