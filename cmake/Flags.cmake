@@ -4,6 +4,14 @@ target_compile_features(brisolet_flags INTERFACE cxx_std_20)
 target_compile_options(brisolet_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor)
 target_compile_definitions(brisolet_flags INTERFACE QT_NO_CAST_FROM_ASCII)
+# On Windows a program or module that links Qt (whose Qt6::Core says so, see CMakeLists.txt) takes the
+# compiler's runtime from its DLLs (libstdc++-6, libgcc_s_seh-1, libwinpthread-1), as Qt's own DLLs
+# do, so that one C++ runtime and one heap serve the whole process. The others link the runtime
+# statically and run under Wine, or on a bare Windows, with no DLL beside them.
+if(WIN32)
+  target_link_options(brisolet_flags INTERFACE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:BRISOLET_SHARED_RUNTIME>>>:-static>)
+endif()
 if(BRISOLET_WERROR)
   target_compile_options(brisolet_flags INTERFACE -Werror)
 endif()

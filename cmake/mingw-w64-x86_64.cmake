@@ -1,10 +1,15 @@
-# Cross-builds the plain C++ core (platform/registry, design, motion and their tests) for 64-bit
-# Windows with Debian's mingw-w64 (package g++-mingw-w64-x86-64-posix), and runs the test programs
-# through Wine (packages wine and wine64). The Qt parts need Qt's own Windows packages, so configure
-# with -DBRISOLET_GUI=OFF -DBRISOLET_BENCH=OFF; tools/test-windows.sh does all of it.
+# Cross-builds for 64-bit Windows with Debian's mingw-w64 (package g++-mingw-w64-x86-64-posix), and
+# runs the test programs through Wine (packages wine and wine64). The plain C++ core (platform/registry,
+# design, motion and their tests) needs nothing else; tools/test-windows.sh builds and runs it:
 #
 #   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DBRISOLET_GUI=OFF -DBRISOLET_BENCH=OFF
+#
+# The Qt parts need a Windows Qt (tools/build-windows-qt.sh makes one) and the Linux Qt's moc, uic and
+# rcc; tools/build-windows.sh builds the program with them:
+#
+#   cmake -S . -B build-windows-app -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#         -DCMAKE_PREFIX_PATH=<Windows Qt> -DQT_HOST_PATH=/usr -DBRISOLET_BENCH=OFF
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -15,15 +20,13 @@ find_program(CMAKE_C_COMPILER NAMES ${BRISOLET_MINGW_PREFIX}-gcc-posix REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${BRISOLET_MINGW_PREFIX}-g++-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${BRISOLET_MINGW_PREFIX}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${BRISOLET_MINGW_PREFIX})
+# Windows libraries and packages are searched in the mingw root only, and in each folder of
+# CMAKE_PREFIX_PATH (a Windows Qt) as a root of its own, never on the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${BRISOLET_MINGW_PREFIX} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Static runtime: the programs run under Wine (or on a bare Windows) without the compiler's DLLs
-# beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # ctest (and gtest_discover_tests, which lists each program's cases when it is built) starts the
 # programs through Wine. Debian's "wine" is a wrapper that picks the 32-bit loader first and nags

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need, if any is missing.
+# tools/setup.sh [PACKAGE...]: installs the Debian packages the build, the tests and the benchmarks
+# need, if any is missing.
 # Runs as root, or through sudo when it is available.
 set -euo pipefail
 
@@ -19,6 +20,10 @@ packages=(
   dpkg-dev lintian desktop-file-utils appstream librsvg2-bin groff-base man-db
   xscreensaver xscreensaver-data dbus at-spi2-core python3-gi gir1.2-atspi-2.0
 )
+
+# Given package names, it installs those instead (the Windows build's tools, which the main build
+# does not need).
+[ $# -eq 0 ] || packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

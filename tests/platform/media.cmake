@@ -18,15 +18,17 @@ brisolet_test(platform_media_lazy_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
   LIBS brisolet_platform Qt6::Test)
 # Finding and loading the player's module (platform/media), with a module of another build made here.
-add_library(media_module_without_entry MODULE ${CMAKE_CURRENT_LIST_DIR}/MediaModuleWithoutEntry.cpp)
-target_link_libraries(media_module_without_entry PRIVATE brisolet_flags)
-brisolet_test(platform_media_module_test GUI
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MediaModuleTest.cpp
-  LIBS brisolet_platform)
-target_compile_definitions(platform_media_module_test PRIVATE
-  BRISOLET_TEST_MEDIA_MODULE_DIR="$<TARGET_FILE_DIR:brisolet_media>"
-  BRISOLET_TEST_MODULE_WITHOUT_ENTRY="$<TARGET_FILE:media_module_without_entry>")
-add_dependencies(platform_media_module_test media_module_without_entry)
+if(TARGET brisolet_media)
+  add_library(media_module_without_entry MODULE ${CMAKE_CURRENT_LIST_DIR}/MediaModuleWithoutEntry.cpp)
+  target_link_libraries(media_module_without_entry PRIVATE brisolet_flags)
+  brisolet_test(platform_media_module_test GUI
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/MediaModuleTest.cpp
+    LIBS brisolet_platform)
+  target_compile_definitions(platform_media_module_test PRIVATE
+    BRISOLET_TEST_MEDIA_MODULE_DIR="$<TARGET_FILE_DIR:brisolet_media>"
+    BRISOLET_TEST_MODULE_WITHOUT_ENTRY="$<TARGET_FILE:media_module_without_entry>")
+  add_dependencies(platform_media_module_test media_module_without_entry)
+endif()
 # A player that finds no module: this program compiles the module's search itself, without the build
 # tree's folder, so the linker takes that copy rather than the platform library's.
 brisolet_test(platform_media_unavailable_test GUI
