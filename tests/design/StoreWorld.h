@@ -39,7 +39,8 @@ class StoreWorld {
 // back end with XDG_CONFIG_HOME pointing into a fresh folder; on Windows, instead of the two files,
 // "Registry", the current user's registry under a fresh test key.
 std::vector<std::string> WorldKinds();
-// The kinds whose FailNthChange works.
+// The kinds whose FailNthChange works and that write a design value by value (the fake; the
+// settings file writes a design in one change, tested on its own).
 std::vector<std::string> FaultableWorldKinds();
 std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind);
 
