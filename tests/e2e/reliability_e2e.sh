@@ -108,24 +108,24 @@ fault_cases=(
 # code 0.
 hostile_table() {
   cat <<'EOF'
-hostile_pipe_as_picture                    5 200
-hostile_pipe_as_settings_file              5 200
-hostile_folder_as_settings_file            5 200
-hostile_device_as_settings_file            5 200
-hostile_settings_file_over_64mb            5 200
-hostile_long_name_in_store                 5 200
-hostile_pipe_as_design_to_load             5 200
-hostile_zeros_as_design_to_load            5 200
-hostile_sparse_design_of_2gb               5 200
-hostile_design_with_a_20mb_first_line      5 200
-hostile_long_name_in_design_file           5 200
-hostile_pipe_as_design_to_save             5 200
-hostile_line_break_in_video_name           5 200
-hostile_latin1_picture_name                5 200
-hostile_read_only_settings_file            5 200
-hostile_read_only_settings_folder          5 200
-hostile_settings_link_into_read_only_store 5 200
-hostile_settings_link_written_through      5 200
+hostile_pipe_as_picture                    5 100
+hostile_pipe_as_settings_file              5 100
+hostile_folder_as_settings_file            5 100
+hostile_device_as_settings_file            5 100
+hostile_settings_file_over_64mb            5 100
+hostile_long_name_in_store                 5 100
+hostile_pipe_as_design_to_load             5 100
+hostile_zeros_as_design_to_load            5 100
+hostile_sparse_design_of_2gb               5 100
+hostile_design_with_a_20mb_first_line      5 100
+hostile_long_name_in_design_file           5 100
+hostile_pipe_as_design_to_save             5 100
+hostile_line_break_in_video_name           5 100
+hostile_latin1_picture_name                5 100
+hostile_read_only_settings_file            5 100
+hostile_read_only_settings_folder          5 100
+hostile_settings_link_into_read_only_store 5 100
+hostile_settings_link_written_through      5 100
 EOF
 }
 
@@ -867,8 +867,8 @@ case "$case_name" in
 
   store_writes_killed_at_random)
     # A writer killed with SIGKILL at random moments, 200 times, each time going on from where the
-    # last one stopped. Each value in the file is that of the last design written whole, or of the
-    # design being written at the kill; the file always parses.
+    # last one stopped. The file holds the last design written whole, or the design being written
+    # at the kill, whole (a design is one replacement of the file); the file always parses.
     "$writer" write "$settings" 0 1 >/dev/null || fail "no first design"
     allowed=(0)
     next=1
@@ -912,7 +912,7 @@ case "$case_name" in
     design_text "${b[@]}" >"$work/b.txt"
     start_x --retry
     RANDOM=${BRISOLET_RELIABILITY_SEED:-11}
-    mixed=0 untouched=0
+    untouched=0
     for round in $(seq 16); do
       write_design "${a[@]}"
       start_app /c
@@ -937,7 +937,8 @@ case "$case_name" in
         [ "$in_a$in_b" = 10 ] && from_a=$((from_a + 1))
         [ "$in_a$in_b" = 01 ] && from_b=$((from_b + 1))
       done
-      [ "$from_a" -gt 0 ] && [ "$from_b" -gt 0 ] && mixed=$((mixed + 1))
+      # OK writes the design in one replacement of the file: a kill leaves A's or B's, never a mix.
+      [ "$from_a" -gt 0 ] && [ "$from_b" -gt 0 ] && fail "round $round: the file holds some of each design"
       [ "$from_a" = 0 ] && untouched=$((untouched + 1))
       head -n 1 "$settings" | grep -qx REGEDIT4 || fail "round $round: the file lost its first line"
       # The saver starts on it: no error box (a key ends it).
@@ -949,12 +950,12 @@ case "$case_name" in
       kill -9 "$sp" 2>/dev/null || true
       wait "$sp" 2>/dev/null || true
     done
-    echo "of 16 kills, $mixed landed inside OK's write, $untouched before it, the rest after it"
+    echo "of 16 kills, $untouched landed before OK's write, the rest after it"
     ;;
 
   two_store_writers_and_a_reader)
     # Two processes write their designs at once, 100 times each, while a third reads as the saver and
-    # the designer do at start. Every read parses; every value is the first design's, A's or B's.
+    # the designer do at start. Every read parses and finds the first design, A's or B's, whole.
     "$writer" write "$settings" 0 1 >/dev/null || fail "no first design"
     "$writer" repeat "$settings" 1 100 2>"$work/a.err" &
     pa=$!
@@ -967,11 +968,11 @@ case "$case_name" in
       wait "$p" || rc=$?
       [ "$rc" = 0 ] || fail "a writer or the reader ended with $rc"
     done
+    # A design is one replacement of the file under the lock, so the last writer's design is there
+    # whole: all of A's or all of B's, never some of each.
     note="both writers"
     check_store 1 2
-    # Each value is written under the lock on its own, so when the two writers' last designs overlap
-    # the file may hold some values of each (check_store allows that); what it must not hold is
-    # anything else, nor a lock or a half-written file that keeps the next write from landing whole.
+    # Nor is a lock or a half-written file left that keeps the next write from landing whole.
     "$writer" write "$settings" 1 1 >/dev/null || fail "no write after both writers ended"
     "$writer" check "$settings" 1 2>/dev/null || fail "a write after both writers ended did not land whole"
     ;;
@@ -1026,6 +1027,8 @@ case "$case_name" in
       [ "$in_a$in_b" = 01 ] && from_b=$((from_b + 1))
     done
     echo "values only design A has: $from_a; only design B has: $from_b"
+    # Each OK is one replacement of the file: the last one lands whole.
+    [ "$from_a" = 0 ] || [ "$from_b" = 0 ] || fail "the file holds some of each design"
     head -n 1 "$settings" | grep -qx REGEDIT4 || fail "the file lost its first line"
     ;;
 
