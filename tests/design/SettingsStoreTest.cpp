@@ -3,6 +3,7 @@
 // fake and, where the build has it, the real settings file.
 
 #include "design/SettingsStore.h"
+#include "platform/files/RegularFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -896,7 +897,8 @@ TEST_P(StoreBadName, IsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(ReadDesigner(*fresh, SaverSettings{}).settings, old);
 }
 
-const std::string kLongName = "/" + std::string(5000, 'n') + ".avi";
+// One byte more than the system takes (PATH_MAX on Linux, 32767 on Windows).
+const std::string kLongName = "/" + std::string(files::LongestFileName() - 4, 'n') + ".avi";
 
 INSTANTIATE_TEST_SUITE_P(
     Names, StoreBadName,
