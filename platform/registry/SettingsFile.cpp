@@ -1,5 +1,7 @@
 #include "platform/registry/SettingsFile.h"
 
+#include "platform/files/RegularFile.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
@@ -186,8 +188,8 @@ class SettingsFileParser {
 
  private:
   [[noreturn]] void Fail(std::size_t lineNumber, std::string_view what) const {
-    throw RegistryError("The settings file " + fileName_ + " is damaged at line " + std::to_string(lineNumber) +
-                        ": " + std::string(what));
+    throw RegistryError("The settings file " + files::NameForMessage(fileName_) + " is damaged at line " +
+                        std::to_string(lineNumber) + ": " + files::NameForMessage(what));
   }
   // Line numbers count from 1; `i` is an index into lines_.
   [[noreturn]] void FailAt(std::size_t i, std::string_view what) const { Fail(i + 1, what); }
