@@ -207,7 +207,7 @@ fs::path FollowLinks(const fs::path& path) {
     if (!fs::is_symlink(fs::symlink_status(at, error))) return at;
     const fs::path to = fs::read_symlink(at, error);
     if (error) return at;
-    at = to.is_absolute() ? to : FolderOf(at) / to;
+    at = to.is_absolute() ? to : at.parent_path() / to;  // relative to the link's own folder
   }
   return at;
 }
