@@ -6,13 +6,15 @@
 #include <unistd.h>
 #endif
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <memory>
+#include <filesystem>
 
 #include "platform/files/FileHandle.h"
+#include "platform/files/RegularFile.h"
 #include "platform/files/SafeSave.h"
+#ifdef _WIN32
+#include "platform/files/WideText.h"
+#endif
 
 namespace brisolet::design {
 
@@ -30,9 +32,19 @@ const std::string& LineAt(std::span<const std::string> lines, std::size_t index)
 
 [[noreturn]] void NotAnInteger(std::string_view text) {
   std::string message = "'";
-  message.append(text);
+  message += files::NameForMessage(text);  // a line may be as long as the file
   message += "' is not a valid integer value";
   throw DesignFileError(message);
+}
+
+// A file name read from a design file: one longer than the system takes names no file, and is
+// refused before it reaches the working copy (a shared file may hold megabytes there).
+const std::string& FileNameLine(std::span<const std::string> lines, std::size_t index) {
+  const std::string& name = LineAt(lines, index);
+  if (files::FileNameTooLong(name)) {
+    throw DesignFileError("'" + files::NameForMessage(name) + "' is not a valid file name");
+  }
+  return name;
 }
 
 int HexDigit(char c) {
@@ -77,7 +89,7 @@ void ReadDesignLines(std::span<const std::string> lines, SaverSettings& s) {
   auto integer = [&](std::size_t index) { return DesignTextToInteger(line(index)); };
   auto boolean = [&](std::size_t index) { return DesignTextToBool(line(index)); };
 
-  s.FileName = line(1);
+  s.FileName = FileNameLine(lines, 1);
   s.Vsize = integer(2);
   s.Hsize = integer(3);
   s.Pos = integer(4);
@@ -88,7 +100,7 @@ void ReadDesignLines(std::span<const std::string> lines, SaverSettings& s) {
   s.CircleCenterNo = integer(9);
   s.DiaMeter = integer(10);
   s.DiaMeter1 = integer(11);
-  s.ImageFile = line(15);
+  s.ImageFile = FileNameLine(lines, 15);
   s.ImageWidth = integer(16);
   s.ImageHeight = integer(17);
   // The booleans come last, so a bad line 16 or 17 leaves them as they were.
@@ -154,65 +166,77 @@ std::vector<std::string> SplitDesignText(std::string_view bytes) {
   return lines;
 }
 
-#ifndef _WIN32
-void SaveLinesToFile(std::span<const std::string> lines, const std::string& fileName) {
+std::string DesignFileText(std::span<const std::string> lines) {
   std::string content;
-  for (const std::string& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      const std::string what = i == 1    ? "The video file name"
+                               : i == 15 ? "The image file name"
+                                         : "Line " + std::to_string(i);
+      throw DesignFileError(what + " holds a line break or a NUL byte");
+    }
     content += line;
     content += "\r\n";
   }
-
-  // A symbolic link is written through, as opening it would: the file it names is replaced.
-  std::string target = fileName;
-  struct stat st {};
-  bool exists = ::lstat(fileName.c_str(), &st) == 0;
-  bool inPlace = false;
-  if (exists && S_ISLNK(st.st_mode)) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(fileName.c_str(), nullptr),
-                                                     &std::free);
-    if (real) {
-      target = real.get();
-      exists = ::stat(target.c_str(), &st) == 0;
-    } else {
-      inPlace = true;  // a dangling link: let the open create what it names
-    }
-  }
-  // Only a regular file is replaced by renaming; a device or a pipe is written into, and a folder
-  // fails to open just as it should.
-  if (exists && !S_ISREG(st.st_mode)) inPlace = true;
-
-  if (!inPlace) {
-    // The file replaced keeps its permissions; a new one gets those of any file made.
-    files::SaveOptions options;
-    if (exists) options.mode = static_cast<unsigned>(st.st_mode & 07777);
-    const files::SaveResult saved = files::SaveAtomically(target, content, options);
-    // A folder flush that fails is let pass: the file itself is on the disk.
-    if (saved.replaced()) return;
-    // A folder we may not add to: write the file itself. Anything else (a full disk, a missing
-    // folder, a read-only disk) would only destroy what is there.
-    if (!saved.temporaryRefused()) throw DesignFileError("Cannot create file " + fileName);
-  }
-  if (!files::WriteInPlace(target, content).ok()) throw DesignFileError("Cannot create file " + fileName);
+  return content;
 }
 
 std::vector<std::string> LoadLinesFromFile(const std::string& fileName) {
-  files::FileHandle fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st {};
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
-    throw DesignFileError("Cannot open file " + fileName);
-  }
+  const auto cannotOpen = [&] { return DesignFileError("Cannot open file " + files::NameForMessage(fileName)); };
+  if (fileName.empty() || files::FileNameTooLong(fileName)) throw cannotOpen();
+#ifdef _WIN32
+  const std::filesystem::path path = files::WideFromUtf8(fileName);
+  if (path.empty()) throw cannotOpen();
+#else
+  const std::filesystem::path path = fileName;
+#endif
+  files::OpenedFile opened = files::OpenRegularFile(path);
+  if (opened.refused != files::Refusal::None) throw cannotOpen();
+  // Too large for a design: no lines, which no header matches.
+  if (opened.size > kDesignFileLimit) return {};
+
+  // The header line first: a file of another kind is read no further than that.
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw DesignFileError("Cannot open file " + fileName);
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+  files::SystemError error = 0;
+  if (!files::ReadUpTo(opened.file.get(), bytes, kDesignHeader.size(), error)) throw cannotOpen();
+  const bool headerThere = bytes.compare(0, kDesignHeader.size(), kDesignHeader) == 0 &&
+                           (bytes.size() == kDesignHeader.size() || bytes[kDesignHeader.size()] == '\r' ||
+                            bytes[kDesignHeader.size()] == '\n' || bytes[kDesignHeader.size()] == '\0');
+  if (!headerThere) {
+    return SplitDesignText(bytes);  // its first line is not the header
   }
+  // The rest, up to the bound (the file may have grown since it was opened).
+  if (!files::ReadUpTo(opened.file.get(), bytes, kDesignFileLimit, error)) throw cannotOpen();
+  if (bytes.size() > kDesignFileLimit) return {};
   return SplitDesignText(bytes);
+}
+
+#ifndef _WIN32
+void SaveLinesToFile(std::span<const std::string> lines, const std::string& fileName) {
+  const std::string content = DesignFileText(lines);
+  const auto cannotCreate = [&] { return DesignFileError("Cannot create file " + files::NameForMessage(fileName)); };
+  if (fileName.empty() || files::FileNameTooLong(fileName)) throw cannotCreate();
+
+  // A symbolic link is written through, as opening it would: the file it names is replaced, in
+  // its own folder.
+  const std::filesystem::path target = files::FollowLinks(fileName);
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  // Only a regular file is replaced. A folder, a device or a named pipe is no design file; opening
+  // a pipe to write would wait for a reader for ever.
+  if (exists && !S_ISREG(st.st_mode)) throw cannotCreate();
+
+  // The file replaced keeps its permissions; a new one gets those of any file made.
+  files::SaveOptions options;
+  if (exists) options.mode = static_cast<unsigned>(st.st_mode & 07777);
+  const files::SaveResult saved = files::SaveAtomically(target, content, options);
+  // A folder flush that fails is let pass: the file itself is on the disk.
+  if (saved.replaced()) return;
+  // A folder we may not add to: write the file itself. Anything else (a full disk, a missing
+  // folder, a read-only disk) would only destroy what is there.
+  if (!exists || !saved.temporaryRefused()) throw cannotCreate();
+  if (!files::WriteInPlace(target, content).ok()) throw cannotCreate();
 }
 #endif
 

@@ -17,6 +17,9 @@ namespace brisolet::design {
 // The first line of every design file, compared byte for byte: case, spaces and length all count.
 inline constexpr std::string_view kDesignHeader = "Quorvel Brisolet ScreenSaver File";
 inline constexpr std::size_t kDesignLineCount = 18;
+// A design is a few hundred bytes; a file larger than this is no design file, whatever its first
+// line says, and is refused as a file of another kind is, without being read.
+inline constexpr std::size_t kDesignFileLimit = 64 * 1024;
 
 // Raised by the reading and writing below, carrying the message the user is shown (the error box
 // adds the final ".").
@@ -36,8 +39,10 @@ bool DesignHeaderMatches(std::span<const std::string> lines);
 // Assigns the values of lines 1 to 17 to `settings`, field by field, in the reading order: line 1,
 // lines 2 to 11, line 15, lines 16 and 17, then the booleans of lines 12 to 14. A line beyond the
 // end of the list reads as the empty text. The first integer line that does not convert raises
-// DesignFileError("'<line>' is not a valid integer value"); the fields before it keep their new
-// values and the later ones are untouched. Line 0 is not looked at; the caller tests the header.
+// DesignFileError("'<line>' is not a valid integer value"), and a file name (line 1 or 15) longer
+// than the system takes raises DesignFileError("'<name>' is not a valid file name"), the text
+// shortened (files::NameForMessage); the fields before it keep their new values and the later ones
+// are untouched. Line 0 is not looked at; the caller tests the header.
 void ReadDesignLines(std::span<const std::string> lines, SaverSettings& settings);
 
 // An integer line: optional leading spaces, then an optional sign and decimal digits within the
@@ -52,13 +57,27 @@ bool DesignTextToBool(std::string_view text);
 // at the first NUL byte; a break at the very end adds no empty line; no bytes give no lines.
 std::vector<std::string> SplitDesignText(std::string_view bytes);
 
+// The bytes of a design file: each line followed by CR LF. A line holding a CR, an LF or a NUL
+// byte would not read back as that one line: it raises DesignFileError, "The video file name holds
+// a line break or a NUL byte" for line 1, "The image file name ..." for line 15, "Line <n> ..." for
+// any other.
+std::string DesignFileText(std::span<const std::string> lines);
+
 // Writes each line followed by CR LF to `fileName`, used exactly as given, replacing a file that is
 // there. The new content is written beside the file and renamed over it only when complete, so a
-// full disk leaves the old file as it was. Raises DesignFileError("Cannot create file <fileName>").
+// full disk leaves the old file as it was. Raises DesignFileError("Cannot create file <fileName>"),
+// the name shortened (files::NameForMessage), also for a name that is no regular file (a folder, a
+// device, a named pipe) and for a name longer than the system takes. A line holding a line break
+// or a NUL byte would not read back as one line: it raises DesignFileError naming what it holds
+// (the video or the image file name), before anything is written.
 void SaveLinesToFile(std::span<const std::string> lines, const std::string& fileName);
 
-// Reads `fileName` and splits it as SplitDesignText does. Raises
-// DesignFileError("Cannot open file <fileName>").
+// Reads `fileName` and splits it as SplitDesignText does. Raises DesignFileError("Cannot open file
+// <fileName>"), the name shortened, for a file that cannot be read and for one that is no regular
+// file (a folder, a device, a named pipe), which is never opened in a way that could block. A file
+// larger than kDesignFileLimit, or whose first line is not the header, is read no further: the
+// lines come back without the header (none at all for a file too large), so the caller's header
+// test refuses the file.
 std::vector<std::string> LoadLinesFromFile(const std::string& fileName);
 
 }  // namespace brisolet::design

@@ -1,13 +1,42 @@
 #include "design/SettingsStore.h"
 
+#include "platform/files/RegularFile.h"
+
 namespace brisolet::design {
+
+namespace {
+
+// A file name read from the store: one longer than the system takes names no file, and a store
+// someone else wrote may hold megabytes there.
+std::string FileNameValue(registry::Registry& reg, std::string_view name) {
+  std::string value = reg.ReadString(name);
+  if (files::FileNameTooLong(value)) {
+    throw registry::RegistryError("The file name in '" + std::string(name) + "' is too long: " +
+                                  files::NameForMessage(value));
+  }
+  return value;
+}
+
+// A file name the store takes: a line break or a NUL byte in it would not survive a design file,
+// and may only be a mistake.
+void CheckFileName(std::string_view value, std::string_view name) {
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    throw registry::RegistryError("The file name in '" + std::string(name) + "' holds a line break or a NUL byte");
+  }
+  if (files::FileNameTooLong(value)) {
+    throw registry::RegistryError("The file name in '" + std::string(name) + "' is too long: " +
+                                  files::NameForMessage(value));
+  }
+}
+
+}  // namespace
 
 void SettingsStore::ReadDesigner(SaverSettings& s, const TextSink& setPlayerFileName) const {
   // The key closes when `reg` goes out of scope, also when a read raises.
   registry::Registry reg(backend_);
   if (!reg.OpenKey(kSettingsKey, false)) return;
 
-  s.FileName = reg.ReadString("FileName");
+  s.FileName = FileNameValue(reg, "FileName");
   if (setPlayerFileName) setPlayerFileName(s.FileName);
   s.Vsize = reg.ReadInteger("Vsize");
   s.Hsize = reg.ReadInteger("Hsize");
@@ -22,7 +51,7 @@ void SettingsStore::ReadDesigner(SaverSettings& s, const TextSink& setPlayerFile
   s.CircleCenterEnabled = reg.ReadBool("CircleCenterEnabled");
   s.ElipseEnabled = reg.ReadBool("ElipseEnabled");
   s.VideoImage = reg.ReadBool("VideoImage");
-  s.ImageFile = reg.ReadString("ImageFile");
+  s.ImageFile = FileNameValue(reg, "ImageFile");
   s.ImageWidth = reg.ReadInteger("ImageWidth");
   s.ImageHeight = reg.ReadInteger("ImageHeight");
   reg.CloseKey();
@@ -33,7 +62,7 @@ void SettingsStore::ReadSaver(SaverCopy& c, const IntervalSink& setVideoTimerInt
   registry::Registry reg(backend_);
   if (!reg.OpenKey(kSettingsKey, false)) return;
 
-  c.FileName = reg.ReadString("FileName");
+  c.FileName = FileNameValue(reg, "FileName");
   c.Vsize = reg.ReadInteger("Vsize");
   c.Hsize = reg.ReadInteger("Hsize");
   c.Pos = reg.ReadInteger("Pos");
@@ -48,7 +77,7 @@ void SettingsStore::ReadSaver(SaverCopy& c, const IntervalSink& setVideoTimerInt
   c.ImageWidth = reg.ReadInteger("ImageWidth");
   c.ImageHeight = reg.ReadInteger("ImageHeight");
   c.VideoImage = reg.ReadBool("VideoImage");
-  c.ImageFile = reg.ReadString("ImageFile");
+  c.ImageFile = FileNameValue(reg, "ImageFile");
   c.DiaMeter = reg.ReadInteger("DiaMeter");
   c.DiaMeter1 = reg.ReadInteger("DiaMeter1");
   c.CircleCenterNo = reg.ReadInteger("CircleCenterNo");
@@ -57,10 +86,15 @@ void SettingsStore::ReadSaver(SaverCopy& c, const IntervalSink& setVideoTimerInt
 }
 
 void SettingsStore::Write(const SaverSettings& s, std::string_view playerFileName) const {
+  CheckFileName(playerFileName, "FileName");
+  CheckFileName(s.ImageFile, "ImageFile");
   registry::Registry reg(backend_);
-  // Not tested on purpose: when the key could not be opened or created, the first write raises
-  // "Failed to set data for 'FileName'", which is the message the user sees.
-  reg.OpenKey(kSettingsKey, true);
+  // The seventeen values are one change of the store, made by CommitWrites: the settings file is
+  // read and replaced once, so it never holds half a design, and of two designers pressing OK at
+  // once one whole design lands. When the key cannot be opened or made, or a value cannot be
+  // written, the message names the first value not written ("Failed to set data for
+  // 'FileName'" when nothing could be).
+  reg.BeginWrites(kSettingsKey);
 
   reg.WriteString("FileName", playerFileName);
   reg.WriteInteger("Vsize", s.Vsize);
@@ -79,7 +113,7 @@ void SettingsStore::Write(const SaverSettings& s, std::string_view playerFileNam
   reg.WriteBool("VideoImage", s.VideoImage);
   reg.WriteInteger("ImageWidth", s.ImageWidth);
   reg.WriteInteger("ImageHeight", s.ImageHeight);
-  reg.CloseKey();
+  reg.CommitWrites();
 }
 
 }  // namespace brisolet::design

@@ -29,7 +29,8 @@ class SettingsStore {
   // Reads the designer's working copy. `setPlayerFileName` gets FileName right after it is read, so
   // the player's name and FileName are set together. A key that cannot be opened reads nothing and
   // raises nothing: the copy keeps what it held (the designer defaults). A missing or mistyped value
-  // raises registry::RegistryError; the values read before it are already in `settings`.
+  // raises registry::RegistryError; the values read before it are already in `settings`. So does a
+  // file name longer than the system takes.
   void ReadDesigner(SaverSettings& settings, const TextSink& setPlayerFileName) const;
 
   // Reads the saver's copy. EffectSpeed is read twice: the first read goes to
@@ -38,10 +39,13 @@ class SettingsStore {
   void ReadSaver(SaverCopy& copy, const IntervalSink& setVideoTimerInterval,
                  const IntervalSink& setImageTimerInterval) const;
 
-  // Writes the designer's working copy, creating the key when it is missing. The video name written
-  // is `playerFileName` (the designer player's file name, which equals settings.FileName). A value
-  // that cannot be written raises registry::RegistryError; the values before it stay written and
-  // the rest are not written.
+  // Writes the designer's working copy, creating the key when it is missing, as one change of the
+  // store (registry::Backend::update): on the settings file all seventeen values land together or
+  // none does. The video name written is `playerFileName` (the designer player's file name, which
+  // equals settings.FileName). A value that cannot be written raises registry::RegistryError naming
+  // it (the first value not written); on a store that writes value by value (the Windows registry)
+  // the values before it stay written. A file name holding a line break or a NUL byte, or longer
+  // than the system takes, raises registry::RegistryError before anything is written.
   void Write(const SaverSettings& settings, std::string_view playerFileName) const;
 
  private:

@@ -35,7 +35,7 @@ void TImagePage::FillControls() {
 
 void TImagePage::FillImagePreview() {
   TImage* image = ui->Image;
-  image->loadFromFile(QString::fromStdString(WorkingCopy.ImageFile));
+  image->loadFromFile(WorkingCopy.ImageFile);  // the stored bytes, unconverted
   image->setStretch(false);
   image->setAutoSize(true);
   const int w = image->width();

@@ -9,6 +9,9 @@
 # AddressSanitizer reports leaks. Exits non-zero when a target failed to build or found a failure;
 # copy such an input into the area's fuzz_corpus/ so that its replay test keeps it.
 #
+# Each target takes inputs up to one byte past the largest file the program reads of its kind (a
+# design file 64 KB, the settings file 64 MB), so that the refusal at the bound is reached too.
+#
 # BRISOLET_FUZZ_BUILD sets another build folder; BRISOLET_FUZZ_JOBS=N runs N fuzzing processes per
 # target (libFuzzer's -fork mode).
 set -euo pipefail
@@ -17,6 +20,15 @@ seconds=${1:?usage: tools/fuzz.sh SECONDS [target...]}
 shift
 build=${BRISOLET_FUZZ_BUILD:-$top/build-fuzz}
 jobs=${BRISOLET_FUZZ_JOBS:-1}
+
+# The largest input of each target: the program's bound on the file it reads, plus one byte.
+max_len_of() {
+  case "$1" in
+    fuzz_design_file) echo $((64 * 1024 + 1)) ;;
+    fuzz_settings_file) echo $((64 * 1024 * 1024 + 1)) ;;
+    *) echo "" ;;
+  esac
+}
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DBRISOLET_FUZZ=ON -DBRISOLET_GUI=OFF -DBRISOLET_BENCH=OFF >/dev/null
@@ -47,6 +59,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t" "$build/logs"
   args=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/")
   [ -f "$area/$t.dict" ] && args+=(-dict="$area/$t.dict")
+  max_len=$(max_len_of "$t")
+  [ -n "$max_len" ] && args+=(-max_len="$max_len")
   [ "$jobs" -gt 1 ] && args+=(-fork="$jobs" -ignore_crashes=0)
   seeds=()
   [ -d "$area/fuzz_corpus" ] && seeds+=("$area/fuzz_corpus")

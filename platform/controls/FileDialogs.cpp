@@ -1,9 +1,20 @@
 #include "platform/controls/FileDialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/files/RegularFile.h"
+
 namespace brisolet::platform {
+
+std::string SystemFileName(const QString& name) {
+#ifdef Q_OS_WIN
+  return name.toStdString();
+#else
+  return QFile::encodeName(name).toStdString();
+#endif
+}
 
 QStringList ConvertFilter(const QString& filter) {
   QStringList result;
@@ -67,6 +78,10 @@ bool TCommonFileDialog::Execute() {
   request.history = History;
   const QString chosen = driver_->run(request);
   if (chosen.isEmpty()) return false;
+  const std::string bytes = SystemFileName(chosen);
+  if (files::FileNameTooLong(bytes)) {
+    throw TFileDialogError("'" + files::NameForMessage(bytes) + "' is not a valid file name");
+  }
   FileName = chosen;
   return true;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 class QWidget;
 
@@ -42,6 +44,16 @@ class TQtFileDialogDriver : public TFileDialogDriver {
 // description without a pattern is dropped.
 QStringList ConvertFilter(const QString& filter);
 
+// Raised by Execute for a chosen name that no file can have.
+class TFileDialogError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A name as the system holds it: the toolkit's text converted with the system's file-name codec
+// (QFile::encodeName; UTF-8 on Windows, where the program's names are UTF-8).
+std::string SystemFileName(const QString& name);
+
 class TCommonFileDialog {
  public:
   // Without a driver the dialog uses Qt's.
@@ -55,8 +67,14 @@ class TCommonFileDialog {
   QString Title;
   QStringList History;
 
-  // Shows the dialog; true when the user chose a file, whose full path is then in FileName.
+  // Shows the dialog; true when the user chose a file, whose full path is then in FileName. A name
+  // longer than the system takes (one typed, or pasted, into the name field) is refused: it raises
+  // TFileDialogError("'<name>' is not a valid file name"), the name shortened to a few hundred
+  // characters, and FileName keeps what it held.
   bool Execute();
+
+  // FileName as the system's bytes (SystemFileName).
+  std::string FileNameBytes() const { return SystemFileName(FileName); }
 
   void setDriver(std::shared_ptr<TFileDialogDriver> driver);
   TFileDialogDriver& driver() const { return *driver_; }

@@ -1,5 +1,6 @@
 #include "platform/controls/Image.h"
 
+#include <QFile>
 #include <QPainter>
 
 #include "platform/controls/Picture.h"
@@ -9,8 +10,16 @@ namespace brisolet::platform {
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::loadFromFile(const QString& fileName) {
+#ifdef Q_OS_WIN
+  loadFromFile(fileName.toStdString());  // the program's names are UTF-8 on Windows
+#else
+  loadFromFile(QFile::encodeName(fileName).toStdString());
+#endif
+}
+
+void TImage::loadFromFile(const std::string& fileName) {
   // The picture is read whole before the control changes, so a failing load leaves it as it was.
-  setPicture(QPixmap::fromImage(LoadPicture(fileName.toStdString())));
+  setPicture(QPixmap::fromImage(LoadPicture(fileName)));
 }
 
 void TImage::setPicture(const QPixmap& picture) {

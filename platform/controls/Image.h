@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <string>
 
 namespace brisolet::platform {
 
@@ -19,7 +20,11 @@ class TImage : public QWidget {
 
   // Loads the picture from a file, chosen by its extension; a file that cannot be read, or is no
   // picture of a known kind, raises the class library's error and leaves the control as it was.
+  // `fileName` as the toolkit holds it, converted to the system's bytes with its file-name codec
+  // (QFile::encodeName); a name kept as bytes (the store's, a design file's) goes to the second
+  // form unconverted.
   void loadFromFile(const QString& fileName);
+  void loadFromFile(const std::string& fileName);
 
   QPixmap picture() const { return picture_; }
   void setPicture(const QPixmap& picture);

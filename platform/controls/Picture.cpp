@@ -1,12 +1,17 @@
 #include "platform/controls/Picture.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
+
+#include "platform/files/RegularFile.h"
+#ifdef Q_OS_WIN
+#include "platform/files/WideText.h"
+#endif
 
 namespace brisolet::platform {
 
@@ -92,9 +97,29 @@ QImage LoadPicture(const std::string& fileName) {
     if (candidate.extension == key) format = &candidate;
   if (!format) throw TPictureError("Unknown picture file extension (." + bare + ")");
 
-  const QString path = QString::fromUtf8(fileName);
-  QFile file(path);
-  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) throw TPictureError("Cannot open file " + fileName);
+  // The name is the system's own bytes, as the store and the design file keep it: it reaches the
+  // system unconverted (a Latin-1 name is not UTF-8 and would not survive a QString), and only a
+  // regular file is opened, never in a way that could block (a named pipe would wait for a writer
+  // for ever). Qt reads from the descriptor opened here.
+  const auto cannotOpen = [&] { return TPictureError("Cannot open file " + files::NameForMessage(fileName)); };
+  if (files::FileNameTooLong(fileName)) throw cannotOpen();
+#ifdef Q_OS_WIN
+  const std::filesystem::path path = files::WideFromUtf8(fileName);
+#else
+  const std::filesystem::path path = fileName;
+#endif
+  files::OpenedFile opened = files::OpenRegularFile(path);
+  if (opened.refused != files::Refusal::None) throw cannotOpen();
+  QFile file;
+#ifdef Q_OS_WIN
+  // Qt opens the file again by its name, which was found to be a regular file.
+  opened.file.Close();
+  file.setFileName(QString::fromUtf8(fileName));
+  if (!file.open(QIODevice::ReadOnly)) throw cannotOpen();
+#else
+  if (!file.open(opened.file.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) throw cannotOpen();
+  opened.file.release();  // the QFile closes it now
+#endif
 
   // The extension alone decides the format, as the class library's pictures do: a PNG named .bmp is
   // no valid bitmap.

@@ -2,7 +2,11 @@
 // Picture loading by file extension, with the class library's messages: the extension picks the
 // format, the file's content must then be a valid picture of that format.
 //
-//   QImage picture = LoadPicture(settings.ImageFile);   // UTF-8 name; throws TPictureError
+//   QImage picture = LoadPicture(settings.ImageFile);   // the system's bytes; throws TPictureError
+//
+// The name is the system's own bytes (on Windows UTF-8), used unconverted, so a name that is not
+// UTF-8 (a Latin-1 "pic\xe9.bmp") opens as it is. Only a regular file is opened, and never in a way
+// that could block: a named pipe or a device is "Cannot open file".
 //
 // Known extensions, in any case: ".bmp" and ".dib" (Windows bitmaps, the format the forms offer),
 // ".ico" (icons), ".png", ".jpg", ".jpeg" and ".gif". Every picture comes back as a plain image, so a
@@ -11,7 +15,9 @@
 // - "Unknown picture file extension (.%s)", %s the extension without its dot: for any other
 //   extension, and for a name without one (the empty name included), which reads "(.)". This is
 //   decided from the name alone, before the file is looked at.
-// - "Cannot open file %s", %s the name as given: a missing, unreadable or folder file.
+// - "Cannot open file %s", %s the name as given (shortened to a few hundred bytes with "..." in the
+//   middle, files::NameForMessage): a missing or unreadable file, a folder, a device, a named pipe,
+//   a name longer than the system takes.
 // - "Bitmap image is not valid" for a damaged bitmap (truncated, bits flipped, not a bitmap at all);
 //   "Icon image is not valid", "PNG image is not valid", "JPEG image is not valid", "GIF image is not
 //   valid" for the others.

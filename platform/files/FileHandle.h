@@ -30,10 +30,24 @@ class FileHandle {
   explicit FileHandle(NativeFile file = NoFile()) : file_(file) {}
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
+  FileHandle(FileHandle&& other) noexcept : file_(other.release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      file_ = other.release();
+    }
+    return *this;
+  }
   ~FileHandle() { Close(); }
 
   NativeFile get() const { return file_; }
   bool valid() const { return file_ != NoFile(); }
+  // Gives the file up without closing it.
+  NativeFile release() {
+    const NativeFile file = file_;
+    file_ = NoFile();
+    return file;
+  }
   // Closes now and says whether closing succeeded (a delayed write error shows here).
   bool Close() {
     if (!valid()) return true;

@@ -27,7 +27,8 @@ class FileSystemOps {
   // Makes `path` as a new, empty file, open for writing, with the permissions of any newly made
   // file (0666 less the umask); fails when something of that name is there.
   virtual SystemError CreateNew(const std::filesystem::path& path, NativeFile& file) = 0;
-  // Opens `path` for writing, made when missing and emptied when there.
+  // Opens `path` for writing, made when missing and emptied when there, without blocking on a
+  // named pipe that has no reader (which fails).
   virtual SystemError CreateOrTruncate(const std::filesystem::path& path, NativeFile& file) = 0;
   // Writes the start of `data` (never empty) and sets `written` to the number of bytes taken, which
   // may be fewer than offered. An interrupted call is made again, not reported.

@@ -17,7 +17,18 @@ class PosixFileSystem final : public FileSystemOps {
     return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, file);
   }
   SystemError CreateOrTruncate(const std::filesystem::path& path, NativeFile& file) override {
-    return Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file);
+    // Without blocking: a named pipe with no reader fails at once (ENXIO) instead of waiting for one.
+    if (const SystemError error = Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, file);
+        error != 0)
+      return error;
+    const int flags = ::fcntl(file, F_GETFL);
+    if (flags < 0 || ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      const SystemError error = errno;
+      ::close(file);
+      file = NoFile();
+      return error;
+    }
+    return 0;
   }
   SystemError Write(NativeFile file, std::string_view data, std::size_t& written) override {
     for (;;) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files/FileHandle.h"
+#include "platform/files/RegularFile.h"
 #include "platform/registry/SettingsFile.h"
 
 namespace brisolet::registry {
@@ -39,35 +40,42 @@ struct FileRead {
   std::string text;
 };
 
+// Reads the settings file whole: a file of any permission the user may read. A file that is not
+// there reads as no file. What can never be a settings file (a folder, a device, a pipe, a file
+// larger than the bound, a name longer than the system takes) raises a message naming it; it is
+// never opened in a way that could block, and never written over.
 FileRead ReadWhole(const fs::path& file) {
   FileRead r;
-  files::FileHandle fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) {
-    if (errno != ENOENT) r.status = FromErrno(errno);
-    return r;
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    r.status = Status::Failed;
-    return r;
-  }
-  r.exists = true;
-  r.mode = static_cast<unsigned>(st.st_mode & 07777);
-  char buf[16384];
-  while (true) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      r.status = FromErrno(errno);
+  files::ReadFile read = files::ReadRegularFile(file, FileBackend::kLargestFile);
+  const std::string shown = files::NameForMessage(file.string());
+  switch (read.refused) {
+    case files::Refusal::None:
+      r.exists = true;
+      r.mode = read.mode;
+      r.text = std::move(read.bytes);
       return r;
-    }
-    r.text.append(buf, static_cast<std::size_t>(n));
+    case files::Refusal::Missing: return r;
+    case files::Refusal::Denied: r.status = Status::AccessDenied; return r;
+    case files::Refusal::Failed: r.status = FromErrno(read.error); return r;
+    case files::Refusal::NotRegular: throw RegistryError("The settings file " + shown + " is not a regular file");
+    case files::Refusal::TooLarge:
+      throw RegistryError("The settings file " + shown + " is larger than " +
+                          std::to_string(FileBackend::kLargestFile / (1024 * 1024)) + " MB");
+    case files::Refusal::TooLong: throw RegistryError("The settings file name " + shown + " is too long");
   }
+  r.status = Status::Failed;
   return r;
 }
 
 bool MayAccess(const fs::path& p, int mode) { return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0; }
+
+// A file or folder without a single write permission bit is one its owner keeps read-only (a
+// dotfile manager's store): it is not written over, not even by root, whom the permission bits
+// do not stop.
+bool KeptWritable(const fs::path& p) {
+  struct stat st {};
+  return ::geteuid() != 0 || (::stat(p.c_str(), &st) == 0 && (st.st_mode & 0222) != 0);
+}
 
 // Makes the missing folders of `folder`, private to the user as configuration folders are.
 Status MakeFolders(const fs::path& folder) {
@@ -186,8 +194,13 @@ bool FileBackend::Injected(Step step) const {
 }
 
 bool FileBackend::MayWrite() const {
-  const fs::path folder = FolderOf(file_);
-  if (MayAccess(file_, F_OK)) return MayAccess(file_, W_OK) && MayAccess(folder, W_OK | X_OK);
+  // A link is written through: what must take the change is the file it names, in its own folder.
+  const fs::path target = files::FollowLinks(file_);
+  const fs::path folder = FolderOf(target);
+  if (MayAccess(target, F_OK)) {
+    return MayAccess(target, W_OK) && MayAccess(folder, W_OK | X_OK) && KeptWritable(target) &&
+           KeptWritable(folder);
+  }
   // Not there yet: it can be made when the nearest folder that exists may be written.
   fs::path p = folder;
   while (!MayAccess(p, F_OK)) {
@@ -195,7 +208,7 @@ bool FileBackend::MayWrite() const {
     if (up == p) return false;
     p = up.empty() ? fs::path(".") : up;
   }
-  return MayAccess(p, W_OK | X_OK);
+  return MayAccess(p, W_OK | X_OK) && KeptWritable(p);
 }
 
 std::unique_ptr<KeyHandle> FileBackend::open(std::string_view rawPath, bool create, Status& status) {
@@ -215,7 +228,10 @@ std::unique_ptr<KeyHandle> FileBackend::open(std::string_view rawPath, bool crea
     status = Status::NotFound;
     return nullptr;
   }
-  if (!MayWrite()) {
+  // A key is read whatever the file's write permission; only an open for writing (`create`) needs
+  // the right to write. A write through a key opened to read is refused when the file may not be
+  // written, and the file is left untouched.
+  if (create && !MayWrite()) {
     status = Status::AccessDenied;
     return nullptr;
   }
@@ -234,6 +250,7 @@ std::unique_ptr<KeyHandle> FileBackend::open(std::string_view rawPath, bool crea
 }
 
 Status FileBackend::Change(const std::function<bool(SettingsFile&)>& edit, SettingsFile* result) {
+  if (!MayWrite()) return Status::AccessDenied;
   const fs::path folder = FolderOf(file_);
   if (Status s = MakeFolders(folder); s != Status::Ok) return s;
 
@@ -264,11 +281,34 @@ Status FileBackend::Change(const std::function<bool(SettingsFile&)>& edit, Setti
 Status FileBackend::Replace(const std::string& text, unsigned mode) {
   // Only a writer that holds the lock saves, so while this one holds it every temporary file there
   // is is one of a writer that died before its rename (a crash, a kill).
-  files::RemoveStaleTemporaries(file_, *files_);
+  // A symbolic link (a dotfile manager's) stays a link: the file it names is replaced, in its own
+  // folder, as a design file is.
+  const fs::path target = files::FollowLinks(file_);
+  files::RemoveStaleTemporaries(target, *files_);
   // A failed flush of the folder leaves the new file in place but maybe not for long, so the change
   // is reported as failed.
-  const files::SaveResult saved = files::SaveAtomically(file_, text, {.mode = mode}, *files_);
+  const files::SaveResult saved = files::SaveAtomically(target, text, {.mode = mode}, *files_);
   return saved.ok() ? Status::Ok : FromErrno(saved.error);
+}
+
+Status FileBackend::update(std::string_view rawPath, std::span<const Value> values, std::size_t& firstUnwritten) {
+  firstUnwritten = 0;
+  const std::string path(WithoutLeadingBackslash(rawPath));
+  if (!SettingsFile::ValidKeyPath(path)) return Status::Failed;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!SettingsFile::ValidName(values[i].name)) {
+      firstUnwritten = i;
+      return Status::Failed;
+    }
+  }
+  // One read and one replacement of the file for all of them, the key made with them when missing.
+  return Change(
+      [&](SettingsFile& file) {
+        file.AddKey(path);
+        file.SetAll(path, values);
+        return true;
+      },
+      nullptr);
 }
 
 std::unique_ptr<Backend> MakeDefaultBackend() { return std::make_unique<FileBackend>(); }

@@ -11,9 +11,17 @@
 // file as it was and no temporary file behind.
 //
 // A file that does not parse is never written over: opening a key raises RegistryError naming the
-// file and the line, and a change finds it again under the lock and is refused. A file (or, before
-// it exists, its folder) the user may not write counts as a key that cannot be opened with full
-// access.
+// file and the line, and a change finds it again under the lock and is refused. So is a name that
+// is no regular file (a folder, a device, a named pipe: never opened in a way that could block) or
+// a file larger than kLargestFile: opening a key raises RegistryError naming the file.
+//
+// A file the user may read is read whatever its write permission (a file of mode 0444, in a
+// read-only folder, or a link into a dotfile manager's read-only store): its keys open and read.
+// A change of such a file, or a key to be made in it, is refused (AccessDenied) and leaves it
+// untouched. A file the user may not read counts as a key that cannot be opened.
+//
+// A symbolic link stays a link: a change replaces the file it names, in that file's own folder.
+// A design's values are written together (update): one read and one replacement of the file.
 
 #include <filesystem>
 #include <functional>
@@ -48,9 +56,16 @@ class FileBackend : public Backend {
 
   const std::filesystem::path& file() const { return file_; }
 
+  // The largest settings file read. A design takes a few hundred bytes; a file beyond this is no
+  // settings file the program made, and reading it would cost as much memory.
+  static constexpr std::size_t kLargestFile = 64u * 1024 * 1024;
+
   // `path` is relative to the root, with or without a leading "\". With `create`, a missing key is
   // written to the file at once (and the file's folder made).
   std::unique_ptr<KeyHandle> open(std::string_view path, bool create, Status& status) override;
+  // All of `values` in one change of the file: they all land or, on any failure, none does (then
+  // `firstUnwritten` is 0, or the index of a name the file cannot hold).
+  Status update(std::string_view path, std::span<const Value> values, std::size_t& firstUnwritten) override;
 
  private:
   friend class FileKey;

@@ -14,6 +14,20 @@ namespace {
 
 Registry::Registry(Backend& backend) : backend_(backend) {}
 
+Status Backend::update(std::string_view path, std::span<const Value> values, std::size_t& firstUnwritten) {
+  firstUnwritten = 0;
+  Status status = Status::Ok;
+  const std::unique_ptr<KeyHandle> key = open(path, true, status);
+  if (key == nullptr) return status == Status::Ok ? Status::Failed : status;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (status = key->set(values[i].name, values[i].type, values[i].data); status != Status::Ok) {
+      firstUnwritten = i;
+      return status;
+    }
+  }
+  return Status::Ok;
+}
+
 bool Registry::OpenKey(std::string_view path, bool canCreate) {
   CloseKey();
   Status status = Status::Ok;
@@ -21,7 +35,30 @@ bool Registry::OpenKey(std::string_view path, bool canCreate) {
   return key_ != nullptr;
 }
 
-void Registry::CloseKey() { key_.reset(); }
+void Registry::CloseKey() {
+  key_.reset();
+  gathering_ = false;
+  batch_.clear();
+}
+
+void Registry::BeginWrites(std::string_view path) {
+  CloseKey();
+  gathering_ = true;
+  batchPath_ = std::string(path);
+}
+
+void Registry::CommitWrites() {
+  if (!gathering_) return;
+  std::vector<Value> values = std::move(batch_);
+  const std::string path = std::move(batchPath_);
+  gathering_ = false;
+  batch_.clear();
+  if (values.empty()) return;
+  std::size_t firstUnwritten = 0;
+  if (backend_.update(path, values, firstUnwritten) != Status::Ok) {
+    Raise("Failed to set data for", values[std::min(firstUnwritten, values.size() - 1)].name);
+  }
+}
 
 namespace {
 
@@ -72,18 +109,18 @@ std::int32_t Registry::ReadInteger(std::string_view name) {
 
 bool Registry::ReadBool(std::string_view name) { return ReadInteger(name) != 0; }
 
-namespace {
-
-void Put(KeyHandle* key, std::string_view name, ValueType type, std::span<const std::uint8_t> data) {
-  if (key == nullptr || key->set(name, type, data) != Status::Ok) Raise("Failed to set data for", name);
+void Registry::Put(std::string_view name, ValueType type, std::span<const std::uint8_t> data) {
+  if (gathering_) {
+    batch_.push_back({std::string(name), type, {data.begin(), data.end()}});
+    return;
+  }
+  if (key_ == nullptr || key_->set(name, type, data) != Status::Ok) Raise("Failed to set data for", name);
 }
-
-}  // namespace
 
 void Registry::WriteString(std::string_view name, std::string_view value) {
   std::vector<std::uint8_t> data(value.begin(), value.end());
   data.push_back(0);
-  Put(key_.get(), name, kRegSz, data);
+  Put(name, kRegSz, data);
 }
 
 void Registry::WriteInteger(std::string_view name, std::int32_t value) {
@@ -91,7 +128,7 @@ void Registry::WriteInteger(std::string_view name, std::int32_t value) {
   const std::array<std::uint8_t, 4> data = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
                                             static_cast<std::uint8_t>(v >> 16),
                                             static_cast<std::uint8_t>(v >> 24)};
-  Put(key_.get(), name, kRegDword, data);
+  Put(name, kRegDword, data);
 }
 
 void Registry::WriteBool(std::string_view name, bool value) { WriteInteger(name, value ? 1 : 0); }

@@ -41,6 +41,14 @@ class RegistryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A named value with its type and data bytes.
+struct Value {
+  std::string name;  // "" is the key's default value
+  ValueType type = kRegNone;
+  std::vector<std::uint8_t> data;
+  friend bool operator==(const Value&, const Value&) = default;
+};
+
 struct QueryResult {
   Status status = Status::NotFound;
   ValueType type = kRegNone;
@@ -66,6 +74,14 @@ class Backend {
   // access; with `create`, makes the key when it is missing. Returns null and sets `status` when the
   // key cannot be opened. Throws RegistryError when the store itself is damaged.
   virtual std::unique_ptr<KeyHandle> open(std::string_view path, bool create, Status& status) = 0;
+
+  // Writes `values`, in their order, into the key `path`, made when missing, as one change of the
+  // store where the store can make one: then a reader sees all of them or none, and a failure
+  // writes none. Returns Ok, or the failure with `firstUnwritten` set to the index of the first
+  // value not written. This default opens the key with `create` and sets the values one by one,
+  // stopping at the first that fails (the values before it stay written), which is all the Windows
+  // registry offers.
+  virtual Status update(std::string_view path, std::span<const Value> values, std::size_t& firstUnwritten);
 };
 
 // The registry class: one key open at a time, typed reads and writes.
@@ -94,13 +110,26 @@ class Registry {
 
   // Every write replaces the value whatever it held; a refused write, or a write without an open key,
   // raises "Failed to set data for '%s'". Texts are REG_SZ with a terminating zero byte.
+  //
+  // Between BeginWrites and CommitWrites the writes are gathered instead, for the key `path` (no key
+  // need be open), and CommitWrites makes them in one change of the store (Backend::update),
+  // raising "Failed to set data for '%s'" with the first value that could not be written.
+  // CloseKey and OpenKey drop writes not committed.
   void WriteString(std::string_view name, std::string_view value);
   void WriteInteger(std::string_view name, std::int32_t value);
   void WriteBool(std::string_view name, bool value);  // 1 or 0
 
+  void BeginWrites(std::string_view path);
+  void CommitWrites();
+
  private:
+  void Put(std::string_view name, ValueType type, std::span<const std::uint8_t> data);
+
   Backend& backend_;
   std::unique_ptr<KeyHandle> key_;
+  bool gathering_ = false;
+  std::string batchPath_;
+  std::vector<Value> batch_;
 };
 
 // The back end this platform uses: on Linux the settings file of the current user

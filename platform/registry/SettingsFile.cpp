@@ -1,5 +1,7 @@
 #include "platform/registry/SettingsFile.h"
 
+#include "platform/files/RegularFile.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
@@ -186,8 +188,8 @@ class SettingsFileParser {
 
  private:
   [[noreturn]] void Fail(std::size_t lineNumber, std::string_view what) const {
-    throw RegistryError("The settings file " + fileName_ + " is damaged at line " + std::to_string(lineNumber) +
-                        ": " + std::string(what));
+    throw RegistryError("The settings file " + files::NameForMessage(fileName_) + " is damaged at line " +
+                        std::to_string(lineNumber) + ": " + files::NameForMessage(what));
   }
   // Line numbers count from 1; `i` is an index into lines_.
   [[noreturn]] void FailAt(std::size_t i, std::string_view what) const { Fail(i + 1, what); }
@@ -418,17 +420,57 @@ std::optional<Value> SettingsFile::Find(std::string_view path, std::string_view 
   return std::nullopt;
 }
 
-void SettingsFile::Set(std::string_view path, const Value& value) {
-  // Every definition of the name in this key, in file order.
-  std::vector<std::pair<std::size_t, std::size_t>> found;
+void SettingsFile::Set(std::string_view path, const Value& value) { SetAll(path, std::span(&value, 1)); }
+
+void SettingsFile::SetAll(std::string_view path, std::span<const Value> values) {
+  // The value each name takes: the last one given for it.
+  std::unordered_map<std::string, std::size_t> wanted;  // folded name -> index in `values`
+  for (std::size_t i = 0; i < values.size(); ++i) wanted[Folded(values[i].name)] = i;
+
+  // Every definition of a wanted name in this key, in one pass over its lines. The last definition
+  // of a name is the one that counts; it takes the new data, and the others go.
+  struct Place {
+    std::size_t section = 0;
+    std::size_t line = 0;
+    bool found = false;
+  };
+  std::vector<Place> last(values.size());
+  std::vector<std::vector<bool>> drop(sections_.size());
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     if (!SameName(sections_[s].path, path)) continue;
+    drop[s].assign(sections_[s].lines.size(), false);
     for (std::size_t l = 0; l < sections_[s].lines.size(); ++l) {
       const Line& line = sections_[s].lines[l];
-      if (line.isValue && SameName(line.value.name, value.name)) found.emplace_back(s, l);
+      if (!line.isValue) continue;
+      const auto it = wanted.find(Folded(line.value.name));
+      if (it == wanted.end()) continue;
+      Place& place = last[it->second];
+      if (place.found) drop[place.section][place.line] = true;
+      place = {s, l, true};
     }
   }
-  if (found.empty()) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!last[i].found) continue;
+    Line& line = sections_[last[i].section].lines[last[i].line];
+    line.value.type = values[i].type;
+    line.value.data = values[i].data;
+    line.keepRaw = false;
+  }
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    if (drop[s].empty()) continue;
+    std::vector<Line>& lines = sections_[s].lines;
+    std::size_t kept = 0;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      if (drop[s][l]) continue;
+      if (kept != l) lines[kept] = std::move(lines[l]);
+      ++kept;
+    }
+    lines.resize(kept);
+  }
+
+  // The names the key does not hold yet, in the order given, after the key's last line.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (last[i].found || wanted[Folded(values[i].name)] != i) continue;
     AddKey(path);
     auto section = std::find_if(sections_.rbegin(), sections_.rend(),
                                 [&](const Section& s) { return SameName(s.path, path); });
@@ -436,19 +478,7 @@ void SettingsFile::Set(std::string_view path, const Value& value) {
     // After the key's last line that is not blank, so that the blank line before the next key stays.
     auto at = std::find_if(lines.rbegin(), lines.rend(),
                            [](const Line& l) { return l.isValue || !IsBlankLine(l.raw); }).base();
-    lines.insert(at, Line{{}, true, false, value});
-    return;
-  }
-  // The last definition is the one that counts; it takes the new data, the others go.
-  auto [ls, ll] = found.back();
-  Line& line = sections_[ls].lines[ll];
-  line.value.type = value.type;
-  line.value.data = value.data;
-  line.keepRaw = false;
-  found.pop_back();
-  for (auto it = found.rbegin(); it != found.rend(); ++it) {
-    auto& lines = sections_[it->first].lines;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+    lines.insert(at, Line{{}, true, false, values[i]});
   }
 }
 

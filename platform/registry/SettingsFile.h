@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,13 +23,6 @@
 #include "platform/registry/Registry.h"
 
 namespace brisolet::registry {
-
-struct Value {
-  std::string name;  // "" is the key's default value, written "@"
-  ValueType type = kRegNone;
-  std::vector<std::uint8_t> data;
-  friend bool operator==(const Value&, const Value&) = default;
-};
 
 class SettingsFile {
  public:
@@ -59,6 +53,10 @@ class SettingsFile {
   // Replaces the value, type included, or adds it after the key's last line; makes the key's
   // section when it has none. A name spelled differently in the file keeps the file's spelling.
   void Set(std::string_view path, const Value& value);
+  // Sets every value of `values` (the last one given for a name counts) in one pass over the file:
+  // each name's definitions are found once, its last one changed and the others removed together,
+  // so a key holding a name many thousand times costs one pass, not one per definition.
+  void SetAll(std::string_view path, std::span<const Value> values);
 
   // What the file can hold: a key path of non-empty parts separated by "\", and names, without
   // control characters other than tab (a value's data may hold anything).

@@ -552,6 +552,34 @@ TEST(DesignFileDisk, ExistingFileIsReplacedWholly) {
 #endif
 }
 
+// A name holding a line break would be two lines of the file, and shift every value after it.
+TEST(DesignFileDisk, ALineBreakOrNulInANameIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::size_t line;
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {1, "/v/a\n1.avi", "The video file name holds a line break or a NUL byte"},
+      {1, "/v/a\r.avi", "The video file name holds a line break or a NUL byte"},
+      {15, std::string("/p/a\0.bmp", 9), "The image file name holds a line break or a NUL byte"},
+      {15, "\r\n", "The image file name holds a line break or a NUL byte"},
+      {2, "24\n0", "Line 2 holds a line break or a NUL byte"},
+  };
+  TempDir dir;
+  const std::string file = dir.File("kept.bri");
+  WriteBytes(file, "old");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Lines lines = kDefaultLines;
+    lines[c.line] = c.text;
+    ExpectDesignFileError([&] { SaveLinesToFile(lines, file); }, c.message);
+    ExpectDesignFileError([&] { SaveLinesToFile(lines, dir.File("new.bri")); }, c.message);
+  }
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"kept.bri"});
+}
+
 TEST(DesignFileDisk, EmptyListWritesAnEmptyFile) {
   TempDir dir;
   const std::string file = dir.File("empty.bri");
@@ -574,10 +602,114 @@ TEST(DesignFileDisk, SymbolicLinkIsWrittenThrough) {
   EXPECT_EQ(FolderEntries(dir.path() / "real"), std::vector<std::string>{"design.bri"});
 }
 
-TEST(DesignFileDisk, DeviceIsWrittenIntoAndItsFailureReported) {
-  // /dev/full takes the open and refuses every byte, as a full disk does.
-  ExpectDesignFileError([] { SaveLinesToFile(kDefaultLines, "/dev/full"); },
-                        "Cannot create file /dev/full");
+// What is no regular file is no design file: a device, a named pipe (whose open to read or write
+// would wait for the other end for ever), a link to either. Refused, never blocking, never changed.
+struct NotAFileCase {
+  const char* name;
+  std::function<std::string(const TempDir&)> make;  // returns the name to use
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+
+class DesignNotAFile : public ::testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(DesignNotAFile, IsRefusedByLoadAndSaveWithoutBlocking) {
+  TempDir dir;
+  const std::string file = GetParam().make(dir);
+  const auto typeBefore = std::filesystem::status(file).type();
+  ExpectDesignFileError([&] { LoadLinesFromFile(file); }, "Cannot open file " + file);
+  ExpectDesignFileError([&] { SaveLinesToFile(kDefaultLines, file); }, "Cannot create file " + file);
+  EXPECT_EQ(std::filesystem::status(file).type(), typeBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DesignNotAFile,
+    ::testing::Values(NotAFileCase{"NamedPipe",
+                                   [](const TempDir& d) {
+                                     const std::string p = d.File("pipe.bri");
+                                     EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+                                     return p;
+                                   }},
+                      NotAFileCase{"LinkToANamedPipe",
+                                   [](const TempDir& d) {
+                                     const std::string p = d.File("pipe");
+                                     EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+                                     std::filesystem::create_symlink(p, d.File("link.bri"));
+                                     return d.File("link.bri");
+                                   }},
+                      NotAFileCase{"Zeros", [](const TempDir&) { return std::string("/dev/zero"); }},
+                      NotAFileCase{"FullDevice", [](const TempDir&) { return std::string("/dev/full"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A design is a few hundred bytes: a file beyond 64 KB is no design, whatever its first line. It
+// comes back without lines (so the header test refuses it), unread: a sparse file of gigabytes
+// costs nothing.
+TEST(DesignFileDisk, AFileLargerThanTheBoundHasNoLines) {
+  TempDir dir;
+  const std::string file = dir.File("huge.bri");
+  WriteBytes(file, std::string(kDesignHeader) + "\r\n");
+  std::filesystem::resize_file(file, std::uintmax_t{2} << 30);
+  EXPECT_EQ(LoadLinesFromFile(file), Lines{});
+  EXPECT_FALSE(DesignHeaderMatches(LoadLinesFromFile(file)));
+}
+
+TEST(DesignFileDisk, AFileOfExactlyTheBoundIsRead) {
+  TempDir dir;
+  const std::string file = dir.File("big.bri");
+  std::string text;
+  for (const std::string& line : kDefaultLines) text += line + "\r\n";
+  text += std::string(kDesignFileLimit - text.size(), 'x');
+  WriteBytes(file, text);
+  const Lines lines = LoadLinesFromFile(file);
+  ASSERT_EQ(lines.size(), kDefaultLines.size() + 1);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 18), kDefaultLines);
+}
+
+// The header is checked before anything else is read: a file of another kind gives only the start
+// of its first line, which the header test refuses.
+TEST(DesignFileDisk, AForeignFileIsReadNoFurtherThanItsHeader) {
+  TempDir dir;
+  const std::string file = dir.File("foreign.bri");
+  WriteBytes(file, std::string(60000, 'a') + "\r\nmore\r\n");
+  const Lines lines = LoadLinesFromFile(file);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], std::string(kDesignHeader.size() + 1, 'a'));
+  EXPECT_FALSE(DesignHeaderMatches(lines));
+  WriteBytes(file, std::string(kDesignHeader) + " \r\n1\r\n");
+  EXPECT_EQ(LoadLinesFromFile(file), Lines{std::string(kDesignHeader) + " "});
+  WriteBytes(file, std::string(kDesignHeader));
+  EXPECT_EQ(LoadLinesFromFile(file), Lines{std::string(kDesignHeader)});
+}
+
+// A file name in a design file longer than the system takes names no file: refused, quoted short.
+TEST(DesignFileLines, AFileNameTooLongForTheSystemIsRefusedShortened) {
+  const std::string longName = "/" + std::string(PATH_MAX, 'v') + ".avi";
+  const std::string shown = longName.substr(0, 126) + "..." + longName.substr(longName.size() - 127);
+  for (const std::size_t line : {std::size_t{1}, std::size_t{15}}) {
+    SCOPED_TRACE(line);
+    Lines lines = kDefaultLines;
+    lines[line] = longName;
+    SaverSettings s;
+    s.FileName = "kept.avi";
+    s.ImageFile = "kept.bmp";
+    ExpectDesignFileError([&] { ReadDesignLines(lines, s); }, "'" + shown + "' is not a valid file name");
+    if (line == 1) {
+      EXPECT_EQ(s.FileName, "kept.avi");
+    }
+    EXPECT_EQ(s.ImageFile, "kept.bmp");
+  }
+  Lines fits = kDefaultLines;
+  fits[1] = "/" + std::string(PATH_MAX - 2, 'v');
+  SaverSettings s;
+  ReadDesignLines(fits, s);
+  EXPECT_EQ(s.FileName, fits[1]);
+}
+
+TEST(DesignFileDisk, ANameTooLongForTheSystemIsRefusedShortened) {
+  const std::string longName = "/tmp/" + std::string(4 * 1024 * 1024, 'n') + ".bri";
+  const std::string shown = longName.substr(0, 126) + "..." + longName.substr(longName.size() - 127);
+  ExpectDesignFileError([&] { LoadLinesFromFile(longName); }, "Cannot open file " + shown);
+  ExpectDesignFileError([&] { SaveLinesToFile(kDefaultLines, longName); }, "Cannot create file " + shown);
 }
 
 // A write cut short (here by the file size limit, as a full disk would) leaves the old file whole

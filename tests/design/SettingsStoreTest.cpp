@@ -4,6 +4,7 @@
 // also against the default settings file, to show that it is found and made under XDG_CONFIG_HOME.
 
 #include "design/SettingsStore.h"
+#include "platform/files/RegularFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -824,6 +825,96 @@ INSTANTIATE_TEST_SUITE_P(Writes, StoreWriteFailure,
                            return std::get<0>(info.param) + "_Write" + std::to_string(n) + "_" +
                                   kWriteOrder[static_cast<std::size_t>(n - 1)];
                          });
+
+#ifndef _WIN32
+// On the settings file a design is one change: the file is replaced once, so a failure writes no
+// value and names the first one, and the file holds the previous design whole.
+TEST(StoreOnTheSettingsFile, ADesignIsOneChangeOfTheFile) {
+  auto world = MakeWorld("File");
+  const SaverSettings old = MarkedSettings();
+  Seed(world->backend(), kKey, KeyOf(old));
+  const std::optional<std::string> before = world->FileText();
+  ASSERT_TRUE(world->FailNthChange(1));
+  EXPECT_EQ(Write(world->backend(), StoredDesign(), StoredDesign().FileName), "Failed to set data for 'FileName'");
+  EXPECT_EQ(world->FileText(), before) << "nothing of the new design was written";
+  EXPECT_TRUE(world->StrayFiles().empty());
+
+  // The second change of the file would fail: a design written whole needs only the first.
+  ASSERT_TRUE(world->FailNthChange(2));
+  EXPECT_EQ(Write(world->backend(), StoredDesign(), StoredDesign().FileName), std::nullopt);
+  auto fresh = world->Reopen();
+  EXPECT_EQ(ReadDesigner(*fresh, MarkedSettings()).settings, StoredDesign());
+}
+
+// A store that was never written: the key and all seventeen values come in one change.
+TEST(StoreOnTheSettingsFile, TheFirstWriteMakesTheKeyWithItsValuesInOneChange) {
+  auto world = MakeWorld("File");
+  ASSERT_TRUE(world->FailNthChange(2));
+  EXPECT_EQ(Write(world->backend(), StoredDesign(), StoredDesign().FileName), std::nullopt);
+  auto fresh = world->Reopen();
+  EXPECT_EQ(ReadDesigner(*fresh, MarkedSettings()).settings, StoredDesign());
+}
+#endif
+
+// Names the store refuses: a line break or a NUL byte in a file name (a design file could not keep
+// it), or a name longer than the system takes. Nothing is written.
+struct BadNameCase {
+  const char* name;
+  bool image;  // in ImageFile, else in the video's name
+  std::string value;
+  std::string message;
+};
+
+void PrintTo(const BadNameCase& c, std::ostream* os) { *os << c.name; }
+
+class StoreBadName : public ::testing::TestWithParam<std::tuple<std::string, BadNameCase>> {};
+
+TEST_P(StoreBadName, IsRefusedBeforeAnythingIsWritten) {
+  const auto& [kind, c] = GetParam();
+  auto world = MakeWorld(kind);
+  const SaverSettings old = MarkedSettings();
+  Seed(world->backend(), kKey, KeyOf(old));
+  if (world->fake()) world->fake()->log.clear();
+  SaverSettings s = StoredDesign();
+  if (c.image) s.ImageFile = c.value;
+  else s.FileName = c.value;
+  EXPECT_EQ(Write(world->backend(), s, s.FileName), c.message);
+  if (world->fake()) {
+    EXPECT_TRUE(world->fake()->log.empty()) << "the store was not touched";
+  }
+  auto fresh = world->Reopen();
+  EXPECT_EQ(ReadDesigner(*fresh, SaverSettings{}).settings, old);
+}
+
+// One byte more than the system takes (PATH_MAX on Linux, 32767 on Windows).
+const std::string kLongName = "/" + std::string(files::LongestFileName() - 4, 'n') + ".avi";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StoreBadName,
+    ::testing::Combine(::testing::ValuesIn(WorldKinds()),
+                       ::testing::Values(
+                           BadNameCase{"LfInVideo", false, "/v/a\n1.avi", "The file name in 'FileName' holds a line break or a NUL byte"},
+                           BadNameCase{"CrInVideo", false, "/v/a\r.avi", "The file name in 'FileName' holds a line break or a NUL byte"},
+                           BadNameCase{"NulInImage", true, std::string("/p/a\0b.bmp", 10), "The file name in 'ImageFile' holds a line break or a NUL byte"},
+                           BadNameCase{"LfInImage", true, "/p/\n.bmp", "The file name in 'ImageFile' holds a line break or a NUL byte"},
+                           BadNameCase{"LongVideo", false, kLongName,
+                                       "The file name in 'FileName' is too long: " + kLongName.substr(0, 126) + "..." +
+                                           kLongName.substr(kLongName.size() - 127)})),
+    [](const auto& info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param).name; });
+
+// A name longer than the system takes, read from the store, is refused: both readers raise, the
+// message shows it shortened.
+TEST_P(StoreTest, AFileNameTooLongForTheSystemIsRefusedByBothReaders) {
+  auto values = KeyOf(StoredDesign());
+  for (auto& [name, value] : values) {
+    if (name == "ImageFile") value = Sz(kLongName);
+  }
+  Seed(backend(), kKey, values);
+  const std::string message = "The file name in 'ImageFile' is too long: " + kLongName.substr(0, 126) + "..." +
+                              kLongName.substr(kLongName.size() - 127);
+  EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).error, message);
+  EXPECT_EQ(ReadSaver(backend(), SaverCopy{}).error, message);
+}
 
 TEST(StoreFailure, DamagedStoreIsReportedByEveryOperation) {
   // A back end whose store does not parse raises from its open; no operation swallows that.

@@ -180,7 +180,7 @@ std::vector<std::string> FaultableWorldKinds() { return {"Fake"}; }
 #else
 std::vector<std::string> WorldKinds() { return {"Fake", "File", "XdgFile"}; }
 std::vector<std::string> ValueWorldKinds() { return {"Fake", "File"}; }
-std::vector<std::string> FaultableWorldKinds() { return {"Fake", "File"}; }
+std::vector<std::string> FaultableWorldKinds() { return {"Fake"}; }
 #endif
 
 std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind) {

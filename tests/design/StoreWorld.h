@@ -42,7 +42,8 @@ std::vector<std::string> WorldKinds();
 // The kinds for the tables of single values and where a read stops: how a value is stored, not
 // where the store lives, so not "XdgFile" (the same file back end as "File", at the default place).
 std::vector<std::string> ValueWorldKinds();
-// The kinds whose FailNthChange works.
+// The kinds whose FailNthChange works and that write a design value by value (the fake; the
+// settings file writes a design in one change, tested on its own).
 std::vector<std::string> FaultableWorldKinds();
 std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind);
 

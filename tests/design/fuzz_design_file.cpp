@@ -1,6 +1,8 @@
 // libFuzzer target for reading a design file: bytes are split into lines, the header is tested and
 // the lines are read into a design. A design that reads whole must come back unchanged from its own
-// 18 lines, and every failure must be the integer message.
+// 18 lines, and every failure must be the integer message or, for a file name longer than the system
+// takes, the file name message. The inputs go up to one byte past the largest design file read
+// (tools/fuzz.sh sets -max_len).
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadDesignLines(lines, read);
   } catch (const DesignFileError& e) {
     const std::string_view message = e.what();
-    Check(message.starts_with("'") && EndsWith(message, "' is not a valid integer value"),
+    Check(message.starts_with("'") && (EndsWith(message, "' is not a valid integer value") ||
+                                       EndsWith(message, "' is not a valid file name")),
           "unexpected failure message");
+    // A message quotes at most a few hundred bytes of a line, however long the line.
+    Check(message.size() <= 300, "a message quotes a long line whole");
     return 0;
   }
 

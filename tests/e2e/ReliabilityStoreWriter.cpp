@@ -12,8 +12,9 @@
 //   read FILE COUNT K...     reads FILE COUNT times as the saver and the designer do at start and
 //                            checks each read like "check" (a saver starting while a designer writes).
 //   check FILE K...          reads FILE as the designer does (the file must parse and hold all
-//                            seventeen values) and checks that every value is that of one of the
-//                            designs K...; prints what differs and exits 1 otherwise.
+//                            seventeen values) and checks that it holds one of the designs K...
+//                            whole (a design is one change of the file, so no mix of two); prints
+//                            what differs and exits 1 otherwise.
 //   lines K                  prints the settings file text of design K.
 //
 // Exit codes: 0 done, 1 a check failed, 2 a write or read raised, 3 bad arguments.
@@ -87,8 +88,8 @@ const std::vector<Field> kFields = {
 };
 #undef BRISOLET_FIELD
 
-// Reads FILE as the designer and then the saver do at start; true when every value is that of one
-// of `designs`. Throws what the reads throw.
+// Reads FILE as the designer and then the saver do at start; true when the designer reads one of
+// `designs` whole. Throws what the reads throw.
 bool Check(const std::filesystem::path& file, const std::vector<std::int32_t>& designs) {
   FileBackend backend(file);
   SettingsStore store(backend);
@@ -96,31 +97,36 @@ bool Check(const std::filesystem::path& file, const std::vector<std::int32_t>& d
   SaverSettings got = Design(-1);
   got.Vsize = -1;
   store.ReadDesigner(got, {});
-  bool ok = true;
-  for (const Field& field : kFields) {
-    bool matched = false;
-    for (std::int32_t k : designs) matched = matched || field.same(got, Design(k));
-    if (!matched) {
-      std::fprintf(stderr, "store_writer: %s holds a value of none of the designs\n", field.name);
-      ok = false;
-    }
+  bool ok = false;
+  for (std::int32_t k : designs) {
+    const SaverSettings d = Design(k);
+    bool whole = true;
+    for (const Field& field : kFields) whole = whole && field.same(got, d);
+    ok = ok || whole;
   }
-  // The saver's read, a moment later: it must not raise either, and what it reads is of the designs
-  // too (not necessarily of the same one, when a writer was at work in between).
+  if (!ok) {
+    for (const Field& field : kFields) {
+      bool matched = false;
+      for (std::int32_t k : designs) matched = matched || field.same(got, Design(k));
+      std::fprintf(stderr, "store_writer: %s holds %s\n", field.name,
+                   matched ? "a value of one of the designs" : "a value of none of the designs");
+    }
+    std::fprintf(stderr, "store_writer: the file holds none of the designs whole\n");
+  }
+  // The saver's read, a moment later: it must not raise either, and it too reads one design whole
+  // (not necessarily the same one, when a writer was at work in between).
   SaverCopy copy;
   std::int32_t videoInterval = 0;
   store.ReadSaver(copy, [&](std::int32_t v) { videoInterval = v; }, {});
-  bool name = false, hsize = false, interval = false, image = false, turns = false;
+  bool saverWhole = false;
   for (std::int32_t k : designs) {
     const SaverSettings d = Design(k);
-    name = name || copy.FileName == d.FileName;
-    hsize = hsize || copy.Hsize == d.Hsize;
-    interval = interval || videoInterval == d.EffectSpeed;
-    image = image || copy.ImageFile == d.ImageFile;
-    turns = turns || copy.CircleCenterNo == d.CircleCenterNo;
+    saverWhole = saverWhole || (copy.FileName == d.FileName && copy.Hsize == d.Hsize &&
+                                videoInterval == d.EffectSpeed && copy.ImageFile == d.ImageFile &&
+                                copy.CircleCenterNo == d.CircleCenterNo);
   }
-  if (!(name && hsize && interval && image && turns)) {
-    std::fprintf(stderr, "store_writer: the saver read values of none of the designs\n");
+  if (!saverWhole) {
+    std::fprintf(stderr, "store_writer: the saver read none of the designs whole\n");
     ok = false;
   }
   return ok;

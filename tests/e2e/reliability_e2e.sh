@@ -100,8 +100,38 @@ fault_cases=(
   two_designers_press_ok_at_once
 )
 
+# --- hostile files: NAME SECONDS MB ---------------------------------------------------------------
+# Files a user may receive from anyone, or keep as a dotfile manager does: named pipes, devices,
+# folders, files of gigabytes, names of megabytes or in Latin-1, names holding line breaks,
+# read-only and linked settings. Each case has its bound: the message (or the picture) within
+# SECONDS of the start or of the action, the program's peak resident size at most MB, and exit
+# code 0.
+hostile_table() {
+  cat <<'EOF'
+hostile_pipe_as_picture                    5 100
+hostile_pipe_as_settings_file              5 100
+hostile_folder_as_settings_file            5 100
+hostile_device_as_settings_file            5 100
+hostile_settings_file_over_64mb            5 100
+hostile_long_name_in_store                 5 100
+hostile_pipe_as_design_to_load             5 100
+hostile_zeros_as_design_to_load            5 100
+hostile_sparse_design_of_2gb               5 100
+hostile_design_with_a_20mb_first_line      5 100
+hostile_long_name_in_design_file           5 100
+hostile_pipe_as_design_to_save             5 100
+hostile_line_break_in_video_name           5 100
+hostile_latin1_picture_name                5 100
+hostile_read_only_settings_file            5 100
+hostile_read_only_settings_folder          5 100
+hostile_settings_link_into_read_only_store 5 100
+hostile_settings_link_written_through      5 100
+EOF
+}
+
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${fault_cases[@]}"
+  hostile_table | awk '{print $1}'
   damage_table | while read -r name kind _; do
     if [ "$kind" = settings ]; then
       echo "damaged_${name}_saver"
@@ -208,8 +238,8 @@ box_title="Brisolet Screen Saver Designer"
 # Checks the error box's text, which the program also prints on stderr: "brisolet: <text>." with
 # the pattern $1 in it.
 expect_box_text() {
-  grep -qE "^brisolet: .+\.$" "$work/app.err" || fail "the error box's text does not end in '.'"
-  [ -z "${1:-}" ] || grep -E "^brisolet: " "$work/app.err" | grep -qE -- "$1" ||
+  grep -aqE "^brisolet: .+\.$" "$work/app.err" || fail "the error box's text does not end in '.'"
+  [ -z "${1:-}" ] || grep -aE "^brisolet: " "$work/app.err" | grep -aqE -- "$1" ||
     fail "the error text does not match '$1'"
 }
 
@@ -524,6 +554,312 @@ save_refused() {
   [ "$left" = 0 ] || fail "$left temporary files left beside the design file"
 }
 
+# --- hostile files -------------------------------------------------------------------------------
+# The program's peak resident size so far, in MB (the kernel's high-water mark).
+peak_mb() { awk '/^VmHWM:/ {print int($2 / 1024)}' "/proc/$app_pid/status" 2>/dev/null || echo 0; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# wait_message SECONDS: from $t0 (now_ms) waits for the error box or the alert; sets `outcome` (box
+# or alert), `elapsed` (ms since $t0) and `peak` (MB). Fails after SECONDS (a hang, or far too
+# slow) or if the program ends with no message.
+wait_message() {
+  local limit_ms=$(($1 * 1000))
+  outcome=""
+  while :; do
+    if [ -n "$(visible "$box_title")" ]; then outcome=box; break; fi
+    if [ -n "$(visible Allert)" ]; then outcome=alert; break; fi
+    kill -0 "$app_pid" 2>/dev/null || { expect_exit_0 1; fail "brisolet ended with no message"; }
+    [ $(($(now_ms) - t0)) -le "$limit_ms" ] || fail "no message after $1 s (a hang, or far too slow)"
+    sleep 0.05
+  done
+  elapsed=$(($(now_ms) - t0))
+  peak=$(peak_mb)
+}
+
+# check_bounds: the case's SECONDS and MB from the table against `elapsed` and `peak`.
+check_bounds() {
+  echo "bound: after $elapsed ms (at most $bound_s s), peak resident $peak MB (at most $bound_mb MB)"
+  [ "$elapsed" -le $((bound_s * 1000)) ] || fail "it took $elapsed ms"
+  [ "$peak" -le "$bound_mb" ] || fail "the program's peak resident size was $peak MB"
+}
+
+# expect_box_line PATTERN: the error text matches PATTERN and is short (a name in it is shortened).
+expect_box_line() {
+  expect_box_text "$1"
+  local longest
+  longest=$(grep -aE "^brisolet: " "$work/app.err" | awk '{ if (length($0) > n) n = length($0) } END {print n + 0}')
+  [ "$longest" -le 400 ] || fail "the error text is $longest bytes long"
+}
+
+# ends_after_boxes: dismisses the boxes, ends a saver or a dialog left open, expects exit code 0.
+ends_after_boxes() {
+  [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+  sleep 0.5
+  if kill -0 "$app_pid" 2>/dev/null; then
+    local w
+    w=$(visible SaverForm)
+    [ -z "$w" ] || press_on "$w" a
+    w=$(visible ConfigForm)
+    if [ -n "$w" ]; then
+      dialog=$w
+      click_at $((294 + 37)) $((396 + 11))  # Cancel
+    fi
+  fi
+  expect_exit_0 10
+}
+
+# start_expecting_box MODE PATTERN: starts the program in MODE and expects the error box with that
+# text within the case's bound.
+start_expecting_box() {
+  start_x --retry
+  xdotool mousemove 500 400
+  t0=$(now_ms)
+  start_app "$1"
+  wait_message "$bound_s"
+  [ "$outcome" = box ] || fail "expected the error box, got the $outcome"
+  expect_box_line "$2"
+  check_bounds
+  ends_after_boxes
+}
+
+# open_file_page: the designer, open on its File page.
+open_file_page() {
+  start_x --retry
+  start_app /c
+  dialog=$(wait_window ConfigForm)
+  sleep 1
+  dismiss_boxes >/dev/null
+  click_tab File
+}
+
+# load_design NAME: File > Load of NAME; sets `outcome`, `elapsed`, `peak`.
+load_design() {
+  click_on_page $((8 + 37)) $((328 + 12))  # BtnLoad
+  local chooser
+  chooser=$(wait_window Open)
+  sleep 0.5
+  timeout 3 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+  xdotool type --delay 10 "$1"
+  t0=$(now_ms)
+  xdotool key Return
+  wait_message "$bound_s"
+}
+
+# save_design NAME: File > Save onto NAME; sets `outcome`, `elapsed`, `peak`.
+save_design() {
+  click_on_page $((96 + 37)) $((328 + 12))  # BtnSave
+  local chooser
+  chooser=$(wait_window "Save As")
+  sleep 0.5
+  timeout 3 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+  xdotool type --delay 10 "$1"
+  t0=$(now_ms)
+  xdotool key Return
+  wait_message "$bound_s"
+}
+
+# expect_saver_shows: the saver (/s) draws the stored picture within the bound, with no message.
+expect_saver_shows() {
+  start_x --retry
+  xdotool mousemove 500 400
+  t0=$(now_ms)
+  start_app /s
+  local shown=""
+  while [ $(($(now_ms) - t0)) -le $((bound_s * 1000)) ]; do
+    [ -z "$(visible "$box_title")" ] ||
+      fail "the saver showed an error: $(grep -a '^brisolet:' "$work/app.err" | head -c 300)"
+    kill -0 "$app_pid" 2>/dev/null || { expect_exit_0 1; fail "the saver ended by itself"; }
+    if [ -n "$(visible SaverForm)" ] && [ "$(drawn_pixels)" != 0 ]; then shown=1; break; fi
+    sleep 0.2
+  done
+  [ -n "$shown" ] || fail "the saver showed nothing within $bound_s s"
+  elapsed=$(($(now_ms) - t0))
+  peak=$(peak_mb)
+  check_bounds
+  press_on "$(visible SaverForm)" a
+  expect_exit_0 10
+}
+
+# expect_ok_refused: OK in the designer on settings it may not write gives the existing message,
+# and the file is left as it was. (Only here: a file the user may not write is read all the same.)
+expect_ok_refused() {
+  cp "$settings" "$work/settings.before"
+  start_app /c
+  dialog=$(wait_window ConfigForm)
+  sleep 1
+  [ -z "$(visible "$box_title")" ] ||
+    fail "the designer reported an error at start: $(grep -a '^brisolet:' "$work/app.err")"
+  t0=$(now_ms)
+  press_on "$dialog" Return
+  wait_message "$bound_s"
+  # The framework's own options are saved first, so the first value refused may be one of theirs.
+  expect_box_line "^brisolet: Failed to set data for '[A-Za-z]+'\.$"
+  [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+  expect_exit_0 10
+  cmp -s "$settings" "$work/settings.before" || fail "the read-only settings file was changed"
+}
+
+hostile_case() {
+  read -r _ bound_s bound_mb < <(hostile_table | awk -v n="$case_name" '$1 == n')
+  [ -n "$bound_s" ] || fail "no hostile case named $case_name"
+  local bmp="$work/pic.bmp" file="$work/design.bri" want=box pattern="" hex
+  case "$case_name" in
+    hostile_pipe_as_picture)
+      mkfifo "$work/pipe.bmp"
+      write_design VideoImage=0 ImageFile="$work/pipe.bmp" ImageWidth=200 ImageHeight=160
+      start_expecting_box /s "^brisolet: Cannot open file $work/pipe\.bmp\.$"
+      ;;
+    hostile_pipe_as_settings_file)
+      mkfifo "$settings"
+      start_expecting_box /s "^brisolet: The settings file $settings is not a regular file\.$"
+      [ -p "$settings" ] || fail "the named pipe was replaced"
+      ;;
+    hostile_folder_as_settings_file)
+      mkdir "$settings"
+      start_expecting_box /c "^brisolet: The settings file $settings is not a regular file\.$"
+      [ -d "$settings" ] || fail "the folder was replaced"
+      ;;
+    hostile_device_as_settings_file)
+      ln -s /dev/zero "$settings"
+      start_expecting_box /s "^brisolet: The settings file $settings is not a regular file\.$"
+      [ -L "$settings" ] || fail "the link was replaced"
+      ;;
+    hostile_settings_file_over_64mb)
+      make_bitmap "$bmp"
+      write_design VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160
+      truncate -s $((64 * 1024 * 1024 + 1)) "$settings"
+      cp --sparse=always "$settings" "$work/settings.before"
+      start_expecting_box /s "^brisolet: The settings file $settings is larger than 64 MB\.$"
+      cmp -s "$settings" "$work/settings.before" || fail "the settings file was changed"
+      ;;
+    hostile_long_name_in_store)
+      # A video name of 4 MB (the settings file stays well under its bound).
+      write_design VideoImage=1 FileName="/tmp/$(head -c $((4 * 1024 * 1024)) /dev/zero | tr '\0' v).avi"
+      start_expecting_box /s "^brisolet: The file name in 'FileName' is too long: /tmp/v+\.\.\.v+\.avi\.$"
+      ;;
+    hostile_pipe_as_design_to_load | hostile_zeros_as_design_to_load | hostile_sparse_design_of_2gb | \
+      hostile_design_with_a_20mb_first_line | hostile_long_name_in_design_file)
+      write_design
+      case "$case_name" in
+        hostile_pipe_as_design_to_load) mkfifo "$file"; pattern="^brisolet: Cannot open file $file\.$" ;;
+        hostile_zeros_as_design_to_load) file=/dev/zero; pattern="^brisolet: Cannot open file /dev/zero\.$" ;;
+        hostile_sparse_design_of_2gb) make_design_file "$file" "" ""; truncate -s 2G "$file"; want=alert ;;
+        hostile_design_with_a_20mb_first_line)
+          head -c $((20 * 1024 * 1024)) /dev/zero | tr '\0' Q >"$file"
+          want=alert
+          ;;
+        hostile_long_name_in_design_file)
+          make_design_file "$file" "/tmp/$(head -c 5000 /dev/zero | tr '\0' v).avi" ""
+          pattern="^brisolet: '/tmp/v+\.\.\.v+\.avi' is not a valid file name\.$"
+          ;;
+      esac
+      open_file_page
+      load_design "$file"
+      [ "$outcome" = "$want" ] || fail "expected the $want, got the $outcome"
+      check_bounds
+      if [ "$want" = box ]; then
+        expect_box_line "$pattern"
+        [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+      else
+        xdotool mousemove --window "$(visible Allert)" $((72 + 37)) $((80 + 12)) click 1  # Button1
+        wait_gone Allert
+      fi
+      [ "$case_name" != hostile_pipe_as_design_to_load ] || [ -p "$file" ] || fail "the named pipe was replaced"
+      # The refused file changed nothing: OK stores the defaults the designer held.
+      dialog=$(wait_window ConfigForm)
+      click_ok
+      expect_exit_0 10
+      grep -q '^"Hsize"=dword:00000140$' "$settings" || fail "OK did not store the design held before the load"
+      ;;
+    hostile_pipe_as_design_to_save)
+      write_design
+      mkfifo "$work/pipe.bri"
+      open_file_page
+      save_design "$work/pipe.bri"
+      [ "$outcome" = box ] || fail "expected the error box, got the $outcome"
+      expect_box_line "^brisolet: Cannot create file $work/pipe\.bri\.$"
+      check_bounds
+      ends_after_boxes
+      [ -p "$work/pipe.bri" ] || fail "the named pipe was replaced"
+      ;;
+    hostile_line_break_in_video_name)
+      # "/tmp/a<LF>1.avi" as the stored video name, in the settings file's hex(1) form.
+      write_design
+      hex=$(printf '/tmp/a\n1.avi\0' | od -An -tx1 | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+      sed -i "s|^\"FileName\"=.*|\"FileName\"=hex(1):$hex|" "$settings"
+      cp "$settings" "$work/settings.before"
+      open_file_page
+      save_design "$work/mine.bri"
+      [ "$outcome" = box ] || fail "expected the error box, got the $outcome"
+      expect_box_line "^brisolet: The video file name holds a line break or a NUL byte\.$"
+      check_bounds
+      [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+      [ ! -e "$work/mine.bri" ] || fail "a design file was written"
+      dialog=$(wait_window ConfigForm)
+      t0=$(now_ms)
+      click_ok
+      wait_message "$bound_s"
+      expect_box_line "^brisolet: The file name in 'FileName' holds a line break or a NUL byte\.$"
+      [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+      expect_exit_0 10
+      # The framework saves its own options before the design; the design's values are as they were.
+      for value in FileName Vsize Hsize ImageFile; do
+        [ "$(grep "^\"$value\"=" "$settings")" = "$(grep "^\"$value\"=" "$work/settings.before")" ] ||
+          fail "OK wrote $value"
+      done
+      ;;
+    hostile_latin1_picture_name)
+      bmp="$work/pic"$'\xe9'".bmp"
+      make_bitmap "$bmp"
+      write_design VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160
+      expect_saver_shows
+      ;;
+    hostile_read_only_settings_file | hostile_read_only_settings_folder | hostile_settings_link_into_read_only_store)
+      make_bitmap "$bmp"
+      local design=(VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160)
+      case "$case_name" in
+        hostile_read_only_settings_file) write_design "${design[@]}"; chmod 0444 "$settings" ;;
+        hostile_read_only_settings_folder) write_design "${design[@]}"; chmod 0555 "$settings_dir" ;;
+        hostile_settings_link_into_read_only_store)
+          mkdir -p "$work/store"
+          design_text "${design[@]}" >"$work/store/user.reg"
+          chmod 0444 "$work/store/user.reg"
+          chmod 0555 "$work/store"
+          ln -s "$work/store/user.reg" "$settings"
+          ;;
+      esac
+      # The saver shows the stored picture; OK refuses to write and leaves the file as it was.
+      expect_saver_shows
+      expect_ok_refused
+      [ "$case_name" != hostile_settings_link_into_read_only_store ] || [ -L "$settings" ] ||
+        fail "the link was replaced"
+      chmod 0755 "$settings_dir"
+      [ ! -d "$work/store" ] || chmod 0755 "$work/store"
+      ;;
+    hostile_settings_link_written_through)
+      mkdir -p "$work/dotfiles"
+      # CircleCenterEnabled 7 is written back as 1, so OK changes the file.
+      design_text CircleCenterEnabled=7 >"$work/dotfiles/user.reg"
+      ln -s ../../dotfiles/user.reg "$settings"
+      start_x --retry
+      start_app /c
+      dialog=$(wait_window ConfigForm)
+      sleep 1
+      t0=$(now_ms)
+      press_on "$dialog" Return
+      expect_exit_0 10
+      echo "OK took $(($(now_ms) - t0)) ms"
+      ! grep -q '^brisolet:' "$work/app.err" || fail "OK reported an error"
+      [ -L "$settings" ] || fail "the link was replaced by a file"
+      [ "$(readlink "$settings")" = ../../dotfiles/user.reg ] || fail "the link was changed"
+      grep -q '^"CircleCenterEnabled"=dword:00000001$' "$work/dotfiles/user.reg" ||
+        fail "the file the link names was not written"
+      [ "$(find "$work/dotfiles" "$settings_dir" -name '*.tmp*' | wc -l)" = 0 ] || fail "temporary files were left"
+      ;;
+    *) fail "no such hostile case" ;;
+  esac
+}
+
 # The checker, with the designs that may be in the file.
 check_store() { "$writer" check "$settings" "$@" 2>>"$work/check.err" || fail "after $note: $(tail -n 3 "$work/check.err")"; }
 
@@ -536,8 +872,8 @@ case "$case_name" in
 
   store_writes_killed_at_random)
     # A writer killed with SIGKILL at random moments, 200 times, each time going on from where the
-    # last one stopped. Each value in the file is that of the last design written whole, or of the
-    # design being written at the kill; the file always parses.
+    # last one stopped. The file holds the last design written whole, or the design being written
+    # at the kill, whole (a design is one replacement of the file); the file always parses.
     "$writer" write "$settings" 0 1 >/dev/null || fail "no first design"
     allowed=(0)
     next=1
@@ -581,7 +917,7 @@ case "$case_name" in
     design_text "${b[@]}" >"$work/b.txt"
     start_x --retry
     RANDOM=${BRISOLET_RELIABILITY_SEED:-11}
-    mixed=0 untouched=0
+    untouched=0
     for round in $(seq 16); do
       write_design "${a[@]}"
       start_app /c
@@ -606,7 +942,8 @@ case "$case_name" in
         [ "$in_a$in_b" = 10 ] && from_a=$((from_a + 1))
         [ "$in_a$in_b" = 01 ] && from_b=$((from_b + 1))
       done
-      [ "$from_a" -gt 0 ] && [ "$from_b" -gt 0 ] && mixed=$((mixed + 1))
+      # OK writes the design in one replacement of the file: a kill leaves A's or B's, never a mix.
+      [ "$from_a" -gt 0 ] && [ "$from_b" -gt 0 ] && fail "round $round: the file holds some of each design"
       [ "$from_a" = 0 ] && untouched=$((untouched + 1))
       head -n 1 "$settings" | grep -qx REGEDIT4 || fail "round $round: the file lost its first line"
       # The saver starts on it: no error box (a key ends it).
@@ -618,12 +955,12 @@ case "$case_name" in
       kill -9 "$sp" 2>/dev/null || true
       wait "$sp" 2>/dev/null || true
     done
-    echo "of 16 kills, $mixed landed inside OK's write, $untouched before it, the rest after it"
+    echo "of 16 kills, $untouched landed before OK's write, the rest after it"
     ;;
 
   two_store_writers_and_a_reader)
     # Two processes write their designs at once, 100 times each, while a third reads as the saver and
-    # the designer do at start. Every read parses; every value is the first design's, A's or B's.
+    # the designer do at start. Every read parses and finds the first design, A's or B's, whole.
     "$writer" write "$settings" 0 1 >/dev/null || fail "no first design"
     "$writer" repeat "$settings" 1 100 2>"$work/a.err" &
     pa=$!
@@ -636,11 +973,11 @@ case "$case_name" in
       wait "$p" || rc=$?
       [ "$rc" = 0 ] || fail "a writer or the reader ended with $rc"
     done
+    # A design is one replacement of the file under the lock, so the last writer's design is there
+    # whole: all of A's or all of B's, never some of each.
     note="both writers"
     check_store 1 2
-    # Each value is written under the lock on its own, so when the two writers' last designs overlap
-    # the file may hold some values of each (check_store allows that); what it must not hold is
-    # anything else, nor a lock or a half-written file that keeps the next write from landing whole.
+    # Nor is a lock or a half-written file left that keeps the next write from landing whole.
     "$writer" write "$settings" 1 1 >/dev/null || fail "no write after both writers ended"
     "$writer" check "$settings" 1 2>/dev/null || fail "a write after both writers ended did not land whole"
     ;;
@@ -695,9 +1032,12 @@ case "$case_name" in
       [ "$in_a$in_b" = 01 ] && from_b=$((from_b + 1))
     done
     echo "values only design A has: $from_a; only design B has: $from_b"
+    # Each OK is one replacement of the file: the last one lands whole.
+    [ "$from_a" = 0 ] || [ "$from_b" = 0 ] || fail "the file holds some of each design"
     head -n 1 "$settings" | grep -qx REGEDIT4 || fail "the file lost its first line"
     ;;
 
+  hostile_*) hostile_case ;;
   damaged_*_saver) damaged_case "$(sed 's/^damaged_//; s/_saver$//' <<<"$case_name")" saver ;;
   damaged_*_designer) damaged_case "$(sed 's/^damaged_//; s/_designer$//' <<<"$case_name")" designer ;;
   damaged_*) damaged_case "${case_name#damaged_}" - ;;

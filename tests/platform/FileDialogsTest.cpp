@@ -7,6 +7,9 @@
 #include "platform/controls/FileDialogs.h"
 #include "tests/platform/FakeFileDialogDriver.h"
 
+#include <climits>
+#include <string>
+
 namespace brisolet::platform {
 namespace {
 
@@ -78,6 +81,29 @@ TEST(FileDialogTest, TheSaveDialogAsksForASave) {
   ASSERT_TRUE(dialog.Execute());
   EXPECT_EQ(driver->requests[0].kind, TFileDialogRequest::Kind::Save);
   EXPECT_EQ(dialog.FileName, QStringLiteral("/designs/mine")) << "no extension is added";
+}
+
+// A name typed or pasted into the name field that is longer than the system takes names no file:
+// refused with the name shortened, and the dialog keeps the name it had.
+TEST(FileDialogTest, ANameLongerThanTheSystemTakesIsRefusedShortened) {
+  auto driver = std::make_shared<testing::FakeFileDialogDriver>();
+  TOpenDialog dialog(nullptr, driver);
+  dialog.FileName = QStringLiteral("/home/ann/fish.avi");
+  const QString longName = QStringLiteral("/tmp/") + QString(4 * 1024 * 1024, u'n') + QStringLiteral(".avi");
+  driver->Answer(longName);
+  const std::string bytes = longName.toStdString();
+  try {
+    dialog.Execute();
+    ADD_FAILURE() << "the name was taken";
+  } catch (const TFileDialogError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "'" + bytes.substr(0, 126) + "..." + bytes.substr(bytes.size() - 127) + "' is not a valid file name");
+  }
+  EXPECT_EQ(dialog.FileName, QStringLiteral("/home/ann/fish.avi"));
+  const QString fits = QStringLiteral("/") + QString(PATH_MAX - 2, u'n');
+  driver->Answer(fits);
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileNameBytes(), fits.toStdString());
 }
 
 TEST(FileDialogTest, AnUnansweredFakeFailsTheTestInsteadOfBlocking) {

@@ -13,7 +13,11 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 
 #include "platform/controls/Picture.h"
 
@@ -103,6 +107,48 @@ TEST_F(PictureTest, AnUnreadableFileCannotBeOpened) {
   const std::string path = WriteFile(dir_, QStringLiteral("locked.bmp"), Encode(Sample(), "BMP"));
   ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(path), QFileDevice::Permissions()));
   EXPECT_EQ(LoadError(path), "Cannot open file " + path);
+}
+
+#ifndef Q_OS_WIN
+// What is no regular file is no picture: refused with the open message, and never opened in a way
+// that could block (a named pipe with no writer would hold the saver's GUI thread for ever).
+TEST_F(PictureTest, ANamedPipeIsRefusedWithoutBlocking) {
+  const std::string path = dir_.filePath(QStringLiteral("pipe.bmp")).toStdString();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(LoadError(path), "Cannot open file " + path);
+  const std::string link = dir_.filePath(QStringLiteral("link.bmp")).toStdString();
+  ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+  EXPECT_EQ(LoadError(link), "Cannot open file " + link);
+}
+
+TEST_F(PictureTest, ADeviceIsRefused) {
+  const std::string link = dir_.filePath(QStringLiteral("zero.bmp")).toStdString();
+  ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);
+  EXPECT_EQ(LoadError(link), "Cannot open file " + link);
+}
+
+// Linux names are bytes: one that is not UTF-8 (Latin-1 "pic\xe9.bmp") opens as it is.
+TEST_F(PictureTest, ANameThatIsNotUtf8LoadsAsItsBytes) {
+  const std::string path = dir_.path().toStdString() + "/pic\xe9.bmp";
+  const QByteArray bytes = Encode(Sample(), "BMP");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f),
+            static_cast<std::size_t>(bytes.size()));
+  std::fclose(f);
+  const QImage image = LoadPicture(path);
+  EXPECT_EQ(image.size(), QSize(40, 30));
+  EXPECT_EQ(LoadError(dir_.path().toStdString() + "/missing\xe9.bmp"),
+            "Cannot open file " + dir_.path().toStdString() + "/missing\xe9.bmp")
+      << "the message keeps the name's own bytes";
+}
+#endif
+
+// A name of megabytes is refused before it reaches the system, and the message shows it shortened.
+TEST_F(PictureTest, ANameTooLongForTheSystemIsRefusedAndShownShort) {
+  const std::string name = "/tmp/" + std::string(4 * 1024 * 1024, 'n') + ".bmp";
+  const std::string message = LoadError(name);
+  EXPECT_EQ(message, "Cannot open file " + name.substr(0, 126) + "..." + name.substr(name.size() - 127));
 }
 
 struct LoadCase {

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +50,9 @@ using ::testing::ElementsAre;
 const std::string kTwoValues = FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:000000f0\n");
 
 // The message a failed write raises, or "" when it raised none.
+// Runs `body` with an ordinary user's rights (defined below).
+void AsOrdinaryUser(const fs::path& dir, const std::function<void()>& body);
+
 std::string WriteMessage(const std::function<void()>& write) {
   try {
     write();
@@ -164,14 +168,84 @@ TEST(FileBackendOpen, AKeyIsNamedWithOrWithoutALeadingBackslashAndMustHaveNoEmpt
   EXPECT_EQ(ReadBytes(dir.File("user.reg")), kTwoValues);
 }
 
-TEST(FileBackendOpen, AFolderWhereTheFileShouldBeIsAKeyThatCannotBeOpened) {
+// What can never be a settings file is reported, naming it, and never opened in a way that could
+// block (a named pipe with no writer would hold the program in open() for ever) nor written over.
+struct NotAFileCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+
+class NotAFile : public ::testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotAFile, IsReportedNamingThePathByEveryOpenAndWrite) {
   TempDir dir;
-  fs::create_directory(dir.path() / "user.reg");
-  FileBackend backend(dir.File("user.reg"));
+  const fs::path file = dir.path() / "user.reg";
+  GetParam().make(file);
+  FileBackend backend(file);
   Registry reg(backend);
-  EXPECT_FALSE(reg.OpenKey(kKey, false));
-  EXPECT_FALSE(reg.OpenKey(kKey, true));
-  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+  const std::string expected = "The settings file " + file.string() + " is not a regular file";
+  for (const bool create : {false, true}) {
+    try {
+      reg.OpenKey(kKey, create);
+      ADD_FAILURE() << "the open went through";
+    } catch (const RegistryError& e) {
+      EXPECT_EQ(std::string(e.what()), expected);
+    }
+  }
+  reg.BeginWrites(kKey);
+  reg.WriteInteger("Vsize", 1);
+  EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), expected);
+  EXPECT_FALSE(fs::is_regular_file(file)) << "it was replaced by a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotAFile,
+    ::testing::Values(NotAFileCase{"Folder", [](const fs::path& p) { fs::create_directory(p); }},
+                      NotAFileCase{"NamedPipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+                      NotAFileCase{"LinkToADevice", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+                      NotAFileCase{"LinkToANamedPipe",
+                                   [](const fs::path& p) {
+                                     const fs::path pipe = p.parent_path() / "pipe";
+                                     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+                                     fs::create_symlink(pipe, p);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileBackendOpen, AFileLargerThanTheBoundIsReportedAndKept) {
+  TempDir dir;
+  const fs::path file = dir.path() / "user.reg";
+  WriteBytes(file, kTwoValues);
+  // A sparse file: the bound is checked before a byte is read, so this costs no memory.
+  fs::resize_file(file, FileBackend::kLargestFile + 1);
+  FileBackend backend(file);
+  Registry reg(backend);
+  const std::string expected = "The settings file " + file.string() + " is larger than 64 MB";
+  EXPECT_EQ(WriteMessage([&] { reg.OpenKey(kKey, false); }), expected);
+  reg.BeginWrites(kKey);
+  reg.WriteInteger("Vsize", 1);
+  EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), expected);
+  EXPECT_EQ(fs::file_size(file), FileBackend::kLargestFile + 1);
+  EXPECT_EQ(ReadBytes(file).substr(0, kTwoValues.size()), kTwoValues);
+}
+
+TEST(FileBackendOpen, AFileOfExactlyTheBoundIsRead) {
+  TempDir dir;
+  const fs::path file = dir.path() / "user.reg";
+  // Comment lines up to the bound, then the key.
+  std::string text = "REGEDIT4\n";
+  const std::string tail = "\n" + kKeyLine + "\n\"Vsize\"=dword:000000f0\n";
+  const std::string comment = "; " + std::string(1021, 'c') + "\n";  // 1024 bytes
+  while (text.size() + comment.size() + tail.size() <= FileBackend::kLargestFile) text += comment;
+  text += std::string(FileBackend::kLargestFile - text.size() - tail.size() - 1, ';') + "\n";
+  text += tail;
+  ASSERT_EQ(text.size(), FileBackend::kLargestFile);
+  WriteBytes(file, text);
+  FileBackend backend(file);
+  Registry reg(backend);
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  EXPECT_EQ(reg.ReadInteger("Vsize"), 240);
 }
 
 class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
@@ -259,6 +333,152 @@ TEST(FileBackendWrite, AFileDamagedAfterTheOpenIsNotWrittenOver) {
   EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
   EXPECT_EQ(ReadBytes(file), damaged);
   EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
+}
+
+// A batch of values is one change of the file: one replacement (one temporary file, one rename)
+// for all of them, the key made with them, and on a failure none of them written.
+TEST(FileBackendBatch, WritesEveryValueInOneReplacementOfTheFile) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, FileWith("\"Vsize\"=dword:00000001\n") + "\n[HKEY_CURRENT_USER\\Other]\n\"Mine\"=\"kept\"\n");
+  FaultyFileSystem files;
+  FileBackend backend(file, {}, files);
+  Registry reg(backend);
+  reg.BeginWrites(kKey);
+  reg.WriteString("FileName", "a.avi");
+  reg.WriteInteger("Vsize", 240);
+  reg.WriteBool("VideoImage", true);
+  reg.CommitWrites();
+  EXPECT_EQ(std::count(files.log().begin(), files.log().end(), Call::Rename), 1);
+  EXPECT_EQ(std::count(files.log().begin(), files.log().end(), Call::CreateNew), 1);
+  EXPECT_EQ(ReadBytes(file), FileWith("\"Vsize\"=dword:000000f0\n\"FileName\"=\"a.avi\"\n\"VideoImage\"=dword:00000001\n") +
+                                 "\n[HKEY_CURRENT_USER\\Other]\n\"Mine\"=\"kept\"\n");
+}
+
+TEST(FileBackendBatch, MakesAMissingKeyWithItsValuesInOneReplacement) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  FaultyFileSystem files;
+  FileBackend backend(file, {}, files);
+  Registry reg(backend);
+  reg.BeginWrites(kKey);
+  reg.WriteInteger("Vsize", 240);
+  reg.WriteInteger("Hsize", 320);
+  reg.CommitWrites();
+  EXPECT_EQ(std::count(files.log().begin(), files.log().end(), Call::Rename), 1);
+  EXPECT_EQ(ReadBytes(file), FileWith("\"Vsize\"=dword:000000f0\n\"Hsize\"=dword:00000140\n"));
+}
+
+TEST(FileBackendBatch, AFailureWritesNoneAndNamesTheFirstValue) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  FaultyFileSystem files;
+  files.Fail(Call::Write, ENOSPC, 1);
+  FileBackend backend(file, {}, files);
+  Registry reg(backend);
+  reg.BeginWrites(kKey);
+  reg.WriteString("FileName", "a.avi");
+  reg.WriteInteger("Vsize", 1);
+  EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), "Failed to set data for 'FileName'");
+  EXPECT_EQ(ReadBytes(file), kTwoValues);
+  EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
+}
+
+TEST(FileBackendBatch, ANameTheFileCannotHoldIsNamedAndNothingIsWritten) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  FileBackend backend(file);
+  Registry reg(backend);
+  reg.BeginWrites(kKey);
+  reg.WriteInteger("Vsize", 1);
+  reg.WriteInteger("Bad\nName", 1);
+  EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), "Failed to set data for 'Bad\nName'");
+  EXPECT_EQ(ReadBytes(file), kTwoValues);
+}
+
+TEST(FileBackendBatch, ManyDefinitionsOfANameAreAllRemovedButTheOneSet) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  std::string text = "REGEDIT4\n\n" + kKeyLine + "\n";
+  for (int i = 0; i < 5000; ++i) text += "\"Vsize\"=dword:" + std::string(7, '0') + std::to_string(i % 10) + "\n";
+  text += "\"Hsize\"=dword:00000001\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n\"vsize\"=dword:00000009\n";
+  WriteBytes(file, text);
+  FileBackend backend(file);
+  Registry reg(backend);
+  reg.BeginWrites(kKey);
+  reg.WriteInteger("Vsize", 240);
+  reg.WriteInteger("Hsize", 320);
+  reg.CommitWrites();
+  // The last definition (in the second section of the key) takes the value and keeps its spelling.
+  EXPECT_EQ(ReadBytes(file), "REGEDIT4\n\n" + kKeyLine + "\n\"Hsize\"=dword:00000140\n\n" +
+                                 "[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n\"vsize\"=dword:000000f0\n");
+}
+
+// A settings file kept as a link (a dotfile manager's) stays a link: the file it names is
+// replaced, in its own folder, and keeps its permissions.
+TEST(FileBackendLinks, AWriteReplacesTheFileTheLinkNamesAndKeepsTheLink) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "dotfiles");
+  const fs::path target = dir.path() / "dotfiles" / "user.reg";
+  WriteBytes(target, kTwoValues);
+  ::chmod(target.c_str(), 0640);
+  fs::create_directory(dir.path() / "config");
+  const fs::path link = dir.path() / "config" / "user.reg";
+  fs::create_symlink("../dotfiles/user.reg", link);
+  FileBackend backend(link);
+  Registry reg(backend);
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  reg.WriteInteger("Vsize", 1);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "../dotfiles/user.reg");
+  EXPECT_EQ(ReadBytes(target), FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:00000001\n"));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, fs::perms(0640));
+  EXPECT_THAT(Names(dir.path() / "dotfiles"), ElementsAre("user.reg"));
+}
+
+TEST(FileBackendLinks, ALinkToAFileNotThereYetMakesThatFile) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "dotfiles");
+  const fs::path target = dir.path() / "dotfiles" / "user.reg";
+  const fs::path link = dir.path() / "user.reg";
+  fs::create_symlink(target, link);
+  FileBackend backend(link);
+  Registry reg(backend);
+  reg.BeginWrites(kKey);
+  reg.WriteInteger("Vsize", 240);
+  reg.CommitWrites();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(target), FileWith("\"Vsize\"=dword:000000f0\n"));
+}
+
+// A link into a read-only store: read as it is; a write is refused and changes nothing.
+TEST(FileBackendLinks, ALinkIntoAReadOnlyStoreIsReadAndRefusesWrites) {
+  TempDir dir;
+  AsOrdinaryUser(dir.path(), [&] {
+    const fs::path store = dir.path() / "store";
+    ASSERT_EQ(::mkdir(store.c_str(), 0755), 0);
+    const fs::path target = store / "user.reg";
+    WriteBytes(target, kTwoValues);
+    ::chmod(target.c_str(), 0444);
+    ::chmod(store.c_str(), 0555);
+    const fs::path link = dir.path() / "user.reg";
+    fs::create_symlink(target, link);
+    FileBackend backend(link);
+    Registry reg(backend);
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    EXPECT_EQ(reg.ReadInteger("Vsize"), 240);
+    EXPECT_EQ(reg.ReadString("FileName"), "fish.avi");
+    EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+    reg.BeginWrites(kKey);
+    reg.WriteInteger("Vsize", 1);
+    EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), "Failed to set data for 'Vsize'");
+    EXPECT_TRUE(fs::is_symlink(link));
+    ::chmod(store.c_str(), 0755);
+    EXPECT_EQ(ReadBytes(target), kTwoValues);
+    EXPECT_THAT(Names(store), ElementsAre("user.reg"));
+  });
 }
 
 TEST(FileBackendWrite, TheFileKeepsItsPermissions) {
@@ -432,7 +652,7 @@ TEST(FileBackendDisk, AFullDiskFailsTheWriteAndKeepsThePreviousFile) {
   EXPECT_EQ(reg.ReadString("FileName"), std::string(3000, 'f'));
 }
 
-TEST(FileBackendDisk, AReadOnlyDiskIsAKeyThatCannotBeOpenedAndRefusesWrites) {
+TEST(FileBackendDisk, AReadOnlyDiskIsReadAndRefusesWrites) {
   if (!PrivateMounts()) GTEST_SKIP() << kNoMount;
   TempDir dir;
   Tmpfs disk(dir.path(), "size=256k");
@@ -445,11 +665,12 @@ TEST(FileBackendDisk, AReadOnlyDiskIsAKeyThatCannotBeOpenedAndRefusesWrites) {
   const std::string before = ReadBytes(file);
   ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
 
+  // The file is read as it is; every write is refused and leaves it so.
   FileBackend late(file);
-  Status status = Status::Ok;
-  EXPECT_EQ(late.open(kKey, false, status), nullptr);
-  EXPECT_EQ(status, Status::AccessDenied);
   Registry openedAfter(late);
+  ASSERT_TRUE(openedAfter.OpenKey(kKey, false));
+  EXPECT_EQ(openedAfter.ReadInteger("Vsize"), 240);
+  EXPECT_EQ(WriteMessage([&] { openedAfter.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
   EXPECT_FALSE(openedAfter.OpenKey(kKey, true));
   EXPECT_EQ(WriteMessage([&] { openedBefore.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
   EXPECT_EQ(ReadBytes(file), before);
@@ -496,7 +717,10 @@ void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.name; }
 
 class Permissions : public ::testing::TestWithParam<PermissionCase> {};
 
-TEST_P(Permissions, AFileTheUserMayNotWriteIsAKeyThatCannotBeOpened) {
+// A file the user may read is read, whatever its write permission (how a dotfile manager keeps
+// configuration); a write is then refused and leaves it as it was. A file the user may not read is a
+// key that cannot be opened.
+TEST_P(Permissions, AFileIsReadWhenItCanBeReadAndWrittenOnlyWhenItCanBeWritten) {
   const PermissionCase& c = GetParam();
   TempDir dir;
   AsOrdinaryUser(dir.path(), [&] {
@@ -510,13 +734,22 @@ TEST_P(Permissions, AFileTheUserMayNotWriteIsAKeyThatCannotBeOpened) {
     ::chmod(folder.c_str(), static_cast<mode_t>(c.folderMode));
     FileBackend backend(file);
     Status status = Status::Failed;
-    const bool opened = backend.open(kKey, c.create, status) != nullptr;
-    EXPECT_EQ(opened, c.expected == Status::Ok);
+    auto key = backend.open(kKey, c.create, status);
+    EXPECT_EQ(key != nullptr, c.expected == Status::Ok);
     EXPECT_EQ(status, c.expected);
+    if (key != nullptr && c.fileMode >= 0 && !c.create) {
+      const QueryResult r = key->query("Vsize", 4);
+      EXPECT_EQ(r.status, Status::Ok) << "the stored value is read";
+      const bool mayWrite = (c.fileMode & 0200) != 0 && (c.folderMode & 0200) != 0;
+      const std::uint8_t one[4] = {1, 0, 0, 0};
+      EXPECT_EQ(key->set("Vsize", kRegDword, one), mayWrite ? Status::Ok : Status::AccessDenied);
+    }
     ::chmod(folder.c_str(), 0755);
     if (c.fileMode >= 0) {
       ::chmod(file.c_str(), 0644);
-      EXPECT_EQ(ReadBytes(file), kTwoValues);
+      if (c.expected != Status::Ok || c.create || (c.fileMode & 0200) == 0 || (c.folderMode & 0200) == 0) {
+        EXPECT_EQ(ReadBytes(file), kTwoValues);
+      }
     } else if (c.expected != Status::Ok) {
       EXPECT_FALSE(fs::exists(file));
     }
@@ -526,10 +759,11 @@ TEST_P(Permissions, AFileTheUserMayNotWriteIsAKeyThatCannotBeOpened) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Permissions,
     ::testing::Values(PermissionCase{"Writable", 0644, 0755, false, false, Status::Ok},
-                      PermissionCase{"ReadOnlyFile", 0444, 0755, false, false, Status::AccessDenied},
+                      PermissionCase{"ReadOnlyFile", 0444, 0755, false, false, Status::Ok},
                       PermissionCase{"ReadOnlyFileWithCreate", 0444, 0755, false, true, Status::AccessDenied},
                       PermissionCase{"UnreadableFile", 0200, 0755, false, false, Status::AccessDenied},
-                      PermissionCase{"ReadOnlyFolder", 0644, 0555, false, false, Status::AccessDenied},
+                      PermissionCase{"ReadOnlyFolder", 0644, 0555, false, false, Status::Ok},
+                      PermissionCase{"ReadOnlyFileInReadOnlyFolder", 0444, 0555, false, false, Status::Ok},
                       PermissionCase{"ReadOnlyFolderWithoutFile", -1, 0555, false, true, Status::AccessDenied},
                       PermissionCase{"ReadOnlyParentOfMissingFolder", -1, 0555, true, true, Status::AccessDenied},
                       PermissionCase{"MissingFolderMade", -1, 0755, true, true, Status::Ok},
