@@ -16,14 +16,14 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/design/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace brisolet::files {
 namespace {
 
 namespace fs = std::filesystem;
-using design::testing::TempDir;
-using design::testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 struct ShownCase {
   const char* name;
