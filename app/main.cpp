@@ -4,11 +4,15 @@
 // cannot be understood ends with 2, a missing display or window to draw into with 1.
 
 #include <QApplication>
+#include <cstdio>
 #include <exception>
+#include <string>
+#include <utility>
 #include <optional>
 
 #include "designer/AllertForm.h"
 #include "designer/ConfigForm.h"
+#include "design/SavedDesignStore.h"
 #include "platform/framework/Application.h"
 #include "platform/controls/Guard.h"
 #include "platform/framework/DisplayPixels.h"
@@ -25,13 +29,27 @@ int main(int argc, char** argv) {
   const platform::StartLine line = platform::ReadStartLine(argc, argv);
   if (const std::optional<int> status = platform::PrepareForQt(line, BRISOLET_VERSION))
     return *status;
+  for (const std::string& option : line.command.ignored)
+    std::fprintf(stderr, "brisolet: %s means nothing to this saver; ignored\n", option.c_str());
+  // A saved design to show instead of the stored one: read before anything else, so that a file
+  // that cannot be shown ends the program with its reason.
+  platform::TApplication::Seams seams;
+  if (!line.command.designFile.empty()) {
+    try {
+      seams.registry = brisolet::design::StoreShowingSavedDesign(brisolet::registry::MakeDefaultBackend(),
+                                                                 line.command.designFile);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "brisolet: %s\n", error.what());
+      return platform::kExitFailed;
+    }
+  }
   std::optional<platform::ToolkitStartWatch> watch(std::in_place);
   QApplication qt(argc, argv);
   watch.reset();
   // A saver's SIGTERM counts from here, while the forms are made: reading a file may hang.
   if (platform::EndsAtOnceWhenStuck(line.command.action))
     platform::QuitOnTerminationSignals(line.command.action);
-  platform::TApplication app;
+  platform::TApplication app(std::move(seams));
   app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
 #ifdef BRISOLET_FIRST_PAINT_PROBE
   app.OnPresent = brisolet::bench::InstallFirstPaintProbe;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/controls/FrameCount.h"
+
 namespace brisolet {
 
 namespace {
@@ -110,6 +112,7 @@ void ImageCanvas::SnapshotTaken() {
 }
 
 void ImageCanvas::Draw(const Composition& tick) {
+  platform::CountFrame();
   latest_ = tick;
   hasLatest_ = true;
   // Only R goes to the screen. A rectangle wholly off the window changes nothing there.

@@ -37,6 +37,37 @@ bool IsWindowsOption(std::string_view arg) {
          std::isdigit(static_cast<unsigned char>(arg[2])) != 0;
 }
 
+// Takes the saver's own option at args[i] (and its value) into `c`: true when it was one, with `i` on
+// its last word; a usage error in `c` when it lacks its value.
+bool TakeSaverOption(const std::vector<std::string>& args, std::size_t& i, Command& c) {
+  const std::string_view arg = args[i];
+  if (arg == "-fps" || arg == "--fps") {
+    c.showFps = true;
+    return true;
+  }
+  if (arg == "-install" || arg == "--install") {
+    c.ignored.emplace_back(arg);
+    return true;
+  }
+  if (arg == "-design" || arg == "--design" || arg == "-visual" || arg == "--visual") {
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+      c = Usage(std::string(arg) + " needs a value");
+      return true;
+    }
+    if (arg.ends_with("design"))
+      c.designFile = args[++i];
+    else
+      c.ignored.push_back(std::string(arg) + " " + args[++i]);
+    return true;
+  }
+  if (arg.starts_with("-design=") || arg.starts_with("--design=")) {
+    c.designFile = std::string(arg.substr(arg.find('=') + 1));
+    if (c.designFile.empty()) c = Usage(std::string(arg) + " needs a file name");
+    return true;
+  }
+  return false;
+}
+
 Command ParseWindows(const std::vector<std::string>& args) {
   const std::string_view first = args[0];
   const char letter = Lower(first[1]);
@@ -48,6 +79,8 @@ Command ParseWindows(const std::vector<std::string>& args) {
   switch (letter) {
     case 's':
       c.action = CommandAction::Saver;
+      for (std::size_t i = 1; i < args.size() && c.action != CommandAction::UsageError; ++i)
+        TakeSaverOption(args, i, c);  // other words after "/s" (a window, from some hosts) mean nothing
       return c;
     case 'a':
       // The password dialog belongs to the host; a window, if any, is kept for completeness only.
@@ -79,9 +112,14 @@ Command ParseWindows(const std::vector<std::string>& args) {
 Command ParseHost(const std::vector<std::string>& args, const char* xscreensaverWindow) {
   bool root = false;
   std::optional<std::uint32_t> window;
+  Command c;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (IsHelp(arg) || IsVersion(arg)) return Answer(arg);
+    if (TakeSaverOption(args, i, c)) {
+      if (c.action == CommandAction::UsageError) return c;
+      continue;
+    }
     if (arg == "-root" || arg == "--root") {
       root = true;
       continue;
@@ -99,12 +137,14 @@ Command ParseHost(const std::vector<std::string>& args, const char* xscreensaver
     if (!window) return Usage("not a window id: " + std::string(id));
   }
   if (!window && xscreensaverWindow != nullptr) window = ParseWindowId(xscreensaverWindow);
-  Command c;
   if (window) {
     c.action = CommandAction::HostWindow;
     c.window = *window;
   } else if (root) {
     c.action = CommandAction::HostRoot;
+  } else if (!c.designFile.empty() || c.showFps) {
+    // The designer shows and stores the stored design; these options are the saver's.
+    return Usage("--design and --fps are for the saver (/s, -root, -window-id)");
   }
   return c;  // no option at all: configuration without an owner
 }
@@ -152,6 +192,8 @@ std::string UsageText() {
          "  /a ID           password change (the screen-saver host's own; does nothing here)\n"
          "  -root           the screen saver on the root window, for a screen-saver host\n"
          "  -window-id ID   the screen saver inside X window ID (also XSCREENSAVER_WINDOW)\n"
+         "  --design FILE   with the saver: show the design saved in FILE (.bri), store nothing\n"
+         "  --fps           with the saver: show the frames drawn a second in a corner\n"
          "  /?, --help      this text\n"
          "  --version       the program's name and version\n"
          "Options may start with \"-\" instead of \"/\", in either case; ID is decimal or 0x hex.\n"

@@ -48,6 +48,14 @@ struct Command {
   // Config from a bare "/c": the owner is the window active when the dialog opens.
   bool ownerIsActiveWindow = false;
   std::string error;  // UsageError: what did not fit
+  // The saver's own options, for "/s" and the host's modes: --design FILE.bri shows that saved
+  // design instead of the stored one (and stores nothing); --fps shows how many frames a second
+  // the saver draws, in a corner, as the host's other savers do.
+  std::string designFile;
+  bool showFps = false;
+  // Options of the host's other savers that mean nothing here (-install, -visual V): taken, and
+  // each named once on stderr.
+  std::vector<std::string> ignored;
 
   friend bool operator==(const Command&, const Command&) = default;
 };

@@ -13,6 +13,7 @@
 
 #include "platform/framework/Application.h"
 #include "platform/controls/Guard.h"
+#include "platform/framework/FpsMeter.h"
 #include "platform/framework/MonitorCovers.h"
 #include "platform/framework/SaverGrab.h"
 #include "platform/framework/SaverInputWatch.h"
@@ -143,18 +144,26 @@ void TScrControl::Execute(const Command& command) {
       std::fprintf(stderr, "brisolet: %s\n%s", command.error.c_str(), UsageText().c_str());
       return EndMode(kExitUsage);
     case CommandAction::Saver:
-      if (form != nullptr) return PresentSaver(static_cast<TScrForm*>(form));
+      if (form != nullptr) {
+        PresentSaver(static_cast<TScrForm*>(form));
+        return ShowFps(command);
+      }
       break;
     case CommandAction::Preview:
       if (form != nullptr)
         return PresentInWindow(static_cast<TScrForm*>(form), command.window, true);
       break;
     case CommandAction::HostWindow:
-      if (form != nullptr)
-        return PresentInWindow(static_cast<TScrForm*>(form), command.window, false);
+      if (form != nullptr) {
+        PresentInWindow(static_cast<TScrForm*>(form), command.window, false);
+        return ShowFps(command);
+      }
       break;
     case CommandAction::HostRoot:
-      if (form != nullptr) return PresentOnRoot(static_cast<TScrForm*>(form));
+      if (form != nullptr) {
+        PresentOnRoot(static_cast<TScrForm*>(form));
+        return ShowFps(command);
+      }
       break;
     case CommandAction::Config:
       if (form != nullptr) return PresentDialog(static_cast<TScrDialog*>(form), command);
@@ -163,6 +172,10 @@ void TScrControl::Execute(const Command& command) {
       break;  // the host's own dialog; no form of ours takes part
   }
   EndMode();
+}
+
+void TScrControl::ShowFps(const Command& command) {
+  if (command.showFps && presented_ && !ended_) fps_ = std::make_unique<FpsMeter>(presented_);
 }
 
 void TScrControl::EndMode(int status) {

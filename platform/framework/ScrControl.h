@@ -48,6 +48,7 @@ namespace brisolet::platform {
 class TApplication;
 class ForeignWindowWatcher;
 class MonitorCovers;
+class FpsMeter;
 class SaverGrab;
 class SaverInputWatch;
 
@@ -80,6 +81,8 @@ class TScrControl : public QObject {
   void PresentDialog(TScrDialog* dialog, const Command& command);
   void HostDialogPreview();
   void DetachDialogPreview();
+  // With --fps, the frames-a-second figure over the presented saver.
+  void ShowFps(const Command& command);
   void EndMode(int status = kExitDone);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -95,6 +98,7 @@ class TScrControl : public QObject {
   std::unique_ptr<SaverInputWatch> saverInput_;
   std::unique_ptr<MonitorCovers> covers_;
   std::unique_ptr<SaverGrab> grab_;
+  std::unique_ptr<FpsMeter> fps_;
   bool ended_ = false;
 };
 

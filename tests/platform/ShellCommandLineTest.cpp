@@ -90,6 +90,50 @@ TEST_P(ShellCommandLine, GivesModeAndWindow) {
 INSTANTIATE_TEST_SUITE_P(Table, ShellCommandLine, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The saver's own options, in any order among the host's (the host's settings program writes
+// "brisolet --root --design F --fps" and adds "--window-id ID" for its preview).
+struct SaverOptionCase {
+  const char* name;
+  std::vector<std::string> args;
+  A action;
+  std::string designFile;
+  bool showFps;
+  std::vector<std::string> ignored;
+};
+
+const SaverOptionCase kSaverOptionCases[] = {
+    {"HostsPreviewLine", {"--root", "--design", "/x/a.bri", "--fps", "--window-id", "0x12"},
+     A::HostWindow, "/x/a.bri", true, {}},
+    {"DesignWithEquals", {"-root", "--design=/x/b.bri"}, A::HostRoot, "/x/b.bri", false, {}},
+    {"SingleDashes", {"-fps", "-design", "c.bri", "-root"}, A::HostRoot, "c.bri", true, {}},
+    {"OnTheSaver", {"/s", "--design", "d.bri", "--fps"}, A::Saver, "d.bri", true, {}},
+    {"OtherSaversOptions", {"-root", "-install", "-visual", "default"}, A::HostRoot, "", false,
+     {"-install", "-visual default"}},
+    {"DesignWithoutFile", {"-root", "--design"}, A::UsageError, "", false, {}},
+    {"DesignEmptyAfterEquals", {"-root", "--design="}, A::UsageError, "", false, {}},
+    {"VisualWithoutValue", {"-root", "-visual"}, A::UsageError, "", false, {}},
+    {"DesignForTheDesigner", {"--design", "e.bri"}, A::UsageError, "", false, {}},
+    {"FpsForTheDesigner", {"--fps"}, A::UsageError, "", false, {}},
+};
+
+class ShellSaverOptions : public ::testing::TestWithParam<SaverOptionCase> {};
+
+TEST_P(ShellSaverOptions, AreTaken) {
+  const SaverOptionCase& c = GetParam();
+  const Command command = ParseCommandLine(c.args, nullptr);
+  ASSERT_EQ(command.action, c.action) << command.error;
+  if (c.action == A::UsageError) {
+    EXPECT_FALSE(command.error.empty());
+    return;
+  }
+  EXPECT_EQ(command.designFile, c.designFile);
+  EXPECT_EQ(command.showFps, c.showFps);
+  EXPECT_EQ(command.ignored, c.ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellSaverOptions, ::testing::ValuesIn(kSaverOptionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ShellCommandLineUsage, NamesEveryMode) {
   const std::string usage = UsageText();
   for (const char* option :

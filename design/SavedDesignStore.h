@@ -1,0 +1,20 @@
+#pragma once
+// The store as a saver sees it when it is told to show a saved design instead of the stored one
+// (brisolet --root --design FILE.bri): the program's key holds the design read from the file, in
+// memory only, so that nothing of it is stored; every other key (the framework's own options, such
+// as the mouse sensitivity) is the real store's.
+
+#include <memory>
+#include <string>
+
+#include "platform/registry/Registry.h"
+
+namespace brisolet::design {
+
+// Reads the design file `fileName` over the designer's defaults, as the File page loads one.
+// Raises DesignFileError with the File page's messages: "Cannot open file <name>", a file that is
+// no design file ("<name> is not a design file"), a value that does not convert.
+std::unique_ptr<registry::Backend> StoreShowingSavedDesign(std::unique_ptr<registry::Backend> real,
+                                                           const std::string& fileName);
+
+}  // namespace brisolet::design
