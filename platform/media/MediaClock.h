@@ -1,0 +1,39 @@
+#pragma once
+// TMediaClock: the time the player shows its frames by, and its one wake-up. The player's own is
+// the steady clock with a precise QTimer; tests give a player one they move by hand
+// (TMediaPlayer::UseBackend), so that the pacing and the loop are checked to the microsecond
+// without waiting.
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtGlobal>
+#include <functional>
+
+namespace brisolet::platform {
+
+class TMediaClock {
+ public:
+  virtual ~TMediaClock() = default;
+  // Microseconds since some fixed moment.
+  virtual qint64 NowUs() = 0;
+  // Calls `wake` once, from the event loop, at `atUs` or a little later; replaces a wake-up asked
+  // for before.
+  virtual void WakeAt(qint64 atUs, std::function<void()> wake) = 0;
+  virtual void Cancel() = 0;
+};
+
+// The steady clock; a wake-up comes at the nearest millisecond to its time (Qt::PreciseTimer), a
+// little later when the event loop is busy.
+class TSteadyMediaClock : public TMediaClock {
+ public:
+  TSteadyMediaClock();
+  qint64 NowUs() override;
+  void WakeAt(qint64 atUs, std::function<void()> wake) override;
+  void Cancel() override;
+
+ private:
+  QElapsedTimer clock_;
+  QTimer timer_;
+  std::function<void()> wake_;
+};
+
+}  // namespace brisolet::platform

@@ -1,0 +1,197 @@
+#include "FrameConverter.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BRISOLET_STRETCH_AVX2 1
+#endif
+
+namespace brisolet::media {
+
+namespace {
+
+// One row of the stretch: line[x] = in[columns[x]] for x < width, the columns rising.
+//
+// The rows are written once and read only by the X server (or the next paint), and the writing is
+// what the stretch costs: a plain store first reads the cache line it writes. Where the processor
+// has AVX2, eight target pixels at a time are picked from the eight source pixels at their first
+// column (one permute, wherever the eight span no more than eight, as in any widening) and written
+// past the cache. A caller that used it ends with StretchRowsDone() before anyone reads the rows.
+void StretchRowPlain(uint32_t* line, const uint32_t* in, const int* columns, int width) {
+  for (int x = 0; x < width; ++x) line[x] = in[columns[x]];
+}
+
+#ifdef BRISOLET_STRETCH_AVX2
+// `in` must have eight readable pixels from each column it is given (the band's rows are padded).
+__attribute__((target("avx2"))) void StretchRowAvx2(uint32_t* line, const uint32_t* in, const int* columns,
+                                                    int width) {
+  int x = 0;
+  // The streaming stores want 32-byte aligned targets.
+  for (; x < width && (reinterpret_cast<std::uintptr_t>(line + x) & 31) != 0; ++x) line[x] = in[columns[x]];
+  for (; x + 8 <= width; x += 8) {
+    const int base = columns[x];
+    if (columns[x + 7] - base > 7) {
+      for (int i = 0; i < 8; ++i) line[x + i] = in[columns[x + i]];
+      continue;
+    }
+    const __m256i picks = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x)),
+                                           _mm256_set1_epi32(base));
+    const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(line + x), _mm256_permutevar8x32_epi32(source, picks));
+  }
+  for (; x < width; ++x) line[x] = in[columns[x]];
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+#endif
+
+using StretchRowFunction = void (*)(uint32_t*, const uint32_t*, const int*, int);
+
+StretchRowFunction StretchRowFor() {
+#ifdef BRISOLET_STRETCH_AVX2
+  if (HaveAvx2()) return StretchRowAvx2;
+#endif
+  return StretchRowPlain;
+}
+
+// The streaming stores made visible to other readers (the X server's process among them).
+void StretchRowsDone() {
+#ifdef BRISOLET_STRETCH_AVX2
+  _mm_sfence();
+#endif
+}
+
+// libswscale's JPEG names are its plain formats at full range.
+AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& full) {
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P: full = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: full = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: full = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: full = true; return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: full = true; return AV_PIX_FMT_YUV411P;
+    default: return format;
+  }
+}
+
+bool IsYuv(const AVPixFmtDescriptor& desc) {
+  return (desc.flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0 && desc.nb_components >= 3;
+}
+
+}  // namespace
+
+FrameConverter::~FrameConverter() { Release(); }
+
+void FrameConverter::Release() {
+  for (SwsContext*& context : contexts_) {
+    sws_freeContext(context);
+    context = nullptr;
+  }
+  key_ = Key{};
+}
+
+bool FrameConverter::Prepare(const Key& key) {
+  if (key == key_ && contexts_[0]) return true;
+  Release();
+  const auto format = AVPixelFormat(key.format);
+  const int lastRows = key.height % kBandRows;
+  // Each band is a picture of its own, converted at its own size; the stretch is ours.
+  const auto make = [&](int rows) -> SwsContext* {
+    SwsContext* context = sws_getContext(key.width, rows, format, key.width, rows, AV_PIX_FMT_BGRA, SWS_POINT,
+                                         nullptr, nullptr, nullptr);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    // Motion JPEG is full range, most other YUV video is video range. 16.16 fixed point.
+    if (context && desc && IsYuv(*desc))
+      sws_setColorspaceDetails(context, sws_getCoefficients(key.space), key.full ? 1 : 0,
+                               sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    return context;
+  };
+  contexts_[0] = make(std::min(kBandRows, key.height));
+  if (lastRows != 0 && key.height > kBandRows) contexts_[1] = make(lastRows);
+  if (!contexts_[0] || (lastRows != 0 && key.height > kBandRows && !contexts_[1])) {
+    Release();
+    return false;
+  }
+  // Rows of whole 64-byte lines: libswscale's vector code may write up to a line past a row (and
+  // wrongly into rows that do not end on one); the extra row below the band lets the stretch read
+  // eight pixels from any column.
+  bandStride_ = (key.width * 4 + 63) / 64 * 16;
+  band_.assign(std::size_t(bandStride_) * (kBandRows + 1), 0);
+  columns_.resize(std::size_t(key.targetWidth));
+  for (int x = 0; x < key.targetWidth; ++x)
+    columns_[std::size_t(x)] = int((int64_t(2 * x + 1) * key.width) / (int64_t(2) * key.targetWidth));
+  rows_.resize(std::size_t(key.targetHeight));
+  for (int y = 0; y < key.targetHeight; ++y)
+    rows_[std::size_t(y)] = int((int64_t(2 * y + 1) * key.height) / (int64_t(2) * key.targetHeight));
+  key_ = key;
+  return true;
+}
+
+bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
+  if (!target.pixels || target.width <= 0 || target.height <= 0 || frame.width <= 0 || frame.height <= 0)
+    return false;
+  bool full = frame.color_range == AVCOL_RANGE_JPEG;
+  const AVPixelFormat format = WithoutJpegRange(AVPixelFormat(frame.format), full);
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+  if (!desc || (desc->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) != 0) return false;
+  if (!sws_isSupportedInput(format)) return false;
+  // Where the file does not say, pictures of HD sizes are BT.709, smaller ones BT.601.
+  int space = SWS_CS_ITU601;
+  if (frame.colorspace == AVCOL_SPC_BT709 || (frame.colorspace == AVCOL_SPC_UNSPECIFIED && frame.height >= 720))
+    space = SWS_CS_ITU709;
+  else if (frame.colorspace == AVCOL_SPC_BT2020_NCL || frame.colorspace == AVCOL_SPC_BT2020_CL)
+    space = SWS_CS_BT2020;
+  const Key key{int(format), frame.width, frame.height, full, space, target.width, target.height};
+  if (!Prepare(key)) return false;
+
+  const bool sameWidth = target.width == frame.width;
+  const int* columns = columns_.data();
+  const StretchRowFunction stretchRow = StretchRowFor();
+  const int chromaShift = desc->log2_chroma_h;
+  const bool palette = (desc->flags & AV_PIX_FMT_FLAG_PAL) != 0;
+  int have = -1;  // the first frame row in band_
+  for (int y = 0; y < target.height; ++y) {
+    const int row = rows_[std::size_t(y)];
+    if (have < 0 || row < have || row >= have + kBandRows) {
+      have = row - row % kBandRows;
+      const int rowsHere = std::min(kBandRows, frame.height - have);
+      // The frame's planes from row `have` on: a chroma plane's rows each stand for 2^shift rows,
+      // a palette is no plane of rows.
+      const uint8_t* planes[4] = {};
+      int strides[4] = {};
+      for (int p = 0; p < 4 && frame.data[p]; ++p) {
+        strides[p] = frame.linesize[p];
+        const int shift = (p == 1 || p == 2) ? chromaShift : 0;
+        const std::ptrdiff_t offset = (palette && p == 1) ? 0 : std::ptrdiff_t(have >> shift) * strides[p];
+        planes[p] = frame.data[p] + offset;
+      }
+      uint8_t* out[4] = {reinterpret_cast<uint8_t*>(band_.data()), nullptr, nullptr, nullptr};
+      const int outStrides[4] = {bandStride_ * 4, 0, 0, 0};
+      SwsContext* context = rowsHere == kBandRows || !contexts_[1] ? contexts_[0] : contexts_[1];
+      if (sws_scale(context, planes, strides, 0, rowsHere, out, outStrides) != rowsHere) {
+        StretchRowsDone();
+        return false;
+      }
+    }
+    auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.strideBytes);
+    const uint32_t* in = band_.data() + std::size_t(row - have) * std::size_t(bandStride_);
+    if (sameWidth)
+      std::memcpy(line, in, std::size_t(target.width) * 4);
+    else
+      stretchRow(line, in, columns, target.width);
+  }
+  StretchRowsDone();
+  return true;
+}
+
+}  // namespace brisolet::media
