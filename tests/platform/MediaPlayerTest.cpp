@@ -511,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailureCase{"Folder", [](const Videos& v) { return v.dir.path(); }, "is a folder, not a video file"},
         OpenFailureCase{"TextFile", [](const Videos& v) { return v.text; }, "is not a playable video"},
         OpenFailureCase{"UnknownCodec", [](const Videos& v) { return v.unknownCodec; },
-                        "uses a codec that cannot be played here"},
+                        "uses the ZZZZ codec, which this build cannot decode"},
         OpenFailureCase{"AudioOnly", [](const Videos& v) { return v.audio; }, "holds no video"}),
     [](const testing::TestParamInfo<OpenFailureCase>& info) { return std::string(info.param.name); });
 

@@ -64,7 +64,7 @@ TEST_F(MediaUnavailableTest, OpenSaysThePlayerCouldNotBeLoadedAndEveryOpenTriesA
     EXPECT_THROW(player.Play(), TMediaPlayerError);
     EXPECT_NO_THROW(player.Close());
   }
-  EXPECT_FALSE(Mapped("libQt6Multimedia.so"));
+  EXPECT_FALSE(Mapped("libavcodec.so"));
 }
 
 TEST_F(MediaUnavailableTest, AMissingFileIsReportedAsSuch) {

@@ -1,5 +1,6 @@
 # The media player and picture loading. The player's tests make their videos with ffmpeg and play
-# them through GStreamer on the offscreen platform; no display is needed.
+# them through the real back end (FFmpeg's libraries) on the offscreen platform; no display is
+# needed.
 brisolet_test(platform_media_player_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MediaPlayerTest.cpp

@@ -19,6 +19,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 }
 
 namespace brisolet::platform {
@@ -211,5 +212,8 @@ class FfmpegBackend : public TMediaBackend {
 
 extern "C" brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
     const brisolet::platform::TMediaEvents& events) {
+  // A damaged file is the player's to report, in its own words: FFmpeg's notes about it would only
+  // reach the saver's standard error.
+  av_log_set_level(AV_LOG_FATAL);
   return new brisolet::platform::FfmpegBackend(events);
 }
