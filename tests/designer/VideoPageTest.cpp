@@ -171,7 +171,10 @@ TEST_F(VideoPageTest, ChoosingAVideoResetsTheOldOneDuringTheDialogThenPlaysTheNe
   Click("BtnTopLeft");
   ASSERT_TRUE(WaitForRedAt(QPoint(30, 30)));
   files->whileOpen = [&](const platform::TFileDialogRequest& request) {
-    EXPECT_EQ(request.nameFilters, QStringList{QStringLiteral("Avi Video *.avi (*.avi)")});
+    EXPECT_EQ(request.nameFilters,
+              (QStringList{QStringLiteral("Avi Video *.avi (*.avi)"),
+                           QStringLiteral("All videos (*.avi *.mp4 *.m4v *.mkv *.webm *.mov)")}))
+        << "the AVI filter first, then every container the player reads";
     EXPECT_EQ(Panel()->caption(), QStringLiteral("No Video Selected....."));
     EXPECT_TRUE(Panel()->isButtonFaceColor());
     EXPECT_FALSE(form->MediaPlayer1->Enabled());
