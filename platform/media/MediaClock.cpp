@@ -18,9 +18,9 @@ qint64 TSteadyMediaClock::NowUs() { return clock_.nsecsElapsed() / 1000; }
 
 void TSteadyMediaClock::WakeAt(qint64 atUs, std::function<void()> wake) {
   wake_ = std::move(wake);
-  // Whole milliseconds, the nearest: the player takes what is due within half a millisecond.
+  // Whole milliseconds, rounded up: a wake-up never comes before its time.
   const qint64 waitUs = atUs - NowUs();
-  timer_.start(waitUs <= 0 ? 0 : int((waitUs + 500) / 1000));
+  timer_.start(waitUs <= 0 ? 0 : int((waitUs + 999) / 1000));
 }
 
 void TSteadyMediaClock::Cancel() {

@@ -21,8 +21,8 @@ class TMediaClock {
   virtual void Cancel() = 0;
 };
 
-// The steady clock; a wake-up comes at the nearest millisecond to its time (Qt::PreciseTimer), a
-// little later when the event loop is busy.
+// The steady clock; a wake-up comes within a millisecond after its time (Qt::PreciseTimer), later
+// when the event loop is busy.
 class TSteadyMediaClock : public TMediaClock {
  public:
   TSteadyMediaClock();

@@ -13,9 +13,6 @@ namespace brisolet::platform {
 
 namespace {
 
-// A frame due within this is shown now: the clock's wake-ups come at whole milliseconds.
-constexpr qint64 kSlackUs = 500;
-
 // The back end's texts may end in "."; ours get theirs from the error box.
 QString WithoutFinalStop(QString text) {
   text = text.trimmed();
@@ -155,7 +152,7 @@ void TMediaPlayer::Pump() {
   for (;;) {
     const qint64 now = Clock().NowUs();
     if (lastStands_) {
-      if (lastEndUs_ - now > kSlackUs) {
+      if (lastEndUs_ > now) {
         Clock().WakeAt(lastEndUs_, [this] { Pump(); });
         return;
       }
@@ -166,7 +163,7 @@ void TMediaPlayer::Pump() {
     // The back end tells when the next one is there.
     if (!next) return;
     const qint64 at = originUs_ + next->StartTime();
-    if (at - now > kSlackUs) {
+    if (at > now) {
       Clock().WakeAt(at, [this] { Pump(); });
       return;
     }
@@ -186,7 +183,7 @@ void TMediaPlayer::Pump() {
     // Behind time (the GUI thread was held up): a frame whose successor is due already is not shown.
     if (!first && !last) {
       const TVideoFrame* after = backend_->Front();
-      if (after && originUs_ + after->StartTime() - now <= kSlackUs) continue;
+      if (after && originUs_ + after->StartTime() <= now) continue;
     }
     Show(std::move(frame), first);
   }

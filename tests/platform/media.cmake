@@ -39,3 +39,9 @@ brisolet_test(platform_media_unavailable_test GUI
 brisolet_test(platform_picture_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictureTest.cpp
   LIBS brisolet_platform Qt6::Test)
+# The player's pacing and loop on a clock moved by hand, with a back end that decodes nothing.
+brisolet_test(platform_media_pacing_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MediaPacingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
+  LIBS brisolet_platform brisolet_fake_media Qt6::Test)
