@@ -45,3 +45,9 @@ brisolet_test(platform_media_pacing_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/MediaPacingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
   LIBS brisolet_platform brisolet_fake_media Qt6::Test)
+# Damaged AVIs of each codec through the real back end: a clear error or a playback that ends.
+brisolet_test(platform_media_damaged_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MediaDamagedTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
+  LIBS brisolet_platform Qt6::Test)

@@ -136,9 +136,23 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
     return fail(Error::NotAVideo, ErrorText(status));
   }
 
+  // A file whose container was only guessed from scattered bytes inside it (a damaged header, with
+  // pictures that look like a bare Motion JPEG stream) is no video file.
+  if (format_->probe_score <= AVPROBE_SCORE_MAX / 4)
+    return fail(Error::NotAVideo, "its header is that of no video container");
+
+  // A frame size that the header claims beyond the largest is refused before anything decodes it.
+  const int best = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (best >= 0) {
+    const AVCodecParameters& claimed = *format_->streams[best]->codecpar;
+    if (claimed.width > kMaxSide || claimed.height > kMaxSide) {
+      result.width = claimed.width;
+      result.height = claimed.height;
+      return fail(Error::TooLarge);
+    }
+  }
   // Only the video stream's packets are read, and the probe decodes frames of no more than the
   // largest size.
-  const int best = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   std::vector<AVDictionary*> streamOptions(format_->nb_streams, nullptr);
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     AVStream* stream = format_->streams[i];
