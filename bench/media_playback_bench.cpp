@@ -1,15 +1,16 @@
 // CPU seconds per second of playback: TMediaPlayer playing a 640 x 480, 25 fps AVI into an 800 x 600
-// display rectangle (decoding, conversion of each frame to an image, one stretched paint), against
-// ffmpeg doing the decoding, the RGB conversion and the scaling to 800 x 600 alone with one thread,
-// measured in the same run. Counters: player_cpu_per_s, ffmpeg_cpu_per_s, ratio (player / ffmpeg),
-// painted_fps, and open_ms (how long Open held the GUI thread; the first one in the process also
-// loads GStreamer).
+// display rectangle (decoding, conversion of each frame, one stretched paint), against ffmpeg's bare
+// decode of the same file on one thread (-threads 1 -f null), measured in the same run. Counters:
+// player_cpu_per_s, ffmpeg_cpu_per_s, ratio (player / ffmpeg), painted_fps, open_ms (how long the
+// first Open of the run held the GUI thread; the first one in the process also loads the module and
+// FFmpeg's libraries), reopen_ms (Open of the same file again) and peak_rss_mb.
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, so the figure leaves out
 // what an X server spends putting the pixels on a screen.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -41,6 +42,14 @@ double ChildrenCpuSeconds() {
   getrusage(RUSAGE_CHILDREN, &usage);
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double PeakRssMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
 }
 
 bool RunFfmpeg(const QStringList& arguments) {
@@ -99,10 +108,12 @@ void PlayerVersusFfmpeg(benchmark::State& state, const char* codec) {
     const double painted = player.View() ? double(player.View()->ConvertedFrames()) : 0.0;
 
     const double child0 = ChildrenCpuSeconds();
+    opening.restart();
+    player.Open();
+    const double reopenMs = double(opening.nsecsElapsed()) / 1e6;
+    player.Close();
     const bool ok = RunFfmpeg({QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"), video,
-                               QStringLiteral("-vf"), QStringLiteral("scale=800:600"), QStringLiteral("-pix_fmt"),
-                               QStringLiteral("bgra"), QStringLiteral("-f"), QStringLiteral("null"),
-                               QStringLiteral("-")});
+                               QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
     const double ffmpegCpu = ChildrenCpuSeconds() - child0;
     if (!ok || !ended) {
       state.SkipWithError("playback or the ffmpeg reference failed");
@@ -114,6 +125,8 @@ void PlayerVersusFfmpeg(benchmark::State& state, const char* codec) {
     state.counters["ratio"] = (playerCpu / seconds) / (ffmpegCpu / kSeconds);
     state.counters["painted_fps"] = painted / seconds;
     state.counters["open_ms"] = openMs;
+    state.counters["reopen_ms"] = reopenMs;
+    state.counters["peak_rss_mb"] = PeakRssMb();
   }
 }
 
