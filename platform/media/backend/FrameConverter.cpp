@@ -72,6 +72,104 @@ void StretchRowsDone() {
 #endif
 }
 
+// 8-bit planar YUV to 0xffRRGGBB, one row of the frame, in 16.16 fixed point. libswscale has a fast
+// way only for 4:2:0 (and at the frame's own size); its general way took 1.0 ms for a 640 x 480
+// 4:4:4 Motion JPEG frame (what ffmpeg makes of RGB pictures), where this loop, which the compiler
+// turns into vector code, takes a quarter of that.
+YuvCoefficients CoefficientsFor(int space, bool full) {
+  double kr = 0.299, kb = 0.114;
+  if (space == SWS_CS_ITU709) kr = 0.2126, kb = 0.0722;
+  if (space == SWS_CS_BT2020) kr = 0.2627, kb = 0.0593;
+  const double kg = 1.0 - kr - kb;
+  const double yScale = full ? 1.0 : 255.0 / 219.0;
+  const double cScale = full ? 1.0 : 255.0 / 224.0;
+  const auto fixed = [](double v) { return int(v * 65536.0 + 0.5); };
+  YuvCoefficients k;
+  k.yOffset = full ? 0 : 16;
+  k.yScale = fixed(yScale);
+  k.rv = fixed(2.0 * (1.0 - kr) * cScale);
+  k.bu = fixed(2.0 * (1.0 - kb) * cScale);
+  k.gu = fixed(2.0 * (1.0 - kb) * kb / kg * cScale);
+  k.gv = fixed(2.0 * (1.0 - kr) * kr / kg * cScale);
+  return k;
+}
+
+inline void YuvRowBody(uint32_t* out, const uint8_t* y, const uint8_t* u, const uint8_t* v, int width,
+                       const YuvCoefficients& k) {
+  for (int x = 0; x < width; ++x) {
+    const int luma = (int(y[x]) - k.yOffset) * k.yScale + (1 << 15);
+    const int cb = int(u[x]) - 128;
+    const int cr = int(v[x]) - 128;
+    const int r = std::clamp((luma + k.rv * cr) >> 16, 0, 255);
+    const int g = std::clamp((luma - k.gu * cb - k.gv * cr) >> 16, 0, 255);
+    const int b = std::clamp((luma + k.bu * cb) >> 16, 0, 255);
+    out[x] = 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+  }
+}
+
+__attribute__((optimize("tree-vectorize"))) void YuvRowPlain(uint32_t* out, const uint8_t* y, const uint8_t* u,
+                                                            const uint8_t* v, int width, const YuvCoefficients& k) {
+  YuvRowBody(out, y, u, v, width, k);
+}
+
+#ifdef BRISOLET_STRETCH_AVX2
+__attribute__((target("avx2"), optimize("tree-vectorize"))) void YuvRowAvx2(uint32_t* out, const uint8_t* y,
+                                                                           const uint8_t* u, const uint8_t* v,
+                                                                           int width, const YuvCoefficients& k) {
+  YuvRowBody(out, y, u, v, width, k);
+}
+#endif
+
+using YuvRowFunction = void (*)(uint32_t*, const uint8_t*, const uint8_t*, const uint8_t*, int,
+                                const YuvCoefficients&);
+
+YuvRowFunction YuvRowFor() {
+#ifdef BRISOLET_STRETCH_AVX2
+  if (HaveAvx2()) return YuvRowAvx2;
+#endif
+  return YuvRowPlain;
+}
+
+// A chroma row of half the width, each sample doubled.
+inline void WidenBody(uint8_t* __restrict out, const uint8_t* __restrict in, int width) {
+  const int pairs = width / 2;
+  for (int i = 0; i < pairs; ++i) {
+    out[2 * i] = in[i];
+    out[2 * i + 1] = in[i];
+  }
+  if (width % 2 != 0) out[width - 1] = in[pairs];
+}
+
+__attribute__((optimize("tree-vectorize"))) void WidenPlain(uint8_t* out, const uint8_t* in, int width) {
+  WidenBody(out, in, width);
+}
+
+#ifdef BRISOLET_STRETCH_AVX2
+__attribute__((target("avx2"), optimize("tree-vectorize"))) void WidenAvx2(uint8_t* out, const uint8_t* in,
+                                                                          int width) {
+  WidenBody(out, in, width);
+}
+#endif
+
+void Widen(uint8_t* out, const uint8_t* in, int width) {
+#ifdef BRISOLET_STRETCH_AVX2
+  if (HaveAvx2()) return WidenAvx2(out, in, width);
+#endif
+  WidenPlain(out, in, width);
+}
+
+// 8-bit planar YUV with chroma of the full or half width and height, but for 4:2:0, which
+// libswscale's own vector code does faster (0.28 ms against 0.47 for 640 x 480 at 800 x 600; for
+// 4:2:2 this takes 0.62 ms against its 0.90, for 4:4:4 0.40 against 1.19).
+bool IsPlainPlanarYuv(const AVPixFmtDescriptor& desc) {
+  if (desc.log2_chroma_w == 1 && desc.log2_chroma_h == 1) return false;
+  return (desc.flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BE)) == 0 &&
+         (desc.flags & AV_PIX_FMT_FLAG_PLANAR) != 0 && desc.nb_components >= 3 && desc.comp[0].depth == 8 &&
+         desc.comp[1].depth == 8 && desc.comp[2].depth == 8 && desc.comp[0].plane == 0 && desc.comp[1].plane == 1 &&
+         desc.comp[2].plane == 2 && desc.comp[0].step == 1 && desc.comp[1].step == 1 && desc.comp[2].step == 1 &&
+         desc.log2_chroma_w <= 1 && desc.log2_chroma_h <= 1;
+}
+
 // libswscale's JPEG names are its plain formats at full range.
 AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& full) {
   switch (format) {
@@ -98,6 +196,7 @@ void FrameConverter::Release() {
     context = nullptr;
   }
   key_ = Key{};
+  rowStride_ = 0;
 }
 
 bool FrameConverter::Prepare(const Key& key) {
@@ -152,6 +251,7 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
   else if (frame.colorspace == AVCOL_SPC_BT2020_NCL || frame.colorspace == AVCOL_SPC_BT2020_CL)
     space = SWS_CS_BT2020;
   const Key key{int(format), frame.width, frame.height, full, space, target.width, target.height};
+  if (IsPlainPlanarYuv(*desc)) return ConvertPlanarYuv(frame, *desc, key, target);
   if (!Prepare(key)) return false;
 
   const bool sameWidth = target.width == frame.width;
@@ -189,6 +289,58 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
       std::memcpy(line, in, std::size_t(target.width) * 4);
     else
       stretchRow(line, in, columns, target.width);
+  }
+  StretchRowsDone();
+  return true;
+}
+
+bool FrameConverter::ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescriptor& desc, const Key& key,
+                                      const Canvas& target) {
+  if (!(key == key_) || contexts_[0] || rowStride_ == 0) {
+    Release();
+    key_ = key;
+    // One row of the frame in RGB, padded so that the stretch may read eight pixels from any column,
+    // and the chroma rows widened to the frame's width.
+    rowStride_ = (key.width + 8 + 15) / 16 * 16;
+    band_.assign(std::size_t(rowStride_), 0);
+    chroma_.assign(std::size_t(rowStride_) * 2, 0);
+    columns_.resize(std::size_t(key.targetWidth));
+    for (int x = 0; x < key.targetWidth; ++x)
+      columns_[std::size_t(x)] = int((int64_t(2 * x + 1) * key.width) / (int64_t(2) * key.targetWidth));
+    rows_.resize(std::size_t(key.targetHeight));
+    for (int y = 0; y < key.targetHeight; ++y)
+      rows_[std::size_t(y)] = int((int64_t(2 * y + 1) * key.height) / (int64_t(2) * key.targetHeight));
+    coefficients_ = CoefficientsFor(key.space, key.full);
+  }
+  const bool sameWidth = target.width == frame.width;
+  const StretchRowFunction stretchRow = StretchRowFor();
+  const YuvRowFunction yuvRow = YuvRowFor();
+  const int* columns = columns_.data();
+  const bool halfWidth = desc.log2_chroma_w == 1;
+  uint8_t* wideU = chroma_.data();
+  uint8_t* wideV = chroma_.data() + rowStride_;
+  int have = -1;  // the frame row in band_
+  for (int y = 0; y < target.height; ++y) {
+    const int row = rows_[std::size_t(y)];
+    if (row != have) {
+      const int chromaRow = row >> desc.log2_chroma_h;
+      const uint8_t* luma = frame.data[0] + std::ptrdiff_t(row) * frame.linesize[0];
+      const uint8_t* u = frame.data[1] + std::ptrdiff_t(chromaRow) * frame.linesize[1];
+      const uint8_t* v = frame.data[2] + std::ptrdiff_t(chromaRow) * frame.linesize[2];
+      if (halfWidth) {
+        Widen(wideU, u, frame.width);
+        Widen(wideV, v, frame.width);
+        u = wideU;
+        v = wideV;
+      }
+      yuvRow(band_.data(), luma, u, v, frame.width, coefficients_);
+      have = row;
+    }
+    auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.strideBytes);
+    if (sameWidth)
+      std::memcpy(line, band_.data(), std::size_t(target.width) * 4);
+    else
+      stretchRow(line, band_.data(), columns, target.width);
   }
   StretchRowsDone();
   return true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 struct AVFrame;
+struct AVPixFmtDescriptor;
 struct SwsContext;
 
 namespace brisolet::media {
@@ -26,6 +27,13 @@ struct Canvas {
   int width = 0;
   int height = 0;
   std::ptrdiff_t strideBytes = 0;
+};
+
+// Y'CbCr to RGB in 16.16 fixed point: r = (y - yOffset) * yScale + rv * cr, and so on.
+struct YuvCoefficients {
+  int yOffset = 0;
+  int yScale = 0;
+  int rv = 0, gu = 0, gv = 0, bu = 0;
 };
 
 class FrameConverter {
@@ -52,6 +60,8 @@ class FrameConverter {
   };
   bool Prepare(const Key& key);
   void Release();
+  // 8-bit planar YUV by the converter's own rows, one frame row at a time.
+  bool ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescriptor& desc, const Key& key, const Canvas& target);
 
   Key key_;
   // For a whole band and for the frame's last, shorter one.
@@ -60,6 +70,11 @@ class FrameConverter {
   int bandStride_ = 0;  // in pixels
   std::vector<int> columns_;
   std::vector<int> rows_;
+  // For the own rows: a row's length in band_ (0: band_ is libswscale's), the widened chroma rows,
+  // and the coefficients.
+  int rowStride_ = 0;
+  std::vector<uint8_t> chroma_;
+  YuvCoefficients coefficients_;
 };
 
 }  // namespace brisolet::media
