@@ -19,6 +19,9 @@ class TMediaClock {
   // for before.
   virtual void WakeAt(qint64 atUs, std::function<void()> wake) = 0;
   virtual void Cancel() = 0;
+  // How much before its time a frame may be shown, where the wake-ups are coarser than the frames'
+  // times: half the wake-ups' step. The end of a playback never comes before its time.
+  virtual qint64 FrameLeadUs() const { return 0; }
 };
 
 // The steady clock; a wake-up comes within a millisecond after its time (Qt::PreciseTimer), later
@@ -29,6 +32,7 @@ class TSteadyMediaClock : public TMediaClock {
   qint64 NowUs() override;
   void WakeAt(qint64 atUs, std::function<void()> wake) override;
   void Cancel() override;
+  qint64 FrameLeadUs() const override { return 500; }
 
  private:
   QElapsedTimer clock_;

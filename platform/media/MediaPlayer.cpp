@@ -162,9 +162,11 @@ void TMediaPlayer::Pump() {
     const TVideoFrame* next = backend_->Front();
     // The back end tells when the next one is there.
     if (!next) return;
+    // A frame is shown at its time to within half a wake-up step, on either side.
+    const qint64 lead = Clock().FrameLeadUs();
     const qint64 at = originUs_ + next->StartTime();
-    if (at > now) {
-      Clock().WakeAt(at, [this] { Pump(); });
+    if (at - lead > now) {
+      Clock().WakeAt(at - lead, [this] { Pump(); });
       return;
     }
     std::unique_ptr<TVideoFrame> frame = backend_->Take();
@@ -183,7 +185,7 @@ void TMediaPlayer::Pump() {
     // Behind time (the GUI thread was held up): a frame whose successor is due already is not shown.
     if (!first && !last) {
       const TVideoFrame* after = backend_->Front();
-      if (after && originUs_ + after->StartTime() <= now) continue;
+      if (after && originUs_ + after->StartTime() - lead <= now) continue;
     }
     Show(std::move(frame), first);
   }
