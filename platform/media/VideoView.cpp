@@ -80,10 +80,11 @@ bool VideoView::PutStraightOn() {
     direct_->Reserve(size());
   }
   QImage& canvas = direct_->Canvas(size());
-  // A widened or narrowed frame is converted a few rows at a time straight into the canvas; the
-  // frame stays pending, and is turned into the view's own picture only if Qt paints the view (a
-  // move, an exposure). A first frame to keep takes the long way, as its picture is kept.
-  if (pending_ && !pendingIsFirst_ && pending_->Size() != size() && pending_->StretchInto(canvas))
+  // A frame is converted a few rows at a time straight into the canvas, widened or narrowed or at its
+  // own size; the frame stays pending, and is turned into the view's own picture only if Qt paints
+  // the view (a move, an exposure). A first frame to keep takes the long way, as its picture is kept.
+  if (pending_ && !pendingIsFirst_ &&
+      (pending_->Size() != size() ? pending_->StretchInto(canvas) : pending_->ConvertInto(canvas)))
     return PutCanvasOrDrop();
   // Converted now: the picture goes out at once instead of at the next paint.
   if (pending_) ConvertPending();

@@ -16,8 +16,8 @@
 //
 // Where the owner asks for it (SetDirectToScreen) and the view is on an X screen, each new picture
 // goes straight onto the window (DirectPut), stretched into shared memory, past Qt's paint round;
-// a widened or narrowed frame is converted a few rows at a time right into it
-// (TVideoFrame::StretchInto), and stays pending until a paint of the view needs its picture.
+// the frame is converted a few rows at a time right into it (TVideoFrame::StretchInto, or
+// ConvertInto at its own size), and stays pending until a paint of the view needs its picture.
 // The view's own paints -- the system's repaints, a move, a grab -- still go through Qt and show
 // the same picture. Only for a view that no other widget of its window overlaps.
 
