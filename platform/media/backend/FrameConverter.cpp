@@ -190,11 +190,25 @@ bool IsYuv(const AVPixFmtDescriptor& desc) {
 
 FrameConverter::~FrameConverter() { Release(); }
 
+SwsContext* FrameConverter::MakeContext(const Key& key, int rows) {
+  const auto format = AVPixelFormat(key.format);
+  SwsContext* context = sws_getContext(key.width, rows, format, key.width, rows, AV_PIX_FMT_BGRA, SWS_POINT,
+                                       nullptr, nullptr, nullptr);
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+  // Motion JPEG is full range, most other YUV video is video range. 16.16 fixed point.
+  if (context && desc && IsYuv(*desc))
+    sws_setColorspaceDetails(context, sws_getCoefficients(key.space), key.full ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+  return context;
+}
+
 void FrameConverter::Release() {
   for (SwsContext*& context : contexts_) {
     sws_freeContext(context);
     context = nullptr;
   }
+  sws_freeContext(whole_);
+  whole_ = nullptr;
   key_ = Key{};
   rowStride_ = 0;
 }
@@ -202,19 +216,9 @@ void FrameConverter::Release() {
 bool FrameConverter::Prepare(const Key& key) {
   if (key == key_ && contexts_[0]) return true;
   Release();
-  const auto format = AVPixelFormat(key.format);
   const int lastRows = key.height % kBandRows;
   // Each band is a picture of its own, converted at its own size; the stretch is ours.
-  const auto make = [&](int rows) -> SwsContext* {
-    SwsContext* context = sws_getContext(key.width, rows, format, key.width, rows, AV_PIX_FMT_BGRA, SWS_POINT,
-                                         nullptr, nullptr, nullptr);
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
-    // Motion JPEG is full range, most other YUV video is video range. 16.16 fixed point.
-    if (context && desc && IsYuv(*desc))
-      sws_setColorspaceDetails(context, sws_getCoefficients(key.space), key.full ? 1 : 0,
-                               sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    return context;
-  };
+  const auto make = [&](int rows) { return MakeContext(key, rows); };
   contexts_[0] = make(std::min(kBandRows, key.height));
   if (lastRows != 0 && key.height > kBandRows) contexts_[1] = make(lastRows);
   if (!contexts_[0] || (lastRows != 0 && key.height > kBandRows && !contexts_[1])) {
@@ -253,6 +257,17 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
   const Key key{int(format), frame.width, frame.height, full, space, target.width, target.height};
   if (IsPlainPlanarYuv(*desc)) return ConvertPlanarYuv(frame, *desc, key, target);
   if (!Prepare(key)) return false;
+  // At the frame's own size into rows of whole 64-byte lines (the screen's canvas of a full HD
+  // frame): libswscale writes the whole frame straight in, with no band to copy from.
+  if (target.width == frame.width && target.height == frame.height && target.strideBytes % 64 == 0 &&
+      reinterpret_cast<std::uintptr_t>(target.pixels) % 64 == 0) {
+    if (!whole_) whole_ = MakeContext(key, frame.height);
+    if (whole_) {
+      uint8_t* out[4] = {reinterpret_cast<uint8_t*>(target.pixels), nullptr, nullptr, nullptr};
+      const int outStrides[4] = {int(target.strideBytes), 0, 0, 0};
+      return sws_scale(whole_, frame.data, frame.linesize, 0, frame.height, out, outStrides) == frame.height;
+    }
+  }
 
   const bool sameWidth = target.width == frame.width;
   const int* columns = columns_.data();

@@ -59,6 +59,7 @@ class FrameConverter {
     bool operator==(const Key&) const = default;
   };
   bool Prepare(const Key& key);
+  static SwsContext* MakeContext(const Key& key, int rows);
   void Release();
   // 8-bit planar YUV by the converter's own rows, one frame row at a time.
   bool ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescriptor& desc, const Key& key, const Canvas& target);
@@ -66,6 +67,8 @@ class FrameConverter {
   Key key_;
   // For a whole band and for the frame's last, shorter one.
   SwsContext* contexts_[2] = {nullptr, nullptr};
+  // For the whole frame at once, where the canvas's rows allow it.
+  SwsContext* whole_ = nullptr;
   std::vector<uint32_t> band_;
   int bandStride_ = 0;  // in pixels
   std::vector<int> columns_;
