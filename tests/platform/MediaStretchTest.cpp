@@ -116,6 +116,37 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
   EXPECT_FALSE(frame->StretchInto(same)) << "a target of the frame's own size is the conversion's";
 }
 
+// At the frame's own size libswscale writes a canvas of whole 64-byte rows (the screen's) in one
+// go, and one of other rows band by band: the same pixels either way.
+TEST(MediaConvertTest, AWholeFrameWrittenStraightInMatchesOneWrittenByBands) {
+  QTemporaryDir dir;
+  const QString file = QDir(dir.path()).filePath(QStringLiteral("pattern.avi"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=128x50:rate=5:duration=1"),
+                QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"),
+                file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+  const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
+  ASSERT_NE(frame, nullptr);
+  const QSize size = frame->Size();
+  // Rows of 512 bytes from a 64-byte boundary, and rows of 516 bytes.
+  std::vector<uchar> whole(std::size_t(512) * std::size_t(size.height()) + 64);
+  uchar* aligned = whole.data() + (64 - reinterpret_cast<quintptr>(whole.data()) % 64) % 64;
+  QImage straight(aligned, size.width(), size.height(), 512, QImage::Format_RGB32);
+  std::vector<uchar> banded(std::size_t(516) * std::size_t(size.height()));
+  QImage byBands(banded.data(), size.width(), size.height(), 516, QImage::Format_RGB32);
+  straight.fill(0xff123456u);
+  byBands.fill(0xff654321u);
+  ASSERT_TRUE(frame->ConvertInto(straight));
+  ASSERT_TRUE(frame->ConvertInto(byBands));
+  int wrong = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) wrong += (straight.pixel(x, y) | 0xff000000u) != (byBands.pixel(x, y) | 0xff000000u);
+  EXPECT_EQ(wrong, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, MediaStretchTest,
     testing::Values(StretchCase{"Chroma420", "yuvj420p", QSize(64, 48)},
