@@ -52,6 +52,9 @@ QStringList FrameInput(const QString& dir, const QString& name, QSize size, int 
 QStringList CodecArguments(const QString& codec) {
   QStringList arguments{QStringLiteral("-c:v"), codec};
   if (codec == QStringLiteral("rawvideo")) arguments << QStringLiteral("-pix_fmt") << QStringLiteral("bgr24");
+  if (codec == QStringLiteral("libx264"))
+    arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-crf") << QStringLiteral("10");
+  if (codec == QStringLiteral("libvpx")) arguments << QStringLiteral("-b:v") << QStringLiteral("2M");
   if (codec == QStringLiteral("mjpeg"))
     arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuvj420p") << QStringLiteral("-q:v")
               << QStringLiteral("2");

@@ -12,8 +12,9 @@ namespace brisolet::test {
 // The frame colours every test video cycles through, in order.
 const std::vector<QColor>& FrameColours();
 
-// Writes `name` into `dir`: an AVI of `codec` ("rawvideo", "msvideo1" or "mjpeg"), one frame per
-// colour at `fps` frames a second. Returns the full path, or an empty string after reporting a test
+// Writes `name` into `dir`: a video of `codec` ("rawvideo", "msvideo1", "mjpeg", "libx264" or
+// "libvpx") in the container that the name's extension tells ffmpeg (.avi, .mp4, .mkv, .webm, .mov),
+// one frame per colour at `fps` frames a second. Returns the full path, or an empty string after reporting a test
 // failure (ffmpeg missing or failing).
 QString MakeVideo(const QString& dir, const QString& name, const QString& codec, QSize size, int fps,
                   const std::vector<QColor>& colours = FrameColours());

@@ -36,6 +36,8 @@ constexpr QSize kVideoSize(160, 120);
 struct Videos {
   QTemporaryDir dir;
   QString raw, msvideo1, mjpeg, unknownCodec, text, audio;
+  // The other containers the player reads.
+  QString h264Mp4, mjpegMkv, vp8WebM, h264Mov;
 };
 
 class MediaPlayerTest : public testing::Test {
@@ -47,6 +49,10 @@ class MediaPlayerTest : public testing::Test {
     videos_->raw = test::MakeVideo(dir, QStringLiteral("raw.avi"), QStringLiteral("rawvideo"), kVideoSize, 5);
     videos_->msvideo1 = test::MakeVideo(dir, QStringLiteral("msv.avi"), QStringLiteral("msvideo1"), kVideoSize, 5);
     videos_->mjpeg = test::MakeVideo(dir, QStringLiteral("mjpeg.avi"), QStringLiteral("mjpeg"), kVideoSize, 5);
+    videos_->h264Mp4 = test::MakeVideo(dir, QStringLiteral("h264.mp4"), QStringLiteral("libx264"), kVideoSize, 5);
+    videos_->mjpegMkv = test::MakeVideo(dir, QStringLiteral("mjpeg.mkv"), QStringLiteral("mjpeg"), kVideoSize, 5);
+    videos_->vp8WebM = test::MakeVideo(dir, QStringLiteral("vp8.webm"), QStringLiteral("libvpx"), kVideoSize, 5);
+    videos_->h264Mov = test::MakeVideo(dir, QStringLiteral("h264.mov"), QStringLiteral("libx264"), kVideoSize, 5);
     videos_->unknownCodec = test::MakeUnknownCodecVideo(videos_->msvideo1, QDir(dir).filePath(QStringLiteral("zzzz.avi")));
     videos_->audio = test::MakeAudioOnly(dir, QStringLiteral("tone.wav"));
     videos_->text = QDir(dir).filePath(QStringLiteral("notes.avi"));
@@ -295,7 +301,11 @@ TEST_P(MediaCodecTest, ThePicturePaintedIntoAnImageAtAnOffsetMatchesTheGrab) {
 INSTANTIATE_TEST_SUITE_P(Codecs, MediaCodecTest,
                          testing::Values(CodecCase{"Uncompressed", &Videos::raw},
                                          CodecCase{"MsVideo1", &Videos::msvideo1},
-                                         CodecCase{"MotionJpeg", &Videos::mjpeg}),
+                                         CodecCase{"MotionJpeg", &Videos::mjpeg},
+                                         CodecCase{"H264InMp4", &Videos::h264Mp4},
+                                         CodecCase{"MotionJpegInMatroska", &Videos::mjpegMkv},
+                                         CodecCase{"Vp8InWebM", &Videos::vp8WebM},
+                                         CodecCase{"H264InQuickTime", &Videos::h264Mov}),
                          [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
 
 struct RectCase {
