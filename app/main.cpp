@@ -1,14 +1,18 @@
-// The entry point: the application title, the four forms in their order, the event loop. The
-// framework reads the command line and presents the form of the mode; every end is exit code 0.
+// The entry point: the answers that need no display, the application title, the four forms in
+// their order, the event loop. The framework reads the command line and presents the form of the
+// mode. The exit status is 0 for every end of a mode, after an error box too; a command line that
+// cannot be understood ends with 2, a missing display or window to draw into with 1.
 
 #include <QApplication>
 #include <exception>
+#include <optional>
 
 #include "designer/AllertForm.h"
 #include "designer/ConfigForm.h"
 #include "platform/framework/Application.h"
 #include "platform/controls/Guard.h"
 #include "platform/framework/DisplayPixels.h"
+#include "platform/framework/TerminationSignals.h"
 #include "saver/PreviewForm.h"
 #include "saver/SaverForm.h"
 
@@ -17,23 +21,32 @@
 #endif
 
 int main(int argc, char** argv) {
-  brisolet::platform::PrepareForQt(argc, argv);
+  namespace platform = brisolet::platform;
+  const platform::StartLine line = platform::ReadStartLine(argc, argv);
+  if (const std::optional<int> status = platform::PrepareForQt(line, BRISOLET_VERSION))
+    return *status;
+  std::optional<platform::ToolkitStartWatch> watch(std::in_place);
   QApplication qt(argc, argv);
-  brisolet::platform::TApplication app;
+  watch.reset();
+  // A saver's SIGTERM counts from here, while the forms are made: reading a file may hang.
+  if (platform::EndsAtOnceWhenStuck(line.command.action))
+    platform::QuitOnTerminationSignals(line.command.action);
+  platform::TApplication app;
   app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
 #ifdef BRISOLET_FIRST_PAINT_PROBE
   app.OnPresent = brisolet::bench::InstallFirstPaintProbe;
 #endif
+  int status = platform::kExitDone;
   try {
     app.CreateForm(brisolet::ConfigForm);
     app.CreateForm(brisolet::SaverForm);
     app.CreateForm(brisolet::PreviewForm);
     app.CreateForm(brisolet::AllertForm);
-    app.Run();
+    status = app.Run();
   } catch (const std::exception& error) {
     app.HandleException(error);
   } catch (...) {
-    brisolet::platform::ReportUnknownException();
+    platform::ReportUnknownException();
   }
-  return 0;
+  return status;
 }

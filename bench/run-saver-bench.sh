@@ -3,7 +3,12 @@
 # a reference measured in the same run (these machines are shared; absolute times drift). Starts an
 # Xvfb of its own at 1920 x 1080 and runs:
 #   (a) one image tick in the real widget: program + X server CPU against a full-screen redraw, and
-#       the program's part against three plain copies of R (bench/saver_image_tick_bench.cpp);
+#       the program's part against three plain copies of R (bench/saver_image_tick_bench.cpp); then
+#       at the real pace, whole programs side by side, each on an X server of its own: the saver with
+#       its picture floating and the idle image saver (no effect) against a bare Qt window whose
+#       50 ms precise timer does nothing (the floor) and the same window repainting the whole
+#       screen on each tick (bench/bare_window.cpp), and the X server's floor: the barest X client
+#       putting R's pixels once a tick (bench/saver_put_floor.cpp);
 #   (b) video playback, 640 x 480 Motion JPEG at 25 fps stretched to an 800 x 600 panel, and 1920 x
 #       1080 H.264 at 30 fps full screen: CPU seconds per second of video against ffmpeg's bare decode
 #       of the same file (one thread) and against mpv with its X11 output, and the peak resident size;
@@ -11,18 +16,24 @@
 #       playback to the first of the next, and whether black shows in between
 #       (bench/saver_screen_probe.cpp);
 #   (d) the framework timer at 50 ms for 200 ticks: lateness from the start of the previous tick;
-#   (e) the image saver standing still (no effect, 100 ms): CPU over 20 s.
-# BRISOLET_BENCH_PARTS picks the parts to run (letters, default "abcde"), e.g. "bc".
+#   (e) the image saver standing still (no effect, 100 ms): CPU over 20 s;
+#   (f) start-up of "/s" (a black design) to its first paint and its peak memory against the bare Qt
+#       window, and the same without the hidden designer's forms, 15 rounds, medians
+#       (bench/saver_startup_parts.cpp); what the designer's construction costs of it.
+# BRISOLET_BENCH_PARTS picks the parts to run (letters, default "abcdef"), e.g. "bc". With
+# BRISOLET_BENCH_BUSY=1 every core is kept busy (one `yes` per core, at the programs' priority)
+# while the benchmarks run, to see the figures under load.
 # Needs the project's Debian packages (tools/setup.sh), mpv included.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${BRISOLET_BENCH_BUILD:-$top/build-bench}}
-parts=${BRISOLET_BENCH_PARTS:-abcde}
+parts=${BRISOLET_BENCH_PARTS:-abcdef}
 part() { [[ $parts == *"$1"* ]]; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISOLET_BENCH=ON >/dev/null
 fi
-cmake --build "$build" --target brisolet saver_image_tick_bench saver_timer_bench saver_screen_probe >/dev/null
+cmake --build "$build" --target brisolet bare_window saver_image_tick_bench saver_timer_bench saver_screen_probe \
+  saver_startup_parts saver_put_floor >/dev/null
 brisolet=$build/app/brisolet
 benchdir=$build/bench
 
@@ -34,6 +45,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+if [ "${BRISOLET_BENCH_BUSY:-0}" = 1 ]; then
+  for _ in $(seq "$(nproc)"); do
+    # Bounded in time, whatever becomes of this script.
+    timeout 1800 yes >/dev/null &
+    pids+=("$!")
+  done
+  echo "(all $(nproc) cores kept busy)"
+fi
+echo "(load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 
 # start_xvfb NAME: an X server of its own at 1920 x 1080; sets xvfb_pid and xvfb_display (":N").
 start_xvfb() {
@@ -68,7 +89,8 @@ verdict() {  # VALUE OP LIMIT: "ok" or "MISSED"
   awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = (op == "<=") ? (v <= l) : (v >= l); print ok ? "ok" : "MISSED" }'
 }
 
-# write_design KEY=VALUE...: the program's settings, the designer's defaults for the rest.
+# write_design KEY=VALUE...: the program's settings, the designer's defaults for the rest, into
+# $XDG_CONFIG_HOME (set design_home=FOLDER to write another folder's).
 write_design() {
   declare -A v=(
     [FileName]="" [Vsize]=240 [Hsize]=320 [Pos]=3 [Effect]=0 [EffectSpeed]=100 [HstepF]=1 [VstepF]=1
@@ -85,7 +107,7 @@ write_design() {
     done
     printf '"ImageFile"="%s"\n"ImageWidth"=dword:%08x\n"ImageHeight"=dword:%08x\n' \
       "${v[ImageFile]}" "${v[ImageWidth]}" "${v[ImageHeight]}"
-  } >"$XDG_CONFIG_HOME/brisolet/user.reg"
+  } >"${design_home:-$XDG_CONFIG_HOME}/brisolet/user.reg"
 }
 
 start_saver() {
@@ -129,6 +151,67 @@ echo "tick / full redraw         = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10
 r=$(get ratio_program_to_copies "$work/tick.txt")
 echo "program / three copies of R = $r  (target <= 3: $(verdict "$r" '<=' 3))"
 
+# At the real pace: five programs at once, each on an X server of its own, so that all five run
+# under the same load; the CPU of each program and of its X server over the same seconds, per tick
+# of 50 ms. Three rounds; each figure is the median of the three.
+rounds=3
+secs=${BRISOLET_BENCH_PACED_SECONDS:-10}
+convert -size 100x80 gradient:red-blue -type TrueColor "BMP3:$work/tickpic.bmp"
+image_design=(VideoImage=0 ImageFile="$work/tickpic.bmp" ImageWidth=200 ImageHeight=160 Pos=3 EffectSpeed=50
+  HstepF=5 VstepF=3)
+mkdir -p "$work/float/brisolet" "$work/idle/brisolet"
+design_home=$work/float write_design "${image_design[@]}" Effect=1
+design_home=$work/idle write_design "${image_design[@]}" Effect=0
+names=(floor saver idle repaint put)
+: >"$work/paced.txt"
+for round in $(seq "$rounds"); do
+  progs=() servers=()
+  for name in "${names[@]}"; do
+    start_xvfb "paced-$name-$round"
+    servers+=("$xvfb_pid")
+    case $name in
+      floor) DISPLAY=$xvfb_display "$benchdir/bare_window" --timer 50 >/dev/null 2>&1 & ;;
+      repaint) DISPLAY=$xvfb_display "$benchdir/bare_window" --repaint 50 >/dev/null 2>&1 & ;;
+      saver) DISPLAY=$xvfb_display XDG_CONFIG_HOME=$work/float "$brisolet" /s >/dev/null 2>&1 & ;;
+      idle) DISPLAY=$xvfb_display XDG_CONFIG_HOME=$work/idle "$brisolet" /s >/dev/null 2>&1 & ;;
+      put) DISPLAY=$xvfb_display "$benchdir/saver_put_floor" >/dev/null 2>&1 & ;;
+    esac
+    progs+=("$!")
+    pids+=("$!")
+  done
+  sleep 3
+  before=()
+  for i in "${!names[@]}"; do before+=("$(runtime_ns "${progs[$i]}") $(runtime_ns "${servers[$i]}")"); done
+  sleep "$secs"
+  for i in "${!names[@]}"; do
+    read -r p0 s0 <<<"${before[$i]}"
+    awk -v n="${names[$i]}" -v p=$(($(runtime_ns "${progs[$i]}") - p0)) -v s=$(($(runtime_ns "${servers[$i]}") - s0)) \
+      -v t="$secs" 'BEGIN { printf "%s %.1f %.1f\n", n, p / 1000 / (t * 20), s / 1000 / (t * 20) }' >>"$work/paced.txt"
+  done
+  kill "${progs[@]}" "${servers[@]}" 2>/dev/null || true
+  wait "${progs[@]}" "${servers[@]}" 2>/dev/null || true
+done
+# median NAME COLUMN: the median over the rounds (column 2 the program, 3 the X server).
+median() {
+  awk -v n="$1" -v c="$2" '$1 == n { print $c }' "$work/paced.txt" | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+fp=$(median floor 2); sp=$(median saver 2); sx=$(median saver 3); ip=$(median idle 2); ix=$(median idle 3)
+rp=$(median repaint 2); rx=$(median repaint 3); px=$(median put 3)
+echo "-- at the real pace, 50 ms, five programs side by side, medians of $rounds rounds of $secs s (CPU per tick):"
+echo "bare timer tick (floor):  program $fp us + X server $(median floor 3) us"
+echo "the saver, floating:      program $sp us + X server $sx us"
+echo "the idle image saver:     program $ip us + X server $ix us"
+echo "whole-window repaint:     program $rp us + X server $rx us"
+echo "one bare put of R:        program $(median put 2) us + X server $px us (the barest X client, shared memory, no completion)"
+d=$(awk -v a="$sp" -v b="$fp" 'BEGIN { printf "%.1f", a - b }')
+echo "saver program - floor = $d us, saver program / floor = $(ratio "$sp" "$fp")  (target <= 100 us: $(verdict "$d" '<=' 100))"
+echo "saver X server = $sx us  (target <= 60 us: $(verdict "$sx" '<=' 60)); against one bare put of R: $(ratio "$sx" "$px")"
+r=$(ratio "$(awk -v a="$sp" -v b="$sx" 'BEGIN { print a + b }')" "$(awk -v a="$rp" -v b="$rx" 'BEGIN { print a + b }')")
+echo "saver (program + X) / whole-window repaint (program + X) = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10))"
+d=$(awk -v a="$ip" -v b="$fp" 'BEGIN { printf "%.1f", a - b }')
+echo "idle saver program - floor = $d us, idle / floor = $(ratio "$ip" "$fp")  (target <= 20 us: $(verdict "$d" '<=' 20))"
+
 fi
 
 if part d; then
@@ -150,7 +233,9 @@ read -r ip is <<<"$(cpu_over "$saver" 20)"
 rss=$(awk '/VmHWM/ { print $2 }' /proc/"$saver"/status)
 stop_saver
 echo "program $ip CPU s/s ($(awk -v c="$ip" 'BEGIN { printf "%.0f", c * 1e6 / 10 }') us a tick), X server $is CPU s/s; peak RSS ${rss} kB"
-echo "per tick against one measured image tick above: $(ratio "$(awk -v c="$ip" 'BEGIN { print c * 1e6 / 10 }')" "$tp")"
+if [ -n "${tp:-}" ]; then
+  echo "per tick against one measured image tick above: $(ratio "$(awk -v c="$ip" 'BEGIN { print c * 1e6 / 10 }')" "$tp")"
+fi
 
 fi
 
@@ -270,4 +355,21 @@ awk '
     for (i = 0; i < n; i++) if (gaps[i] < least) least = gaps[i]
     printf "last frame to first frame over %d loops: %.1f to %.1f ms (target one frame interval, 40 +- 2 ms: %s)\n", n, least, worst, (least >= 38 && worst <= 42 && n >= 20 && blacks + 0 == 0 ? "ok" : "MISSED")
   }' "$work/probe.txt"
+fi
+
+if part f; then
+echo "== (f) start-up of /s to its first paint, and peak memory, against a bare Qt window (15 rounds, medians)"
+mkdir -p "$work/black/brisolet"
+design_home=$work/black write_design VideoImage=1 FileName="" Effect=0
+XDG_CONFIG_HOME=$work/black BRISOLET_BENCH_FIRST_PAINT=1 \
+  "$benchdir/saver_startup_parts" --compare 15 "$benchdir/bare_window" >"$work/startup.txt" 2>"$work/startup.err" ||
+  { cat "$work/startup.err" >&2; exit 1; }
+s() { get "$1" "$work/startup.txt"; }
+echo "bare window:             first paint $(s bare_ms) ms, CPU $(s bare_cpu_ms) ms, peak $(s bare_MB) MB"
+echo "the saver:               first paint $(s saver_ms) ms, CPU $(s saver_cpu_ms) ms, peak $(s saver_MB) MB"
+echo "without the designer:    first paint $(s saver_without_designer_ms) ms, CPU $(s saver_without_designer_cpu_ms) ms, peak $(s saver_without_designer_MB) MB"
+echo "the designer's construction (TConfigForm): $(s saver_step_ConfigForm_ms) ms (CPU $(s saver_step_ConfigForm_cpu_ms) ms), resident memory $(s saver_step_application_rss_kB) -> $(s saver_step_ConfigForm_rss_kB) kB"
+r=$(ratio "$(s saver_ms)" "$(s bare_ms)")
+echo "saver / bare: start-up $r (target <= 1.1: $(verdict "$r" '<=' 1.1)), CPU $(ratio "$(s saver_cpu_ms)" "$(s bare_cpu_ms)"), memory $(ratio "$(s saver_MB)" "$(s bare_MB)") (target <= 1.1: $(verdict "$(ratio "$(s saver_MB)" "$(s bare_MB)")" '<=' 1.1))"
+echo "without the designer / bare: start-up $(ratio "$(s saver_without_designer_ms)" "$(s bare_ms)"), CPU $(ratio "$(s saver_without_designer_cpu_ms)" "$(s bare_cpu_ms)"), memory $(ratio "$(s saver_without_designer_MB)" "$(s bare_MB)")"
 fi

@@ -72,13 +72,13 @@ void SyncWithServer() {
     xcb_connection_t* c = x11->connection();
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   }
-  if (measured != nullptr && measured->DirectBox) measured->DirectBox->Sync();
+  if (measured != nullptr && measured->Canvas.Screen().Direct()) measured->Canvas.Screen().Direct()->Sync();
 }
 
 // The ticks that reached the screen so far: the paints and the direct puts.
 int Shown(int paints) {
-  const bool direct = measured != nullptr && measured->DirectBox;
-  return paints + (direct ? static_cast<int>(measured->DirectBox->Puts()) : 0);
+  const brisolet::platform::DirectPut* put = measured != nullptr ? measured->Canvas.Screen().Direct() : nullptr;
+  return paints + (put != nullptr ? static_cast<int>(put->Puts()) : 0);
 }
 
 // Takes what is pending to the screen, as the event loop does between two ticks. The server is not
@@ -252,8 +252,8 @@ int main(int argc, char** argv) {
   const Cost ours = Measure(server, ticks, tick);
   const int oursPaints = counter.paints;
   const int oursPuts = Shown(0) - putsBefore;
-  const bool direct = static_cast<bool>(form.DirectBox);
-  const bool shared = direct && form.DirectBox->SharedMemory();
+  const bool direct = form.Canvas.Screen().Direct() != nullptr;
+  const bool shared = direct && form.Canvas.Screen().Direct()->SharedMemory();
   // Under a profiler only the ticks are of interest.
   if (qEnvironmentVariableIsSet("SAVER_BENCH_TICKS_ONLY")) {
     std::printf("tick_program_us %.1f\ntick_server_us %.1f\n", ours.programUs, ours.serverUs);
@@ -283,9 +283,10 @@ int main(int argc, char** argv) {
   // The direct put with the pixels in the request instead of shared memory.
   Cost plain{};
   if (direct) {
-    form.DirectBox = brisolet::platform::OpenDirectPut(form.ShowBox, brisolet::platform::DirectPutTransport::Plain);
+    form.Canvas.Screen().Replace(
+        brisolet::platform::OpenDirectPut(form.ShowBox, brisolet::platform::DirectPutTransport::Plain));
     for (int i = 0; i < 200; ++i) tick();
-    if (form.DirectBox) plain = Measure(server, ticks, tick);
+    if (form.Canvas.Screen().Direct()) plain = Measure(server, ticks, tick);
   }
   double copies = 0;
   for (int batch = 0; batch < kBatches; ++batch) {

@@ -14,4 +14,5 @@ add_dependencies(shell_startup_bench brisolet_first_paint bare_window)
 add_executable(brisolet_first_paint ${PROJECT_SOURCE_DIR}/app/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FirstPaintProbe.cpp ${CMAKE_CURRENT_LIST_DIR}/FirstPaintProbe.h)
 target_link_libraries(brisolet_first_paint PRIVATE brisolet_flags brisolet_designer brisolet_saver)
-target_compile_definitions(brisolet_first_paint PRIVATE BRISOLET_FIRST_PAINT_PROBE)
+target_compile_definitions(brisolet_first_paint PRIVATE BRISOLET_FIRST_PAINT_PROBE
+  BRISOLET_VERSION="${PROJECT_VERSION}")

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/files/FileHandle.h"
+#include "platform/files/SafeSave.h"
+
 namespace brisolet::design {
 
 namespace {
@@ -38,112 +41,6 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-#ifndef _WIN32
-// --- files --------------------------------------------------------------------------------------
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and says whether the close succeeded (a delayed write error shows here).
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Create or truncate in place: the way for names that are no regular file (a device, a pipe) and
-// for a folder in which no file can be made beside the target.
-bool WriteInPlace(const std::string& path, std::string_view content) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return false;
-  return WriteAll(fd.get(), content) && fd.close();
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-enum class Replace { Done, Failed, NoTemporary };
-
-// Writes `content` to a new file beside `target` and renames it over `target`, so that the target
-// is either the old file or the whole new one. `mode` is the permission of the file replaced, or
-// negative for a new file (which then gets 0666 less the umask, as a created file does).
-Replace ReplaceAtomically(const std::string& target, std::string_view content, int mode) {
-  const std::string folder = FolderOf(target);
-  const std::string stem = folder + "/." + BaseOf(target) + ".tmp" + std::to_string(::getpid());
-  std::string temp;
-  Fd fd;
-  for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
-    temp = stem + "." + std::to_string(attempt);
-    const int raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (raw >= 0) {
-      fd = Fd(raw);
-    } else if (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG) {
-      // The folder takes no new file (or no name this long) while the target itself may still
-      // be writable, as it would be for a plain create-or-truncate.
-      return Replace::NoTemporary;
-    } else if (errno != EEXIST) {
-      // A full disk, a missing folder, a read-only file system: writing in place could only
-      // destroy what is there.
-      return Replace::Failed;
-    }
-  }
-  if (fd.get() < 0) return Replace::Failed;
-
-  bool ok = WriteAll(fd.get(), content);
-  if (ok && mode >= 0) ok = ::fchmod(fd.get(), static_cast<mode_t>(mode)) == 0;
-  ok = ok && ::fsync(fd.get()) == 0;
-  ok = fd.close() && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return Replace::Failed;
-  }
-  // The rename is only durable once the folder is on disk too; the file itself already is.
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
-  return Replace::Done;
-}
-#endif
 
 }  // namespace
 
@@ -285,20 +182,23 @@ void SaveLinesToFile(std::span<const std::string> lines, const std::string& file
   if (exists && !S_ISREG(st.st_mode)) inPlace = true;
 
   if (!inPlace) {
-    const int mode = exists ? static_cast<int>(st.st_mode & 07777) : -1;
-    switch (ReplaceAtomically(target, content, mode)) {
-      case Replace::Done: return;
-      case Replace::Failed: throw DesignFileError("Cannot create file " + fileName);
-      case Replace::NoTemporary: break;  // a folder we may not add to: write the file itself
-    }
+    // The file replaced keeps its permissions; a new one gets those of any file made.
+    files::SaveOptions options;
+    if (exists) options.mode = static_cast<unsigned>(st.st_mode & 07777);
+    const files::SaveResult saved = files::SaveAtomically(target, content, options);
+    // A folder flush that fails is let pass: the file itself is on the disk.
+    if (saved.replaced()) return;
+    // A folder we may not add to: write the file itself. Anything else (a full disk, a missing
+    // folder, a read-only disk) would only destroy what is there.
+    if (!saved.temporaryRefused()) throw DesignFileError("Cannot create file " + fileName);
   }
-  if (!WriteInPlace(target, content)) throw DesignFileError("Cannot create file " + fileName);
+  if (!files::WriteInPlace(target, content).ok()) throw DesignFileError("Cannot create file " + fileName);
 }
 
 std::vector<std::string> LoadLinesFromFile(const std::string& fileName) {
-  Fd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  files::FileHandle fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     throw DesignFileError("Cannot open file " + fileName);
   }
   std::string bytes;

@@ -1,16 +1,16 @@
 #pragma once
 // TConfigForm: the designer dialog. Its controls come from forms/ConfigForm.ui (the object names
-// are the control names); its behaviour is in the event handlers below, one source file per page:
-// ConfigForm.cpp (construction, the frame, General and Information), VideoPage.cpp, ImagePage.cpp.
-// Every page edits the one working copy of the design; only OK stores it.
+// are the control names). The dialog owns the components without a window, the context its pages
+// share (the controls, the one working copy of the design, the loading guard) and one object per
+// page, each holding that page's handlers and wiring: TGeneralPage, TVideoPage, TEffectsPage,
+// TImagePage and TFilePage. The frame's own handlers are below; the Information page has none.
+// Every page edits the one working copy; only OK stores it.
 
 #include <QString>
 #include <memory>
 
 #include "design/SaverSettings.h"
-#include "motion/CircleMotion.h"
-#include "motion/FloatMotion.h"
-#include "motion/Placement.h"
+#include "designer/DesignerContext.h"
 #include "platform/controls/FileDialogs.h"
 #include "platform/framework/Form.h"
 #include "platform/framework/ScrSettings.h"
@@ -27,6 +27,12 @@ class TScrControl;
 class TScrTimer;
 }  // namespace platform
 
+class TEffectsPage;
+class TFilePage;
+class TGeneralPage;
+class TImagePage;
+class TVideoPage;
+
 class TConfigForm : public platform::TScrDialog {
   Q_OBJECT
 
@@ -40,91 +46,36 @@ class TConfigForm : public platform::TScrDialog {
   // The components without a window.
   platform::TScrControl* ScrControl;
   platform::TScrSettings ScrSettings;
-  platform::TOpenDialog OpenDialog;
+  platform::TOpenDialog OpenDialog;  // shared by the Video, Image and File pages
   platform::TSaveDialog SaveDialog;
   platform::TScrTimer* EffectsTimer;
   platform::TMediaPlayer* MediaPlayer1;  // invisible; its file name always equals FileName
 
-  // The designer's working copy of the design.
-  design::SaverSettings WorkingCopy;
-  // True while code fills controls from the working copy: the change handlers that would write a
-  // control's (possibly clamped) value back into the design return at once.
-  bool LoadingGuard = true;
-  // The video preview panel's size, read when the dialog is shown, and the video's place in it.
-  std::int32_t PW = 0;
-  std::int32_t PH = 0;
-  motion::PreviewRect PreviewRect;
+  // What the pages share, and its working copy of the design and loading guard under the names
+  // the pages use.
+  TDesignerContext Context;
+  design::SaverSettings& WorkingCopy;
+  bool& LoadingGuard;
 
-  // Frame (ConfigForm.cpp).
+  // The pages, made once the controls exist; each wires its own controls.
+  std::unique_ptr<TGeneralPage> GeneralPage;
+  std::unique_ptr<TVideoPage> VideoPage;
+  std::unique_ptr<TEffectsPage> EffectsPage;
+  std::unique_ptr<TImagePage> ImagePage;
+  std::unique_ptr<TFilePage> FilePage;
+
+  // The frame.
   void FormCreate();
   void StatusBarHint();
   void BtnOkClick();
-  void BtnPreviewClick();
-  void ScrGeneralChange();
-  void FillImagePreview();
+  void BtnPreviewClick();  // the Video page's Preview button: what OK does
+  // The controls of every page from the working copy, in the order of the opening fill; a design
+  // file's load repeats it. The caller holds LoadingGuard.
   void FillControls();
 
-  // Video page (VideoPage.cpp).
-  void FormShow();
-  void OpenVideoPreview();
-  void ApplyPreviewRect();
-  void BtnChooseVidClick();
-  void MediaPlayer1Notify();
-  void Btn160Click();
-  void Btn240Click();
-  void Btn320Click();
-  void Btn300Click();
-  void Btn640Click();
-  void UpDownVsizeClick();
-  void UpDownHsizeClick();
-  void BtnTopLeftClick();
-  void BtnBotLeftClick();
-  void BtnCenterClick();
-  void BtnTopRightClick();
-  void BtnBotRightClick();
-
-  // Image page (ImagePage.cpp).
-  void BtnChooseImageClick();
-  void RbtVideoClick();
-  void ScrImageWidthChange();
-  void ScrImageHeightChange();
-  void BtnSizeResetClick();
-
-  // The Effects page (EffectsTimerTimer, StopEffectPreview and the control handlers) and the File
-  // page (InfoPageEnter, BtnSaveClick, BtnLoadClick) add their handlers here, each page in its own
-  // source file, wired from WireEvents.
-
-  // Effects page (EffectsPage.cpp).
-  void StopEffectPreview();
-  void BtnNoEffectClick();
-  void BtnFlootingLogoClick();
-  void BtnCircleLogoClick();
-  void EffectsTimerTimer();
-  void FlootSpeedChange();
-  void FlootHstepChange();
-  void FlootVstepChange();
-  void ScrCircleSpeedChange();
-  void ScrCircleDiameterChange();
-  void ChkElipseClick();  // also the change of ScrCircle2ndDiameter
-  void ChcToCenterClick();  // also the change of ScrCircleNr
-  // The logo's motion, held for the dialog's whole life (a page change does not reset it). Both
-  // motions write LogoPos, the logo's place in EffectsPanel. The circle's spiral flag and turn count
-  // are the working copy's CircleCenterEnabled and CircleCenterNo themselves.
-  motion::FloatMotion FloatMotion;
-  motion::PreviewCircleMotion CircleMotion;
-  motion::Position LogoPos;
-
-  // File page (FilePage.cpp).
-  void InfoPageEnter();
-  void BtnSaveClick();
-  void BtnLoadClick();
-  void WireEffectsAndFilePages();
-
  private:
+  void MakePages();
   void WireEvents();
-  void SetVideoSize(std::int32_t hsize, std::int32_t vsize);
-  void SetVideoPos(std::int32_t pos);
-  void ResetVideoPreview();
 };
 
 extern TConfigForm* ConfigForm;

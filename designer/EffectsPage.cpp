@@ -2,12 +2,13 @@
 // panel that stands for the screen. The radio buttons only say which preview runs; Effect changes
 // when the user picks one of the three live buttons, so a stored effect survives the dialog
 // untouched until then.
+#include "designer/EffectsPage.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "designer/ConfigForm.h"
 #include "designer/MoveImage.h"
 #include "motion/CircleMotion.h"
 #include "motion/FloatMotion.h"
@@ -20,7 +21,36 @@ namespace brisolet {
 
 using namespace platform;
 
-void TConfigForm::StopEffectPreview() {
+TEffectsPage::TEffectsPage(TDesignerContext& context, TScrTimer& timer)
+    : TDesignerPage(context), EffectsTimer(&timer) {
+  EffectsTimer->SetOnTimer([this] { EffectsTimerTimer(); });
+  OnRadioClick(ui->BtnNoEffect, this, [this] { BtnNoEffectClick(); });
+  OnRadioClick(ui->BtnFlootingLogo, this, [this] { BtnFlootingLogoClick(); });
+  OnRadioClick(ui->BtnCircleLogo, this, [this] { BtnCircleLogoClick(); });
+  OnScrollChange(ui->FlootSpeed, this, [this] { FlootSpeedChange(); });
+  OnScrollChange(ui->FlootHstep, this, [this] { FlootHstepChange(); });
+  OnScrollChange(ui->FlootVstep, this, [this] { FlootVstepChange(); });
+  OnScrollChange(ui->ScrCircleSpeed, this, [this] { ScrCircleSpeedChange(); });
+  OnScrollChange(ui->ScrCircleDiameter, this, [this] { ScrCircleDiameterChange(); });
+  OnCheckClick(ui->ChkElipse, this, [this] { ChkElipseClick(); });
+  OnScrollChange(ui->ScrCircle2ndDiameter, this, [this] { ChkElipseClick(); });
+  OnCheckClick(ui->ChcToCenter, this, [this] { ChcToCenterClick(); });
+  OnScrollChange(ui->ScrCircleNr, this, [this] { ChcToCenterClick(); });
+}
+
+void TEffectsPage::FillControls() {
+  EffectsTimer->SetInterval(WorkingCopy.EffectSpeed);
+  ui->FlootSpeed->setValue(WorkingCopy.EffectSpeed);
+  ui->FlootHstep->setValue(WorkingCopy.HstepF);
+  ui->FlootVstep->setValue(WorkingCopy.VstepF);
+  ui->ScrCircleSpeed->setValue(WorkingCopy.EffectSpeed);
+  ui->ScrCircle2ndDiameter->setValue(WorkingCopy.DiaMeter1);
+  ui->ScrCircleDiameter->setValue(WorkingCopy.DiaMeter);
+  ui->ScrCircleNr->setValue(WorkingCopy.CircleCenterNo);
+  ui->ScrCircleNr->setEnabled(WorkingCopy.CircleCenterEnabled);
+}
+
+void TEffectsPage::StopEffectPreview() {
   EffectsTimer->SetEnabled(false);
   ui->FlootingLogoEffects->hide();
   ui->CircleEffects->hide();
@@ -28,12 +58,12 @@ void TConfigForm::StopEffectPreview() {
   ui->QuorvelVlogo->hide();
 }
 
-void TConfigForm::BtnNoEffectClick() {
+void TEffectsPage::BtnNoEffectClick() {
   WorkingCopy.Effect = motion::EffectNone;
   StopEffectPreview();
 }
 
-void TConfigForm::BtnFlootingLogoClick() {
+void TEffectsPage::BtnFlootingLogoClick() {
   ui->BtnFlootingLogo->setChecked(true);
   WorkingCopy.Effect = motion::EffectFlooting;
   ui->QuorvelVlogo->show();
@@ -45,7 +75,7 @@ void TConfigForm::BtnFlootingLogoClick() {
   EffectsTimer->SetEnabled(true);
 }
 
-void TConfigForm::BtnCircleLogoClick() {
+void TEffectsPage::BtnCircleLogoClick() {
   ui->BtnCircleLogo->setChecked(true);
   WorkingCopy.Effect = motion::EffectCircle;
   ui->QuorvelVlogo->show();
@@ -63,7 +93,7 @@ void TConfigForm::BtnCircleLogoClick() {
   EffectsTimer->SetEnabled(true);
 }
 
-void TConfigForm::EffectsTimerTimer() {
+void TEffectsPage::EffectsTimerTimer() {
   if (LoadingGuard) return;
   const int cw = ui->EffectsPanel->width();
   const int ch = ui->EffectsPanel->height();
@@ -77,33 +107,33 @@ void TConfigForm::EffectsTimerTimer() {
   ui->QuorvelVlogo->move(LogoPos.x, LogoPos.y);
 }
 
-void TConfigForm::FlootSpeedChange() {
+void TEffectsPage::FlootSpeedChange() {
   if (LoadingGuard) return;
   WorkingCopy.EffectSpeed = ui->FlootSpeed->value();
   EffectsTimer->SetInterval(WorkingCopy.EffectSpeed);
 }
 
-void TConfigForm::FlootHstepChange() {
+void TEffectsPage::FlootHstepChange() {
   if (LoadingGuard) return;
   WorkingCopy.HstepF = ui->FlootHstep->value();
   // The logo keeps its direction and changes only its speed.
   motion::SetFloatStepX(FloatMotion, WorkingCopy.HstepF);
 }
 
-void TConfigForm::FlootVstepChange() {
+void TEffectsPage::FlootVstepChange() {
   if (LoadingGuard) return;
   WorkingCopy.VstepF = ui->FlootVstep->value();
   motion::SetFloatStepY(FloatMotion, WorkingCopy.VstepF);
 }
 
-void TConfigForm::ScrCircleSpeedChange() {
+void TEffectsPage::ScrCircleSpeedChange() {
   if (LoadingGuard) return;
   WorkingCopy.EffectSpeed = ui->ScrCircleSpeed->value();
   // Unlike the floating speed bar, a change while the timer stands leaves its interval alone.
   if (EffectsTimer->Enabled()) EffectsTimer->SetInterval(WorkingCopy.EffectSpeed);
 }
 
-void TConfigForm::ScrCircleDiameterChange() {
+void TEffectsPage::ScrCircleDiameterChange() {
   if (LoadingGuard) return;
   WorkingCopy.DiaMeter = ui->ScrCircleDiameter->value();
   CircleMotion.curX = WorkingCopy.DiaMeter;
@@ -115,7 +145,7 @@ void TConfigForm::ScrCircleDiameterChange() {
   ChcToCenterClick();
 }
 
-void TConfigForm::ChkElipseClick() {
+void TEffectsPage::ChkElipseClick() {
   if (LoadingGuard) return;
   if (ui->ChkElipse->isChecked()) {
     WorkingCopy.ElipseEnabled = true;
@@ -133,7 +163,7 @@ void TConfigForm::ChkElipseClick() {
   ChcToCenterClick();
 }
 
-void TConfigForm::ChcToCenterClick() {
+void TEffectsPage::ChcToCenterClick() {
   if (LoadingGuard) return;
   // Every change of the orbit ends here, so the orbit goes back to full size; with To Center ticked
   // the spiral starts again at count 0, without it the angle runs on.

@@ -1,31 +1,31 @@
-// The File page: a summary of the design held in the dialog, and the saving and loading of design
-// files. A load replaces the working copy and refills every page from it; a file of another kind is
-// refused with the alert window.
+// The File page: the summary, and the saving and loading of design files.
+#include "designer/FilePage.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/DesignFile.h"
 #include "designer/AllertForm.h"
-#include "designer/ConfigForm.h"
+#include "designer/EffectsPage.h"
+#include "designer/ImagePage.h"
 #include "designer/MoveImage.h"
+#include "designer/VideoPage.h"
 #include "motion/Placement.h"
-#include "platform/controls/ControlEvents.h"
+#include "platform/controls/FileDialogs.h"
 #include "platform/controls/Guard.h"
 #include "platform/controls/Image.h"
 #include "platform/controls/Label.h"
-#include "platform/media/MediaPlayer.h"
 #include "platform/controls/Panel.h"
-#include "platform/framework/ScrTimer.h"
-#include "platform/controls/UpDown.h"
+#include "platform/framework/Form.h"
+#include "platform/media/MediaPlayer.h"
 #include "ui_ConfigForm.h"
 
 namespace brisolet {
@@ -51,44 +51,26 @@ std::vector<std::string> LineBuffer(const QComboBox* buffer) {
 
 QString Decimal(std::int32_t value) { return QString::number(value); }
 
-// Raises the loading guard for one refill and lowers it again however the refill ends.
-class RaisedGuard {
- public:
-  explicit RaisedGuard(bool& guard) : guard_(guard) { guard_ = true; }
-  ~RaisedGuard() { guard_ = false; }
-  RaisedGuard(const RaisedGuard&) = delete;
-  RaisedGuard& operator=(const RaisedGuard&) = delete;
-
- private:
-  bool& guard_;
-};
-
 }  // namespace
 
-void TConfigForm::WireEffectsAndFilePages() {
-  // Effects page.
-  EffectsTimer->SetOnTimer([this] { EffectsTimerTimer(); });
-  OnRadioClick(ui->BtnNoEffect, this, [this] { BtnNoEffectClick(); });
-  OnRadioClick(ui->BtnFlootingLogo, this, [this] { BtnFlootingLogoClick(); });
-  OnRadioClick(ui->BtnCircleLogo, this, [this] { BtnCircleLogoClick(); });
-  OnScrollChange(ui->FlootSpeed, this, [this] { FlootSpeedChange(); });
-  OnScrollChange(ui->FlootHstep, this, [this] { FlootHstepChange(); });
-  OnScrollChange(ui->FlootVstep, this, [this] { FlootVstepChange(); });
-  OnScrollChange(ui->ScrCircleSpeed, this, [this] { ScrCircleSpeedChange(); });
-  OnScrollChange(ui->ScrCircleDiameter, this, [this] { ScrCircleDiameterChange(); });
-  OnCheckClick(ui->ChkElipse, this, [this] { ChkElipseClick(); });
-  OnScrollChange(ui->ScrCircle2ndDiameter, this, [this] { ChkElipseClick(); });
-  OnCheckClick(ui->ChcToCenter, this, [this] { ChcToCenterClick(); });
-  OnScrollChange(ui->ScrCircleNr, this, [this] { ChcToCenterClick(); });
-
-  // File page; the summary follows every page change.
+TFilePage::TFilePage(TDesignerContext& context, TOpenDialog& chooser, TSaveDialog& saver,
+                     TLoadTargets targets)
+    : TDesignerPage(context),
+      OpenDialog(chooser),
+      SaveDialog(saver),
+      MediaPlayer1(&targets.MediaPlayer1),
+      VideoPage(targets.VideoPage),
+      EffectsPage(targets.EffectsPage),
+      ImagePage(targets.ImagePage),
+      FillControls(std::move(targets.FillControls)) {
+  // The summary follows every page change.
   connect(ui->InfoPage, &QTabWidget::currentChanged, this,
           [this](int) { Guard([this] { InfoPageEnter(); }); });
   ConnectClick(ui->BtnSave, [this] { BtnSaveClick(); });
   ConnectClick(ui->BtnLoad, [this] { BtnLoadClick(); });
 }
 
-void TConfigForm::InfoPageEnter() {
+void TFilePage::InfoPageEnter() {
   const design::SaverSettings& s = WorkingCopy;
   ui->GroupBoxVideo->hide();
   ui->GroupBoxImage->hide();
@@ -136,7 +118,7 @@ void TConfigForm::InfoPageEnter() {
   }
 }
 
-void TConfigForm::BtnSaveClick() {
+void TFilePage::BtnSaveClick() {
   QComboBox* buffer = ui->FileComboBox;
   buffer->clear();
   buffer->setCurrentIndex(-1);
@@ -148,7 +130,7 @@ void TConfigForm::BtnSaveClick() {
   design::SaveLinesToFile(LineBuffer(buffer), SaveDialog.FileName.toStdString());
 }
 
-void TConfigForm::BtnLoadClick() {
+void TFilePage::BtnLoadClick() {
   // The filter stays in the shared dialog until the video or image chooser sets its own.
   OpenDialog.Filter = QStringLiteral("Brisolet Scr File .bri|*.bri|All Files *.*|*.*");
   QComboBox* buffer = ui->FileComboBox;
@@ -168,7 +150,7 @@ void TConfigForm::BtnLoadClick() {
   design::SaverSettings loaded = WorkingCopy;
   design::ReadDesignLines(lines, loaded);
 
-  if (MediaPlayer1->Enabled()) ResetVideoPreview();
+  if (MediaPlayer1->Enabled()) VideoPage.ResetVideoPreview();
   WorkingCopy = loaded;
   MediaPlayer1->SetFileName(WorkingCopy.FileName);
 
@@ -179,11 +161,11 @@ void TConfigForm::BtnLoadClick() {
   // stop the refill: the design itself is sound, so it is loaded, and OK stores it.
   std::string pictureError;
   {
-    RaisedGuard raised(LoadingGuard);
+    TRaisedGuard raised(LoadingGuard);
     FillControls();
     if (!WorkingCopy.ImageFile.empty()) {
       try {
-        FillImagePreview();
+        ImagePage.FillImagePreview();
       } catch (const std::exception& error) {
         // The previous design's picture must not stand for this one.
         pictureError = error.what();
@@ -201,10 +183,10 @@ void TConfigForm::BtnLoadClick() {
     const QSignalBlocker quiet(ui->BtnNoEffect);
     ui->BtnNoEffect->setChecked(true);
   }
-  StopEffectPreview();
+  EffectsPage.StopEffectPreview();
 
   // Taken into the preview without playing it.
-  if (!MediaPlayer1->FileName().empty()) OpenVideoPreview();
+  if (!MediaPlayer1->FileName().empty()) VideoPage.OpenVideoPreview();
 }
 
 }  // namespace brisolet

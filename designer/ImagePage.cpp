@@ -1,15 +1,61 @@
 // The Image page: the picture, its size, and whether the saver shows the video or the image.
+#include "designer/ImagePage.h"
+
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "designer/ConfigForm.h"
+#include "platform/controls/ControlEvents.h"
+#include "platform/controls/FileDialogs.h"
+#include "platform/controls/Image.h"
+#include "platform/controls/Panel.h"
+#include "platform/framework/Form.h"
 #include "ui_ConfigForm.h"
 
 namespace brisolet {
 
 using namespace platform;
 
-void TConfigForm::BtnChooseImageClick() {
+TImagePage::TImagePage(TDesignerContext& context, TOpenDialog& chooser)
+    : TDesignerPage(context), OpenDialog(chooser) {
+  ConnectClick(ui->BtnChooseImage, [this] { BtnChooseImageClick(); });
+  OnRadioClick(ui->RbtVideo, this, [this] { RbtVideoClick(); });
+  OnRadioClick(ui->RbtImage, this, [this] { RbtVideoClick(); });
+  OnScrollChange(ui->ScrImageWidth, this, [this] { ScrImageWidthChange(); });
+  OnScrollChange(ui->ScrImageHeight, this, [this] { ScrImageHeightChange(); });
+  ConnectClick(ui->BtnSizeReset, [this] { BtnSizeResetClick(); });
+}
+
+void TImagePage::FillControls() {
+  // Selecting a type button runs RbtVideoClick, which sets VideoImage to the value it has.
+  if (WorkingCopy.VideoImage)
+    ui->RbtVideo->setChecked(true);
+  else
+    ui->RbtImage->setChecked(true);
+}
+
+void TImagePage::FillImagePreview() {
+  TImage* image = ui->Image;
+  image->loadFromFile(QString::fromStdString(WorkingCopy.ImageFile));
+  image->setStretch(false);
+  image->setAutoSize(true);
+  const int w = image->width();
+  const int h = image->height();
+  ui->ImagePanel->setCaption(QString());
+  ui->ScrImageWidth->setMaximum(3 * w);
+  ui->ScrImageWidth->setValue(w);
+  ui->ScrImageHeight->setMaximum(3 * h);
+  ui->ScrImageHeight->setValue(h);
+  ui->ScrImageWidth->setEnabled(true);
+  ui->ScrImageHeight->setEnabled(true);
+  // Shown at the stored size, centred, while the bars stand at the natural size.
+  image->setStretch(true);
+  image->resize(WorkingCopy.ImageWidth, WorkingCopy.ImageHeight);
+  image->move(ui->ImagePanel->width() / 2 - WorkingCopy.ImageWidth / 2,
+              ui->ImagePanel->height() / 2 - WorkingCopy.ImageHeight / 2);
+  ui->ImagePanel->setCaption(QString());
+}
+
+void TImagePage::BtnChooseImageClick() {
   OpenDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
   if (!OpenDialog.Execute()) return;
   // The name is taken before the picture loads: a picture that fails keeps the new name (OK stores
@@ -37,12 +83,12 @@ void TConfigForm::BtnChooseImageClick() {
   ui->ScrImageHeight->setEnabled(true);
 }
 
-void TConfigForm::RbtVideoClick() {
+void TImagePage::RbtVideoClick() {
   if (ui->RbtImage->isChecked()) WorkingCopy.VideoImage = false;
   if (ui->RbtVideo->isChecked()) WorkingCopy.VideoImage = true;
 }
 
-void TConfigForm::ScrImageWidthChange() {
+void TImagePage::ScrImageWidthChange() {
   if (LoadingGuard) return;
   WorkingCopy.ImageWidth = ui->ScrImageWidth->value();
   TImage* image = ui->Image;
@@ -50,7 +96,7 @@ void TConfigForm::ScrImageWidthChange() {
   image->move(ui->ImagePanel->width() / 2 - WorkingCopy.ImageWidth / 2, image->y());
 }
 
-void TConfigForm::ScrImageHeightChange() {
+void TImagePage::ScrImageHeightChange() {
   if (LoadingGuard) return;
   WorkingCopy.ImageHeight = ui->ScrImageHeight->value();
   TImage* image = ui->Image;
@@ -58,7 +104,7 @@ void TConfigForm::ScrImageHeightChange() {
   image->move(image->x(), ui->ImagePanel->height() / 2 - WorkingCopy.ImageHeight / 2);
 }
 
-void TConfigForm::BtnSizeResetClick() {
+void TImagePage::BtnSizeResetClick() {
   TImage* image = ui->Image;
   image->setAutoSize(true);
   WorkingCopy.ImageWidth = image->width();

@@ -1,9 +1,12 @@
-// The Video page: the video preview, its size and its anchor. FormShow, the dialog's show handler,
-// lives here because all it does concerns this page.
+// The Video page: the video preview, its size and its anchor.
+#include "designer/VideoPage.h"
+
 #include <QLineEdit>
 
-#include "designer/ConfigForm.h"
-#include "motion/Placement.h"
+#include "platform/controls/FileDialogs.h"
+#include "platform/controls/Guard.h"
+#include "platform/controls/UpDown.h"
+#include "platform/framework/Form.h"
 #include "platform/media/MediaPlayer.h"
 #include "ui_ConfigForm.h"
 
@@ -11,7 +14,32 @@ namespace brisolet {
 
 using namespace platform;
 
-void TConfigForm::FormShow() {
+TVideoPage::TVideoPage(TDesignerContext& context, TMediaPlayer& player, TOpenDialog& chooser)
+    : TDesignerPage(context), MediaPlayer1(&player), OpenDialog(chooser) {
+  MediaPlayer1->OnNotify = [this] { MediaPlayer1Notify(); };
+  ConnectClick(ui->BtnChooseVid, [this] { BtnChooseVidClick(); });
+  ConnectClick(ui->Btn160, [this] { Btn160Click(); });
+  ConnectClick(ui->Btn240, [this] { Btn240Click(); });
+  ConnectClick(ui->Btn320, [this] { Btn320Click(); });
+  ConnectClick(ui->Btn300, [this] { Btn300Click(); });
+  ConnectClick(ui->Btn640, [this] { Btn640Click(); });
+  connect(ui->UpDownVsize, &TUpDown::clicked, this, [this] { Guard([this] { UpDownVsizeClick(); }); });
+  connect(ui->UpDownHsize, &TUpDown::clicked, this, [this] { Guard([this] { UpDownHsizeClick(); }); });
+  ConnectClick(ui->BtnTopLeft, [this] { BtnTopLeftClick(); });
+  ConnectClick(ui->BtnBotLeft, [this] { BtnBotLeftClick(); });
+  ConnectClick(ui->BtnCenter, [this] { BtnCenterClick(); });
+  ConnectClick(ui->BtnTopRight, [this] { BtnTopRightClick(); });
+  ConnectClick(ui->BtnBotRight, [this] { BtnBotRightClick(); });
+}
+
+void TVideoPage::FillControls() {
+  ui->UpDownHsize->setPosition(WorkingCopy.Hsize);
+  ui->UpDownVsize->setPosition(WorkingCopy.Vsize);
+  ui->VertSizeNum->setText(QString::number(WorkingCopy.Vsize));
+  ui->HorSizeNum->setText(QString::number(WorkingCopy.Hsize));
+}
+
+void TVideoPage::FormShow() {
   PW = ui->ShowPanel->width();
   PH = ui->ShowPanel->height();
   if (MediaPlayer1->FileName().empty()) return;
@@ -19,7 +47,7 @@ void TConfigForm::FormShow() {
   MediaPlayer1->Play();
 }
 
-void TConfigForm::OpenVideoPreview() {
+void TVideoPage::OpenVideoPreview() {
   // The panel turns black first: a video that fails to open leaves it black and empty.
   ui->ShowPanel->setCaption(QString());
   ui->ShowPanel->setColor(Qt::black);
@@ -29,12 +57,13 @@ void TConfigForm::OpenVideoPreview() {
   ApplyPreviewRect();
 }
 
-void TConfigForm::ApplyPreviewRect() {
+void TVideoPage::ApplyPreviewRect() {
   motion::ComputePreviewRect(PreviewRect, PW, PH, WorkingCopy.Hsize, WorkingCopy.Vsize, WorkingCopy.Pos);
-  MediaPlayer1->SetDisplayRect(QRect(PreviewRect.Left, PreviewRect.Top, PreviewRect.Width, PreviewRect.Height));
+  MediaPlayer1->SetDisplayRect(
+      QRect(PreviewRect.Left, PreviewRect.Top, PreviewRect.Width, PreviewRect.Height));
 }
 
-void TConfigForm::ResetVideoPreview() {
+void TVideoPage::ResetVideoPreview() {
   MediaPlayer1->Close();
   MediaPlayer1->SetEnabled(false);
   MediaPlayer1->SetFileName(std::string());
@@ -46,7 +75,7 @@ void TConfigForm::ResetVideoPreview() {
   ui->ShowPanel->setButtonFaceColor();
 }
 
-void TConfigForm::BtnChooseVidClick() {
+void TVideoPage::BtnChooseVidClick() {
   OpenDialog.Filter = QStringLiteral(
       "Avi Video *.avi|*.avi|All videos|*.avi;*.mp4;*.m4v;*.mkv;*.webm;*.mov");
   // A video in the preview goes first; a cancelled dialog leaves it removed.
@@ -59,13 +88,13 @@ void TConfigForm::BtnChooseVidClick() {
   MediaPlayer1->Play();
 }
 
-void TConfigForm::MediaPlayer1Notify() {
+void TVideoPage::MediaPlayer1Notify() {
   // Each Play asks for the next notification and rewinds at the end, so the video repeats for as
   // long as it stays in the preview. A reset's own notification finds the player disabled.
   if (MediaPlayer1->Enabled()) MediaPlayer1->Play();
 }
 
-void TConfigForm::SetVideoSize(std::int32_t hsize, std::int32_t vsize) {
+void TVideoPage::SetVideoSize(std::int32_t hsize, std::int32_t vsize) {
   WorkingCopy.Hsize = hsize;
   WorkingCopy.Vsize = vsize;
   ui->VertSizeNum->setText(QString::number(WorkingCopy.Vsize));
@@ -76,34 +105,34 @@ void TConfigForm::SetVideoSize(std::int32_t hsize, std::int32_t vsize) {
   ApplyPreviewRect();
 }
 
-void TConfigForm::Btn160Click() { SetVideoSize(160, 120); }
-void TConfigForm::Btn240Click() { SetVideoSize(240, 180); }
-void TConfigForm::Btn320Click() { SetVideoSize(320, 240); }
+void TVideoPage::Btn160Click() { SetVideoSize(160, 120); }
+void TVideoPage::Btn240Click() { SetVideoSize(240, 180); }
+void TVideoPage::Btn320Click() { SetVideoSize(320, 240); }
 // "300*400" gives a video 400 wide and 300 high, the reverse of its caption.
-void TConfigForm::Btn300Click() { SetVideoSize(400, 300); }
-void TConfigForm::Btn640Click() { SetVideoSize(640, 480); }
+void TVideoPage::Btn300Click() { SetVideoSize(400, 300); }
+void TVideoPage::Btn640Click() { SetVideoSize(640, 480); }
 
-void TConfigForm::UpDownVsizeClick() {
+void TVideoPage::UpDownVsizeClick() {
   WorkingCopy.Vsize = ui->UpDownVsize->position();
   ui->VertSizeNum->setText(QString::number(WorkingCopy.Vsize));
   ApplyPreviewRect();
 }
 
-void TConfigForm::UpDownHsizeClick() {
+void TVideoPage::UpDownHsizeClick() {
   WorkingCopy.Hsize = ui->UpDownHsize->position();
   ui->HorSizeNum->setText(QString::number(WorkingCopy.Hsize));
   ApplyPreviewRect();
 }
 
-void TConfigForm::SetVideoPos(std::int32_t pos) {
+void TVideoPage::SetVideoPos(std::int32_t pos) {
   WorkingCopy.Pos = pos;
   ApplyPreviewRect();
 }
 
-void TConfigForm::BtnTopLeftClick() { SetVideoPos(1); }
-void TConfigForm::BtnBotLeftClick() { SetVideoPos(2); }
-void TConfigForm::BtnCenterClick() { SetVideoPos(3); }
-void TConfigForm::BtnTopRightClick() { SetVideoPos(4); }
-void TConfigForm::BtnBotRightClick() { SetVideoPos(5); }
+void TVideoPage::BtnTopLeftClick() { SetVideoPos(1); }
+void TVideoPage::BtnBotLeftClick() { SetVideoPos(2); }
+void TVideoPage::BtnCenterClick() { SetVideoPos(3); }
+void TVideoPage::BtnTopRightClick() { SetVideoPos(4); }
+void TVideoPage::BtnBotRightClick() { SetVideoPos(5); }
 
 }  // namespace brisolet

@@ -1,15 +1,8 @@
 #include "saver/SaverForm.h"
 
-#include <QBackingStore>
-#include <QPaintEngine>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
-#include <QTimer>
-#include <QWindow>
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "design/SettingsStore.h"
@@ -30,15 +23,6 @@ namespace {
 // How far the erase rectangle reaches beyond the picture on every side.
 constexpr std::int64_t kMargin = 10;
 
-// Pictures of up to this many pixels at their display size are stretched once, at show time. Only a
-// hand-edited store holds larger sizes; such a picture is stretched on every tick, and only where it
-// reaches the screen, so that no copy of that size is ever made.
-constexpr std::int64_t kMaxStretchedPixels = std::int64_t{16} * 1024 * 1024;
-
-// The pixel format of the snapshot and of the stretched picture: that of the window's backing
-// store, so that every copy of a tick is a plain copy of rows.
-constexpr QImage::Format kPixelFormat = QImage::Format_RGB32;
-
 // Positions and sizes from the store are not validated; they are kept inside a range in which Qt's
 // rectangle arithmetic cannot overflow. Anything that far out is off the screen either way.
 constexpr std::int64_t kCoordLimit = std::int64_t{1} << 29;
@@ -54,18 +38,6 @@ QRect Span(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t
   return {l, t, Coord(right) - l, Coord(bottom) - t};
 }
 
-// Copies the rectangle `from` of `src` to `at` in `dst`, row by row; both hold 32-bit pixels and
-// `from` lies inside `src`, its copy inside `dst`.
-void CopyRows(QImage& dst, QPoint at, const QImage& src, const QRect& from) {
-  if (from.isEmpty()) return;
-  const std::size_t bytes = static_cast<std::size_t>(from.width()) * 4;
-  const qsizetype dstStride = dst.bytesPerLine();
-  const qsizetype srcStride = src.bytesPerLine();
-  uchar* d = dst.bits() + at.y() * dstStride + at.x() * 4;
-  const uchar* s = src.constBits() + from.y() * srcStride + from.x() * 4;
-  for (int row = 0; row < from.height(); ++row, d += dstStride, s += srcStride) std::memcpy(d, s, bytes);
-}
-
 }  // namespace
 
 TSaverForm::TSaverForm(TApplication* owner)
@@ -75,7 +47,8 @@ TSaverForm::TSaverForm(TApplication* owner)
       VideoTimer(new TScrTimer(this)),
       ImageS(new TImage(SaverMovePanel)),
       ImageTimer(new TScrTimer(this)),
-      ShowBox(new TPaintBox(this)) {
+      ShowBox(new TPaintBox(this)),
+      Canvas(ShowBox, BackGround) {
   // The form as its description stores it: black, 296 x 200 until the framework sizes it.
   setWindowTitle(QStringLiteral("SaverForm"));
   resize(296, 200);
@@ -110,7 +83,7 @@ TSaverForm::TSaverForm(TApplication* owner)
   ShowBox->setAttribute(Qt::WA_OpaquePaintEvent);
   ShowBox->setAttribute(Qt::WA_NoSystemBackground);
   ShowBox->resize(296, 200);
-  ShowBox->OnPaint = [this](QPaintEvent* event) { ShowBoxPaint(event); };
+  ShowBox->OnPaint = [this](QPaintEvent* event) { Canvas.Paint(event); };
   ShowBox->hide();
 
   OnShow = [this] { FormShow(); };
@@ -161,7 +134,7 @@ void TSaverForm::FormShow() {
   SaverData.Hsize = SaverData.ImageWidth;
   SaverData.Vsize = SaverData.ImageHeight;
   // The display size is known now: the picture is stretched to it once, not on every tick.
-  PreparePicture(loaded);
+  Canvas.SetPicture(loaded, SaverData.ImageWidth, SaverData.ImageHeight);
   ImageS->move(0, 0);
   // ShowBox covers the client area from the moment it is shown (the first tick gives it the same
   // place again), so that growing it never repaints the window: after the show only the ticks'
@@ -173,21 +146,6 @@ void TSaverForm::FormShow() {
   // All drawing happens in the ticks, so the timer runs whatever the effect: with none the picture
   // is drawn at its anchor on every tick.
   ImageTimer->SetEnabled(true);
-}
-
-void TSaverForm::PreparePicture(const QImage& loaded) {
-  const std::int64_t w = SaverData.ImageWidth;
-  const std::int64_t h = SaverData.ImageHeight;
-  // A stretching copy into a rectangle of negative extent mirrors the picture along that axis.
-  picture_ = loaded.mirrored(w < 0, h < 0).convertToFormat(kPixelFormat);
-  stretched_ = QImage();
-  const std::int64_t absW = w < 0 ? -w : w;
-  const std::int64_t absH = h < 0 ? -h : h;
-  if (absW == 0 || absH == 0 || absW * absH > kMaxStretchedPixels) return;
-  // A plain pixel stretch, the platform's default kind.
-  stretched_ = picture_.scaled(static_cast<int>(absW), static_cast<int>(absH), Qt::IgnoreAspectRatio,
-                               Qt::FastTransformation);
-  if (stretched_.format() != kPixelFormat) stretched_ = stretched_.convertToFormat(kPixelFormat);
 }
 
 void TSaverForm::MediaPlayer1Notify() {
@@ -208,23 +166,20 @@ void TSaverForm::ImageTimerTimer() {
     DrawBox = ShowBox->backingStore();
     // The snapshot is taken now, when the window still shows only its black background: nothing
     // has been drawn into ShowBox yet.
-    BackGround = QImage(std::max(CW, 0), std::max(CH, 0), kPixelFormat);
+    BackGround = QImage(std::max(CW, 0), std::max(CH, 0), ImageCanvas::kPixelFormat);
     BackGround.fill(palette().color(QPalette::Window));
-    if (!BackGround.isNull()) {
-      const QPixmap client = grab(QRect(0, 0, CW, CH));
-      QPainter painter(&BackGround);
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.drawPixmap(QRect(0, 0, client.width(), client.height()), client);
-    }
-    if (!DirectBox) DirectBox = OpenDirectPut(ShowBox);
-    if (DirectBox) {
-      // R at its largest: the picture and its margins, as far as the window reaches.
-      const auto extent = [](std::int64_t size, std::int32_t window) {
-        return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
-      };
-      DirectBox->Reserve(QSize(extent(SaverData.ImageWidth, std::max(CW, 0)),
-                               extent(SaverData.ImageHeight, std::max(CH, 0))));
-    }
+    // The client area is rendered straight into it, as a grab of the window would show it, with no
+    // screen-sized copy in between.
+    if (!BackGround.isNull())
+      render(&BackGround, QPoint(), QRegion(0, 0, CW, CH),
+             RenderFlags(DrawWindowBackground | DrawChildren | IgnoreMask));
+    Canvas.SnapshotTaken();
+    // R at its largest: the picture and its margins, as far as the window reaches.
+    const auto extent = [](std::int64_t size, std::int32_t window) {
+      return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
+    };
+    Canvas.OpenDirect(
+        QSize(extent(SaverData.ImageWidth, std::max(CW, 0)), extent(SaverData.ImageHeight, std::max(CH, 0))));
   }
 
   motion::SaverEffectStep(SaverData.Effect, Floating, Circle, Object, CW, CH, SaverData.Hsize,
@@ -235,168 +190,9 @@ void TSaverForm::ImageTimerTimer() {
   const std::int64_t w = SaverData.ImageWidth;
   const std::int64_t h = SaverData.ImageHeight;
   eraseRect_ = Span(x - kMargin, y - kMargin, x + w + kMargin, y + h + kMargin);
-  const Composition tick{eraseRect_ & QRect(0, 0, CW, CH), Span(x, y, x + w, y + h), !Circle.CircleFinished};
-  latest_ = tick;
-  hasLatest_ = true;
-  // Only R goes to the screen. A rectangle wholly off the window changes nothing there.
-  if (tick.erase.isEmpty()) return;
-  if (DirectBox) {
-    // Straight onto the window, after what waited for it. A window that is not on the screen is
-    // not drawn on: its compositions wait, and follow the system's paint when it comes (back).
-    if (!OnScreen()) return Queue(tick);
-    PutPending();
-    if (DirectBox && PutDirect(tick)) return;
-    // The window takes no more puts: from now on the ticks go through the paint.
-    if (DirectBox) DropDirect();
-  }
-  Queue(tick);
-  ShowBox->update(tick.erase);
-}
-
-void TSaverForm::Queue(const Composition& tick) {
-  // A window that is not being painted (hidden by its host) keeps only the latest compositions;
-  // the older rectangles are restored when it is painted again.
-  constexpr std::size_t kMaxPending = 64;
-  if (pending_.size() >= kMaxPending) {
-    lost_ += pending_.front().erase;
-    pending_.erase(pending_.begin());
-  }
-  pending_.push_back(tick);
-}
-
-bool TSaverForm::OnScreen() const {
-  const QWindow* window = ShowBox->window()->windowHandle();
-  return window != nullptr && window->isExposed() && ShowBox->isVisible();
-}
-
-void TSaverForm::PutPending() {
-  if (!DirectBox || !OnScreen()) return;
-  // The system's paint travels on Qt's own connection to the server; what is put here must land
-  // over it, not under it.
-  if (systemPainted_) DirectBox->SyncToolkit();
-  systemPainted_ = false;
-  for (const QRect& rect : lost_) {
-    if (!PutDirect(Composition{rect, QRect(), false})) return DropDirect();
-  }
-  lost_ = QRegion();
-  for (const Composition& tick : pending_) {
-    if (!PutDirect(tick)) return DropDirect();
-  }
-  pending_.clear();
-}
-
-void TSaverForm::DropDirect() {
-  DirectBox.reset();
-  // What still waits goes with the next paint, in its order.
-  for (const Composition& tick : pending_) ShowBox->update(tick.erase);
-  ShowBox->update(lost_);
-}
-
-bool TSaverForm::PutDirect(const Composition& tick) {
-  const QRect& r = tick.erase;
-  const QPoint origin = r.topLeft();
-  QImage& canvas = DirectBox->Canvas(r.size());
-  // Where the picture covers R, restoring first would only be painted over.
-  const bool picture = tick.drawn && (!stretched_.isNull() || !picture_.isNull());
-  const QRect inner = picture ? tick.picture & r : QRect();
-  auto restore = [&](const QRect& rect) {
-    if (rect.isEmpty()) return;
-    const QRect part = rect & BackGround.rect();
-    if (part != rect) {
-      // Beyond the snapshot (a window grown since) lies the empty window.
-      QPainter painter(&canvas);
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.fillRect(rect.translated(-origin), palette().color(QPalette::Window));
-    }
-    CopyRows(canvas, part.topLeft() - origin, BackGround, part);
-  };
-  if (inner.isEmpty()) {
-    restore(r);
-  } else {
-    restore(QRect(r.left(), r.top(), r.width(), inner.top() - r.top()));
-    restore(QRect(r.left(), inner.bottom() + 1, r.width(), r.bottom() - inner.bottom()));
-    restore(QRect(r.left(), inner.top(), inner.left() - r.left(), inner.height()));
-    restore(QRect(inner.right() + 1, inner.top(), r.right() - inner.right(), inner.height()));
-    if (!stretched_.isNull()) {
-      CopyRows(canvas, inner.topLeft() - origin, stretched_, inner.translated(-tick.picture.topLeft()));
-    } else {
-      QPainter painter(&canvas);
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.translate(-origin);
-      DrawPicture(painter, tick.picture, r);
-    }
-  }
-  return DirectBox->PutCanvas(QRect(QPoint(), r.size()), origin);
-}
-
-void TSaverForm::ShowBoxPaint(QPaintEvent* event) {
-  QPainter painter(ShowBox);
-  // Plain source copies: nothing is blended.
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  QBackingStore* store = ShowBox->backingStore();
-  const bool toScreen = store != nullptr && painter.paintEngine() != nullptr &&
-                        painter.paintEngine()->paintDevice() == store->paintDevice();
-  if (!toScreen) {
-    // A grab of the window: what the screen shows, as far as it is known without a copy of it.
-    PaintEmpty(painter, event->region());
-    if (hasLatest_ && latest_.drawn) DrawPicture(painter, latest_.picture, event->rect());
-    return;
-  }
-  if (DirectBox) {
-    // The ticks put their rectangles themselves, so every paint is one by the system: the empty
-    // window. Compositions that waited for the window follow it at once, over it.
-    PaintEmpty(painter, event->region());
-    systemPainted_ = true;
-    if (!pending_.empty() || !lost_.isEmpty()) QTimer::singleShot(0, this, [this] { PutPending(); });
-    return;
-  }
-
-  // What the ticks did not ask for is a repaint by the system: the empty window.
-  QRegion empty = event->region();
-  for (const Composition& tick : pending_) empty -= tick.erase;
-  empty -= lost_;
-  PaintEmpty(painter, empty);
-  Restore(painter, lost_);
-  lost_ = QRegion();
-  // The ticks in their order, each within its own R, as if each had been copied to the screen on
-  // its own.
-  for (const Composition& tick : pending_) {
-    QRegion erase(tick.erase);
-    // Where the picture will cover R, restoring first would only be painted over.
-    if (tick.drawn && (!stretched_.isNull() || !picture_.isNull())) erase -= tick.picture;
-    Restore(painter, erase);
-    if (tick.drawn) DrawPicture(painter, tick.picture, tick.erase);
-  }
-  pending_.clear();
-}
-
-void TSaverForm::PaintEmpty(QPainter& painter, const QRegion& region) const {
-  const QColor colour = palette().color(QPalette::Window);
-  for (const QRect& rect : region) painter.fillRect(rect, colour);
-}
-
-void TSaverForm::Restore(QPainter& painter, const QRegion& region) const {
-  const QRect snapshot = BackGround.rect();
-  for (const QRect& rect : region) {
-    const QRect part = rect & snapshot;
-    if (!part.isEmpty()) painter.drawImage(part.topLeft(), BackGround, part);
-    // Beyond the snapshot (a window grown since) lies the empty window.
-    for (const QRect& rest : QRegion(rect) - QRegion(part))
-      painter.fillRect(rest, palette().color(QPalette::Window));
-  }
-}
-
-void TSaverForm::DrawPicture(QPainter& painter, const QRect& picture, const QRect& within) const {
-  const QRect visible = picture & within & ShowBox->rect();
-  if (visible.isEmpty()) return;
-  if (!stretched_.isNull()) {
-    painter.drawImage(visible.topLeft(), stretched_, visible.translated(-picture.topLeft()));
-  } else if (!picture_.isNull()) {
-    painter.save();
-    painter.setClipRect(visible);
-    painter.drawImage(QRectF(picture), picture_);
-    painter.restore();
-  }
+  // The canvas restores R, draws the picture into it and takes R to the screen.
+  Canvas.Draw(ImageCanvas::Composition{eraseRect_ & QRect(0, 0, CW, CH), Span(x, y, x + w, y + h),
+                                       !Circle.CircleFinished});
 }
 
 }  // namespace brisolet

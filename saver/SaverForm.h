@@ -10,17 +10,15 @@
 // new position when an effect moves it. Each tick touches only the rectangle R around the picture
 // (the picture's rectangle grown by 10 pixels on every side, at the position after the tick's
 // step): R is restored from BackGround, the snapshot of the empty window taken on the first tick,
-// the picture is drawn into it, and R alone goes to the screen. On an X screen R is composed in a
-// buffer of its own and put straight onto the window (DirectBox), past Qt's paint round; elsewhere
-// (Qt's offscreen platform, Windows) it is composed in the window's backing store (DrawBox) and
-// reaches the screen with the paint.
+// the picture is drawn into it, and R alone goes to the screen. The handler works out R and the
+// picture's place; the drawing is Canvas's (saver/ImageCanvas.h): on an X screen R is composed in a
+// buffer of its own and put straight onto the window, past Qt's paint round; elsewhere (Qt's
+// offscreen platform, Windows) it is composed in the window's backing store (DrawBox) and reaches
+// the screen with the paint.
 
 #include <QImage>
 #include <QRect>
-#include <QRegion>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "design/SaverSettings.h"
 #include "motion/CircleMotion.h"
@@ -31,12 +29,10 @@
 #include "platform/media/MediaPlayer.h"
 #include "platform/controls/Panel.h"
 #include "platform/framework/ScrTimer.h"
-#include "platform/os/XDirectPut.h"
+#include "saver/ImageCanvas.h"
 #include "saver/PaintBox.h"
 
 class QBackingStore;
-class QPainter;
-class QPaintEvent;
 
 namespace brisolet {
 
@@ -65,18 +61,16 @@ class TSaverForm : public platform::TScrForm {
   // composes R there (restore, picture) and the screen receives one copy of R. DrawBox is that
   // store, known from the first image tick on.
   QBackingStore* DrawBox = nullptr;
-  // On an X screen the composition buffer of the ticks instead, and their way to the screen: each
-  // tick composes R in it and puts R onto the window, without a paint. Opened by the first image
-  // tick unless one is set before (a benchmark compares the ways of putting); null where the
-  // platform offers none, and dropped when the window stops taking puts, after which the ticks go
-  // through DrawBox. Nothing put this way is in DrawBox: a repaint by the system shows the empty
-  // window, and the picture is back with the next tick.
-  std::unique_ptr<platform::DirectPut> DirectBox;
   // The visible drawing surface over the whole client area, shown in image mode. Of its own it
   // shows only the empty window (the form's black); the ticks' rectangles are composed into it.
   TPaintBox* ShowBox;
   // The snapshot of the empty window, client-sized, taken on the first image tick.
   QImage BackGround;
+  // The image ticks' drawing onto ShowBox: R composed from BackGround and the picture, and put
+  // straight onto the window or painted. Its Screen().Direct() is the direct put while the ticks
+  // go that way: opened by the first image tick unless one is set before (a benchmark compares the
+  // ways of putting), null where the platform offers none or once the window takes no more puts.
+  ImageCanvas Canvas;
 
   // ---- Handlers ----
   void FormShow();
@@ -107,38 +101,10 @@ class TSaverForm : public platform::TScrForm {
   // The picture as it is drawn on every tick: stretched once, at show time, to ImageWidth x
   // ImageHeight (mirrored for a negative size, as a stretching copy does). Empty for a picture too
   // large to keep stretched, which is then stretched on each tick, only where it reaches the screen.
-  const QImage& StretchedPicture() const { return stretched_; }
+  const QImage& StretchedPicture() const { return Canvas.StretchedPicture(); }
 
  private:
-  // One tick's composition, waiting for the paint that carries it to the screen.
-  struct Composition {
-    QRect erase;    // R, clipped to the window
-    QRect picture;  // where the picture goes (normalized)
-    bool drawn;     // false on the tick on which a spiral completes
-  };
-
-  void PreparePicture(const QImage& loaded);
-  void Queue(const Composition& tick);
-  bool OnScreen() const;
-  // The direct way to the screen: the compositions that waited for the window, one composition,
-  // and the fall-back to the paint when the window takes no more puts.
-  void PutPending();
-  bool PutDirect(const Composition& tick);
-  void DropDirect();
-  void ShowBoxPaint(QPaintEvent* event);
-  void PaintEmpty(QPainter& painter, const QRegion& region) const;
-  void Restore(QPainter& painter, const QRegion& region) const;
-  void DrawPicture(QPainter& painter, const QRect& picture, const QRect& within) const;
-
   QRect eraseRect_;
-  QImage picture_;    // the loaded picture, mirrored as the stored size asks
-  QImage stretched_;  // picture_ at the display size, in the window's pixel format
-  std::vector<Composition> pending_;
-  QRegion lost_;  // rectangles of compositions dropped while the window was not painted
-  bool systemPainted_ = false;  // a paint by the system since the last direct put
-  // The latest tick's composition (what a grab of the window shows).
-  Composition latest_{};
-  bool hasLatest_ = false;
 };
 
 // The form, once created (TApplication::CreateForm fills it).

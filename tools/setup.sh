@@ -13,6 +13,9 @@ packages=(
   fonts-dejavu-core fonts-liberation procps
   mpv
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  weston qt6-wayland
+  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin groff-base man-db
+  xscreensaver xscreensaver-data dbus at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 missing=()

@@ -5,7 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BRISOLET_TEST_BUILD:-$top/build-test}
 "$top/tools/setup.sh"
-"$top/tools/build.sh" "$build" -DBRISOLET_WERROR=ON
+"$top/tools/build.sh" "$build" -DBRISOLET_WERROR=ON -DBRISOLET_BENCH=ON
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }

@@ -26,9 +26,4 @@ void OnScrollChange(QScrollBar* bar, QObject* context, THandler handler) {
                    [handler = std::move(handler)](int) { Guard(handler); });
 }
 
-void OnButtonClick(QAbstractButton* button, QObject* context, THandler handler) {
-  QObject::connect(button, &QAbstractButton::clicked, context,
-                   [handler = std::move(handler)](bool) { Guard(handler); });
-}
-
 }  // namespace brisolet::platform

@@ -8,12 +8,11 @@
 //   never when code sets the tick it already has.
 // - A scroll bar set from code clamps the value into its range and runs its change handler only
 //   when the position changes; so do a user's moves and a change of range that moves the position.
-// - A push button runs its click handler when the user presses it (or code calls click()).
+// A push button's click is bound by its form (framework/Form.h: BindButton, ConnectClick).
 
 #include <QObject>
 #include <functional>
 
-class QAbstractButton;
 class QCheckBox;
 class QRadioButton;
 class QScrollBar;
@@ -25,6 +24,5 @@ using THandler = std::function<void()>;
 void OnRadioClick(QRadioButton* button, QObject* context, THandler handler);
 void OnCheckClick(QCheckBox* box, QObject* context, THandler handler);
 void OnScrollChange(QScrollBar* bar, QObject* context, THandler handler);
-void OnButtonClick(QAbstractButton* button, QObject* context, THandler handler);
 
 }  // namespace brisolet::platform

@@ -91,7 +91,7 @@ void TApplication::CallWhenRunning(QObject* context, std::function<void()> fn) {
     pending_.emplace_back(context, std::move(fn));
 }
 
-void TApplication::Terminate() { QCoreApplication::exit(0); }
+void TApplication::Terminate(int status) { QCoreApplication::exit(status); }
 
 void TApplication::HandleException(const std::exception& error) {
   errors_->ShowError(title_, ErrorBoxText(error.what()));

@@ -81,8 +81,8 @@ class TApplication : public QObject, public ErrorBox {
   // Queues `fn` to run once Run's event loop runs (at once, queued, when it runs already). A modal
   // box shown before Run (a start-up error) runs a loop of its own, in which this must not happen.
   void CallWhenRunning(QObject* context, std::function<void()> fn);
-  // Ends the event loop, nested modal loops included.
-  void Terminate();
+  // Ends the event loop, nested modal loops included; Run returns `status`.
+  void Terminate(int status = 0);
 
   // Shows the standard error box for `error`: its message followed by ".", the title as caption.
   void HandleException(const std::exception& error);

@@ -1,6 +1,7 @@
 #include "platform/framework/CommandLine.h"
 
 #include <cctype>
+#include <initializer_list>
 
 namespace brisolet::platform {
 
@@ -8,6 +9,14 @@ namespace {
 
 bool IsHelp(std::string_view arg) {
   return arg == "/?" || arg == "-?" || arg == "-h" || arg == "-help" || arg == "--help";
+}
+
+bool IsVersion(std::string_view arg) { return arg == "--version" || arg == "-version"; }
+
+Command Answer(std::string_view arg) {
+  Command c;
+  c.action = IsHelp(arg) ? CommandAction::Help : CommandAction::Version;
+  return c;
 }
 
 Command Usage(std::string error) {
@@ -72,11 +81,7 @@ Command ParseHost(const std::vector<std::string>& args, const char* xscreensaver
   std::optional<std::uint32_t> window;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (IsHelp(arg)) {
-      Command c;
-      c.action = CommandAction::Help;
-      return c;
-    }
+    if (IsHelp(arg) || IsVersion(arg)) return Answer(arg);
     if (arg == "-root" || arg == "--root") {
       root = true;
       continue;
@@ -131,11 +136,7 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
 }
 
 Command ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow) {
-  if (!args.empty() && IsHelp(args[0])) {
-    Command c;
-    c.action = CommandAction::Help;
-    return c;
-  }
+  if (!args.empty() && (IsHelp(args[0]) || IsVersion(args[0]))) return Answer(args[0]);
   if (!args.empty() && IsWindowsOption(args[0])) return ParseWindows(args);
   if (!args.empty() && args[0].size() >= 2 && args[0][0] == '/')
     return Usage("unknown option: " + args[0]);
@@ -152,7 +153,84 @@ std::string UsageText() {
          "  -root           the screen saver on the root window, for a screen-saver host\n"
          "  -window-id ID   the screen saver inside X window ID (also XSCREENSAVER_WINDOW)\n"
          "  /?, --help      this text\n"
-         "Options may start with \"-\" instead of \"/\", in either case; ID is decimal or 0x hex.\n";
+         "  --version       the program's name and version\n"
+         "Options may start with \"-\" instead of \"/\", in either case; ID is decimal or 0x hex.\n"
+         "Exit status: 2 for a command line that cannot be understood, 1 when the window ID does\n"
+         "not exist or the display cannot be opened, 0 otherwise.\n";
+}
+
+namespace {
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  for (const std::string_view n : names)
+    if (name == n) return true;
+  return false;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+bool Contains(const char* text, std::string_view part) {
+  if (text == nullptr) return false;
+  std::string lower(text);
+  for (char& ch : lower) ch = Lower(ch);
+  return lower.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+ToolkitOptions SplitToolkitOptions(const std::vector<std::string>& args) {
+  ToolkitOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string_view name = arg;
+    if (name.starts_with("--")) name.remove_prefix(1);
+    if (!name.starts_with("-") || name.size() < 2) {
+      options.rest.push_back(arg);
+      continue;
+    }
+    name.remove_prefix(1);
+    if (OneOf(name, {"reverse", "widgetcount", "qdevel", "testability", "nograb", "dograb"}) ||
+        name.starts_with("style=") || name.starts_with("stylesheet=") ||
+        name.starts_with("qmljsdebugger=")) {
+      continue;
+    }
+    if (i + 1 < args.size() &&
+        OneOf(name, {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                     "qwindowtitle", "qwindowicon", "session", "style", "stylesheet", "display",
+                     "geometry", "title", "icon", "name", "visual"})) {
+      const std::string& value = args[++i];
+      if (name == "platform") options.platform = value;
+      if (name == "display") options.display = value;
+      continue;
+    }
+    options.rest.push_back(arg);
+  }
+  return options;
+}
+
+bool StartsOnlyOnX11(const std::optional<std::string>& platform, const PlatformEnvironment& env) {
+  std::string names;
+  if (platform) {
+    names = *platform;
+  } else if (env.qpaPlatform != nullptr && *env.qpaPlatform != '\0') {
+    names = env.qpaPlatform;
+  } else {
+    const std::string_view session = env.sessionType != nullptr ? env.sessionType : "";
+    const bool gnome = Contains(env.currentDesktop, "gnome") || Contains(env.sessionDesktop, "gnome");
+    names = session == "wayland" && !gnome ? "wayland;xcb" : "xcb";
+  }
+  // Each entry may carry the platform's own options after a ':' ("xcb:nograb").
+  for (const std::string_view entry : Split(names, ';'))
+    if (entry.substr(0, entry.find(':')) != "xcb") return false;
+  return true;
 }
 
 }  // namespace brisolet::platform

@@ -11,9 +11,15 @@
 // XSCREENSAVER_WINDOW variable when no Windows mode is given. -window-id wins over the variable, the
 // variable over -root.
 // A window is an X window id, decimal or 0x hex, not 0.
-// "/?", "-?", "-h", "-help" and "--help" ask for the usage text. Anything else that does not fit
-// (an unknown option, "/p" without a usable window) is a usage error: the controller prints the
-// reason and the usage text on stderr and ends (exit code 0, like every end of this program).
+// "/?", "-?", "-h", "-help" and "--help" ask for the usage text, "--version" (or "-version") for the
+// program's name and version. Anything else that does not fit (an unknown option, "/p" without a
+// usable window) is a usage error: the reason and the usage text go to stderr and the program ends
+// with exit status 2.
+//
+// Exit statuses, for a caller that looks (a Linux host or a script; a Windows host does not): 2 for
+// a command line that cannot be understood, 1 when the window to draw into does not exist or there
+// is no display to open, 0 for every other end (the dialog's owner is only a wish: a missing one
+// leaves the dialog without an owner).
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +37,7 @@ enum class CommandAction {
   HostWindow,      // -window-id ID or XSCREENSAVER_WINDOW: the saver inside the host's window
   HostRoot,        // -root: the saver on the root window, input left to the host
   Help,            // print the usage text on stdout
+  Version,         // print the name and version on stdout
   UsageError,      // print `error` and the usage text on stderr
 };
 
@@ -45,6 +52,12 @@ struct Command {
   friend bool operator==(const Command&, const Command&) = default;
 };
 
+enum ExitStatus : int {
+  kExitDone = 0,
+  kExitFailed = 1,  // no window to draw into, no display
+  kExitUsage = 2,   // a command line that cannot be understood
+};
+
 // `args` are the arguments after the program name; `xscreensaverWindow` is the value of
 // XSCREENSAVER_WINDOW, or null when it is unset.
 Command ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow);
@@ -54,5 +67,35 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 
 // The usage text, ending in a newline.
 std::string UsageText();
+
+// The toolkit's own options, which it takes out of the command line when the application object
+// is made, before the controller reads the rest; the program looks at the rest before that (to
+// answer --help with no display at all), so it takes out the same. Each may start with "-" or "--":
+// -platform, -platformpluginpath, -platformtheme, -plugin, -qwindowgeometry, -qwindowtitle,
+// -qwindowicon, -session, -style, -stylesheet and, of X11's platform, -display, -geometry, -title,
+// -icon, -name, -visual, each with a value after a space; -style=, -stylesheet=, -qmljsdebugger=
+// with the value attached; -reverse, -widgetcount, -qdevel, -testability, -nograb, -dograb alone.
+struct ToolkitOptions {
+  std::vector<std::string> rest;       // the program's own arguments, in their order
+  std::optional<std::string> platform;  // the value of -platform
+  std::optional<std::string> display;   // the value of -display
+};
+ToolkitOptions SplitToolkitOptions(const std::vector<std::string>& args);
+
+// The environment that decides which platform the toolkit starts on; null for an unset variable.
+struct PlatformEnvironment {
+  const char* qpaPlatform = nullptr;     // QT_QPA_PLATFORM
+  const char* sessionType = nullptr;     // XDG_SESSION_TYPE
+  const char* currentDesktop = nullptr;  // XDG_CURRENT_DESKTOP
+  const char* sessionDesktop = nullptr;  // XDG_SESSION_DESKTOP
+};
+
+// Whether the toolkit, on Linux, can start only on an X display, i.e. every platform it would try
+// is X11's ("xcb"): then a display that cannot be opened ends the program with a message of ours,
+// where the toolkit would abort. The toolkit tries, in order, the -platform given, else the list in
+// QT_QPA_PLATFORM ("wayland;xcb"), else by the session: "wayland" and then "xcb" in a Wayland session
+// (not GNOME's, where it keeps to X11), "xcb" otherwise. Any other platform (offscreen, Wayland)
+// is left to the toolkit, which may well start on it.
+bool StartsOnlyOnX11(const std::optional<std::string>& platform, const PlatformEnvironment& env);
 
 }  // namespace brisolet::platform

@@ -33,6 +33,7 @@ std::vector<TScrMode> LookUpOrder(CommandAction action) {
     case CommandAction::PasswordChange:
       return {smPasswordChange};
     case CommandAction::Help:
+    case CommandAction::Version:
     case CommandAction::UsageError:
       break;
   }

@@ -1,19 +1,82 @@
 #include "platform/framework/DisplayPixels.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#include <xcb/xcb.h>
+#endif
+
 namespace brisolet::platform {
+
+namespace {
+
+#ifndef Q_OS_WIN
+// What the program says when there is no display to open: $DISPLAY is empty or names a server that
+// does not answer.
+std::string NoDisplayLine() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "no display: set DISPLAY";
+  return "cannot open the display \"" + std::string(display) + "\"";
+}
+#endif
+
+// On X11: nothing when the toolkit will find its display, else the line that says why not.
+std::optional<std::string> DisplayProblem(const StartLine& line) {
+#ifdef Q_OS_WIN
+  (void)line;
+  return std::nullopt;
+#else
+  PlatformEnvironment env;
+  env.qpaPlatform = std::getenv("QT_QPA_PLATFORM");
+  env.sessionType = std::getenv("XDG_SESSION_TYPE");
+  env.currentDesktop = std::getenv("XDG_CURRENT_DESKTOP");
+  env.sessionDesktop = std::getenv("XDG_SESSION_DESKTOP");
+  if (!StartsOnlyOnX11(line.toolkit.platform, env)) return std::nullopt;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return NoDisplayLine();
+  xcb_connection_t* c = xcb_connect(display, nullptr);
+  const bool opened = xcb_connection_has_error(c) == 0;
+  xcb_disconnect(c);
+  if (opened) return std::nullopt;
+  return NoDisplayLine();
+#endif
+}
+
+#ifndef Q_OS_WIN
+QtMessageHandler g_previousHandler = nullptr;
+
+void OnToolkitStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    // The toolkit gives up only when no platform it tried could start: the display is missing.
+    std::string line = NoDisplayLine();
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0')
+      line += " (nor could the toolkit start on the Wayland display \"" + std::string(wayland) + "\")";
+    std::fprintf(stderr, "brisolet: %s\n", line.c_str());
+    std::fflush(stderr);
+    ::_exit(kExitFailed);
+  }
+  if (g_previousHandler != nullptr) {
+    g_previousHandler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  }
+}
+#endif
+
+}  // namespace
 
 bool ScalesWithScreen(CommandAction action) { return action == CommandAction::Config; }
 
-void ChooseDisplayPixels(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  if (ScalesWithScreen(ParseCommandLine(args, std::getenv("XSCREENSAVER_WINDOW")).action)) return;
+void ChooseDisplayPixels(CommandAction action) {
+  if (ScalesWithScreen(action)) return;
   // Neither a factor of the user's nor one the platform derives from the screen.
   qunsetenv("QT_SCALE_FACTOR");
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
@@ -21,8 +84,50 @@ void ChooseDisplayPixels(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
-void PrepareForQt(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
-  ChooseDisplayPixels(argc, argv);
+StartLine ReadStartLine(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  StartLine line;
+  line.toolkit = SplitToolkitOptions(args);
+  line.command = ParseCommandLine(line.toolkit.rest, std::getenv("XSCREENSAVER_WINDOW"));
+  return line;
 }
+
+ToolkitStartWatch::ToolkitStartWatch() {
+#ifndef Q_OS_WIN
+  g_previousHandler = qInstallMessageHandler(OnToolkitStartMessage);
+#endif
+}
+
+ToolkitStartWatch::~ToolkitStartWatch() {
+#ifndef Q_OS_WIN
+  qInstallMessageHandler(g_previousHandler);
+#endif
+}
+
+std::optional<int> PrepareForQt(const StartLine& line, const char* version) {
+  switch (line.command.action) {
+    case CommandAction::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return kExitDone;
+    case CommandAction::Version:
+      std::printf("brisolet (Brisolet Screen Saver Designer) %s\n", version);
+      return kExitDone;
+    case CommandAction::UsageError:
+      std::fprintf(stderr, "brisolet: %s\n%s", line.command.error.c_str(), UsageText().c_str());
+      return kExitUsage;
+    default:
+      break;
+  }
+  // The program's own X connections go to the server the toolkit is told to use.
+  if (line.toolkit.display) qputenv("DISPLAY", QByteArray::fromStdString(*line.toolkit.display));
+  if (const std::optional<std::string> problem = DisplayProblem(line)) {
+    std::fprintf(stderr, "brisolet: %s\n", problem->c_str());
+    return kExitFailed;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+  ChooseDisplayPixels(line.command.action);
+  return std::nullopt;
+}
+
 }  // namespace brisolet::platform

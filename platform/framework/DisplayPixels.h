@@ -1,5 +1,8 @@
 #pragma once
-// Which pixels a mode draws in, decided before the application object exists.
+// What main() decides before the application object exists: the answers that need no display, the
+// display itself, and which pixels a mode draws in.
+
+#include <optional>
 
 #include "platform/framework/CommandLine.h"
 
@@ -14,13 +17,40 @@ namespace brisolet::platform {
 // containers are device pixels. The preview banner and the host's windows, whose sizes are device
 // pixels too, go the same way.
 bool ScalesWithScreen(CommandAction action);
-// Qt fixes its scaling when the application object is made, so main() calls this first, with its
-// own arguments: for a mode that does not scale it turns Qt's scaling off in this process.
-void ChooseDisplayPixels(int argc, char** argv);
+// Qt fixes its scaling when the application object is made, so this runs first: for a mode that
+// does not scale it turns Qt's scaling off in this process.
+void ChooseDisplayPixels(CommandAction action);
 
-// What main() sets before the application object exists, with its own arguments: no OpenGL on X11
-// (the program draws only with the CPU, and with OpenGL at hand Qt Multimedia turns every video frame
-// into a picture through software OpenGL, at five times the CPU), then the display pixels above.
-void PrepareForQt(int argc, char** argv);
+// The process's command line as main() has it: the toolkit's options apart, the program's own read
+// (with XSCREENSAVER_WINDOW) as the controller will read them once the toolkit has taken its own.
+struct StartLine {
+  ToolkitOptions toolkit;
+  Command command;
+};
+StartLine ReadStartLine(int argc, char** argv);
+
+// What main() does before the application object exists. It answers what needs no display:
+// the usage text and the name and version on stdout (status 0), a command line that cannot be
+// understood with its reason and the usage text on stderr (status 2). Where the toolkit can start
+// only on an X display (StartsOnlyOnX11), it opens that display first (the -display given, else
+// $DISPLAY) and, when it cannot, says so on stderr (status 1) instead of the toolkit's abort; a
+// -display given becomes $DISPLAY, so that the program's own X connections go to the same server.
+// Then it sets up the toolkit: no OpenGL on X11 (the program draws only with the CPU, and with
+// OpenGL at hand Qt Multimedia turns every video frame into a picture through software OpenGL, at
+// five times the CPU), and the display pixels above.
+// Returns the exit status when the program ends here, nothing when it goes on.
+std::optional<int> PrepareForQt(const StartLine& line, const char* version);
+
+// Lives while main() makes the application object. Where the toolkit may start on another platform
+// than X11's (a Wayland session) the check above is left to it, and when it finds no display it can
+// use it would abort; while this lives, that end gives the same line as the check above (status 1)
+// instead of the toolkit's advice to reinstall. The toolkit's other messages pass as before.
+class ToolkitStartWatch {
+ public:
+  ToolkitStartWatch();
+  ~ToolkitStartWatch();
+  ToolkitStartWatch(const ToolkitStartWatch&) = delete;
+  ToolkitStartWatch& operator=(const ToolkitStartWatch&) = delete;
+};
 
 }  // namespace brisolet::platform

@@ -52,9 +52,27 @@ void TForm::done(int result) {
   QDialog::done(result);
 }
 
+namespace {
+
+// Qt sends a widget a show event whenever it becomes visible, also when only its parent was hidden
+// and shown (a page of a tab widget); the form's own show is the first show event after it was
+// hidden itself.
+void RunOwnShow(QShowEvent* event, bool& showDue, const std::function<void()>& onShow) {
+  if (event->spontaneous() || !showDue) return;
+  showDue = false;
+  if (onShow) GuardLater(onShow);
+}
+
+}  // namespace
+
+void TForm::setVisible(bool visible) {
+  if (!visible) showDue_ = true;
+  QDialog::setVisible(visible);
+}
+
 void TForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous() && OnShow) GuardLater(OnShow);
+  RunOwnShow(event, showDue_, OnShow);
 }
 
 void ConnectClick(QAbstractButton* button, std::function<void()> onClick) {
@@ -64,9 +82,14 @@ void ConnectClick(QAbstractButton* button, std::function<void()> onClick) {
 
 TScrForm::TScrForm(TApplication* owner) : QWidget(nullptr), owner_(owner) {}
 
+void TScrForm::setVisible(bool visible) {
+  if (!visible) showDue_ = true;
+  QWidget::setVisible(visible);
+}
+
 void TScrForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous() && OnShow) GuardLater(OnShow);
+  RunOwnShow(event, showDue_, OnShow);
 }
 
 TScrDialog::TScrDialog(TApplication* owner) : TForm(owner) {}

@@ -17,7 +17,10 @@
 //   }
 //
 // OnShow runs every time the form is shown, after the framework has given it its final size and
-// parent, so FormShow may read width() and height() as the client size. An exception out of it is
+// parent, so FormShow may read width() and height() as the client size. It follows the form's own
+// visibility: a form inside another window (the preview inside the designer's page) that becomes
+// visible again only because its page or window does gets no second OnShow; only a form that was
+// hidden itself (hide(), setVisible(false)) and is shown again does. An exception out of it is
 // shown in the error box once the form is on the screen, and the form stays shown.
 
 #include <QDialog>
@@ -65,12 +68,15 @@ class TForm : public QDialog {
   void reject() override;
   void accept() override;
   void done(int result) override;
+  void setVisible(bool visible) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void CloseIfResult();
+
+  bool showDue_ = true;  // the form was hidden itself since its last OnShow
 
   TApplication* owner_;
   int modalResult_ = mrNone;
@@ -105,11 +111,14 @@ class TScrForm : public QWidget, public TScrBase {
   // The show handler (FormShow).
   std::function<void()> OnShow;
 
+  void setVisible(bool visible) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   TApplication* owner_;
+  bool showDue_ = true;  // the form was hidden itself since its last OnShow
 };
 
 class TScrDialog : public TForm, public TScrBase {

@@ -52,9 +52,23 @@ void MonitorCovers::UpdateSoon() {
 
 void MonitorCovers::Update() {
   if (!saver_) return;
-  QList<QRect> screens;
-  for (QScreen* screen : QGuiApplication::screens()) screens.append(screen->geometry());
-  const std::vector<QRect> wanted = CoverRects(screens, saver_->geometry());
+  // On Wayland the compositor places every window: a cover asks for the full-screen state on its
+  // monitor's output, one for each monitor but the saver's (and those that mirror it).
+  const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+  std::vector<QRect> wanted;
+  std::vector<QScreen*> onScreen;
+  if (wayland) {
+    const QScreen* own = saver_->screen();
+    for (QScreen* screen : QGuiApplication::screens()) {
+      if (screen == own || (own != nullptr && screen->geometry() == own->geometry())) continue;
+      wanted.push_back(screen->geometry());
+      onScreen.push_back(screen);
+    }
+  } else {
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens()) screens.append(screen->geometry());
+    wanted = CoverRects(screens, saver_->geometry());
+  }
   while (windows_.size() > wanted.size()) windows_.pop_back();
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (i == windows_.size()) {
@@ -73,8 +87,18 @@ void MonitorCovers::Update() {
       windows_.push_back(std::move(cover));
     }
     QWidget* cover = windows_[i].get();
-    cover->setGeometry(wanted[i]);
-    cover->show();
+    if (wayland) {
+      if (cover->screen() != onScreen[i]) {
+        // A window moves to another output only while it is not shown.
+        cover->hide();
+        cover->setScreen(onScreen[i]);
+      }
+      cover->setGeometry(wanted[i]);
+      cover->showFullScreen();
+    } else {
+      cover->setGeometry(wanted[i]);
+      cover->show();
+    }
     cover->raise();
   }
 }

@@ -10,7 +10,7 @@
 
 namespace brisolet::platform {
 
-SaverInputWatch::SaverInputWatch(QWidget* saver, QPoint origin, std::optional<int> threshold,
+SaverInputWatch::SaverInputWatch(QWidget* saver, std::optional<QPoint> origin, std::optional<int> threshold,
                                  std::function<void()> onInput)
     : saver_(saver), origin_(origin), threshold_(threshold), onInput_(std::move(onInput)) {
   QCoreApplication::instance()->installEventFilter(this);
@@ -56,7 +56,8 @@ bool SaverInputWatch::eventFilter(QObject* watched, QEvent* event) {
       if (!Concerns(watched)) return false;
       if (threshold_) {
         const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        const QPoint moved = at - origin_;
+        if (!origin_) origin_ = at;
+        const QPoint moved = at - *origin_;
         if (std::abs(moved.x()) > *threshold_ || std::abs(moved.y()) > *threshold_) Fire();
       }
       return true;

@@ -9,10 +9,12 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/framework/Application.h"
 #include "platform/controls/Guard.h"
 #include "platform/framework/MonitorCovers.h"
+#include "platform/framework/SaverGrab.h"
 #include "platform/framework/SaverInputWatch.h"
 #include "platform/framework/SaverSession.h"
 #include "platform/framework/TerminationSignals.h"
@@ -22,6 +24,8 @@
 namespace brisolet::platform {
 
 namespace {
+
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
 
 FormTraits TraitsOf(QWidget* form) {
   FormTraits traits;
@@ -102,17 +106,42 @@ void TScrControl::Execute() {
 
 void TScrControl::Execute(const Command& command) {
   FileApplicationForms();
-  QuitOnTerminationSignals();
+  QuitOnTerminationSignals(command.action);
   ended_ = false;
   QWidget* form = Find(command.action);
+  // Another program's window, its root window and a dialog's owner are X windows; a Wayland
+  // session has none of them to give.
+  if (OnWayland()) {
+    const char* needs = nullptr;
+    switch (command.action) {
+      case CommandAction::Preview: needs = "the preview in another window (/p)"; break;
+      case CommandAction::HostWindow: needs = "drawing into the host's window (-window-id)"; break;
+      case CommandAction::HostRoot: needs = "drawing on the root window (-root)"; break;
+      default: break;
+    }
+    if (needs != nullptr) {
+      std::fprintf(stderr, "brisolet: %s needs an X display; this is a Wayland session\n", needs);
+      return EndMode(kExitFailed);
+    }
+    if (command.action == CommandAction::Config && command.window != 0) {
+      std::fprintf(stderr,
+                   "brisolet: an owner window (/c:ID) needs an X display; the designer opens without one\n");
+      Command own = command;
+      own.window = 0;
+      own.ownerIsActiveWindow = false;
+      if (form != nullptr) return PresentDialog(static_cast<TScrDialog*>(form), own);
+    }
+  }
   switch (command.action) {
     case CommandAction::Help:
       std::fputs(UsageText().c_str(), stdout);
       std::fflush(stdout);
       break;
+    case CommandAction::Version:
+      break;  // main() answers it before the toolkit starts
     case CommandAction::UsageError:
       std::fprintf(stderr, "brisolet: %s\n%s", command.error.c_str(), UsageText().c_str());
-      break;
+      return EndMode(kExitUsage);
     case CommandAction::Saver:
       if (form != nullptr) return PresentSaver(static_cast<TScrForm*>(form));
       break;
@@ -136,13 +165,14 @@ void TScrControl::Execute(const Command& command) {
   EndMode();
 }
 
-void TScrControl::EndMode() {
+void TScrControl::EndMode(int status) {
   if (ended_) return;
   ended_ = true;
+  grab_.reset();
   if (app_ != nullptr)
-    app_->Terminate();
+    app_->Terminate(status);
   else
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(status);
 }
 
 void TScrControl::PresentSaver(TScrForm* form) {
@@ -150,14 +180,20 @@ void TScrControl::PresentSaver(TScrForm* form) {
   TScrSettings options(app_->RegistryBackend());
   options.Load();
 
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  const bool wayland = OnWayland();
   form->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                        Qt::X11BypassWindowManagerHint);
   // The geometry first: without a window manager a full-screen request alone leaves a small window.
-  form->setGeometry(screen);
+  // On Wayland the compositor places windows: the saver asks for the full-screen state on the
+  // primary monitor's output, which also puts it above the desktop's panels.
+  form->setScreen(primary);
+  form->setGeometry(primary->geometry());
   form->setCursor(Qt::BlankCursor);
+  // On Wayland nobody tells where the pointer stands before it moves over one of our windows.
+  const std::optional<QPoint> origin = wayland ? std::nullopt : std::optional<QPoint>(QCursor::pos());
   saverInput_ = std::make_unique<SaverInputWatch>(
-      form, QCursor::pos(), MouseThresholdPixels(options.MouseThreshold), [this] {
+      form, origin, MouseThresholdPixels(options.MouseThreshold), [this] {
         if (presented_) presented_->close();
         EndMode();
       });
@@ -165,11 +201,16 @@ void TScrControl::PresentSaver(TScrForm* form) {
     if (control) control->EndMode();
   });
   if (app_ != nullptr && app_->OnPresent) app_->OnPresent(form);
-  form->show();
+  if (wayland)
+    form->showFullScreen();
+  else
+    form->show();
   // The other monitors go black once the saver has its place; the design keeps the primary
   // monitor's rectangle as its container whatever is plugged in or out later.
   covers_ = std::make_unique<MonitorCovers>(form);
   saverInput_->SetCovers(covers_.get());
+  // The keyboard and the pointer are the saver's while it covers the screen (X11).
+  grab_ = std::make_unique<SaverGrab>(form);
   form->raise();
   form->activateWindow();
 }
@@ -178,7 +219,7 @@ void TScrControl::PresentInWindow(TScrForm* form, std::uint32_t window, bool inp
   watcher_ = std::make_unique<ForeignWindowWatcher>(window);
   if (!watcher_->Exists()) {
     std::fprintf(stderr, "brisolet: there is no window 0x%x to draw into\n", window);
-    return EndMode();
+    return EndMode(kExitFailed);
   }
   presented_ = form;
   const QSize size = watcher_->Size();

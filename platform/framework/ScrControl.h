@@ -13,7 +13,8 @@
 //        every other monitor black under a cover of its own (MonitorCovers.h), input
 //        over which counts as over the saver; closed by a key, a mouse button, the wheel, a
 //        movement beyond the user's mouse sensitivity (ScrSettings.h) or the loss of activation
-//        to another program;
+//        to another program; while it is shown the keyboard and the pointer are its own (an X
+//        grab, SaverGrab.h), let go while an error box of ours stands over it;
 //      - preview ("/p ID"): a borderless child of a window made inside window ID, at its size and
 //        following it; ends within a second of that window's destruction;
 //      - configuration ("/c", "/c:ID", nothing): the dialog, modally; the window ID, or for "/c" the
@@ -24,8 +25,10 @@
 //        (-root): the saver form inside that window at its size, following it, with no input of its
 //        own;
 //      - password change ("/a"), help, usage errors: nothing of ours is shown.
-//   SIGTERM and SIGINT end the event loop cleanly in every mode. On Windows the system is told that
-//   a screen saver runs while the saver is shown, and a close of its window by anyone ends it too.
+//   The loop's code is 0, 2 after a usage error, 1 when the window to draw into does not exist
+//   (CommandLine.h). SIGTERM and SIGINT end the event loop cleanly in every mode, and end a saver
+//   for sure (TerminationSignals.h). On Windows the system is told that a screen saver runs while
+//   the saver is shown, and a close of its window by anyone ends it too.
 //
 // Just before a form is shown, the application's OnPresent runs with it (the start-up benchmark's
 // build of the program watches the first paint that way).
@@ -45,6 +48,7 @@ namespace brisolet::platform {
 class TApplication;
 class ForeignWindowWatcher;
 class MonitorCovers;
+class SaverGrab;
 class SaverInputWatch;
 
 class TScrControl : public QObject {
@@ -76,7 +80,7 @@ class TScrControl : public QObject {
   void PresentDialog(TScrDialog* dialog, const Command& command);
   void HostDialogPreview();
   void DetachDialogPreview();
-  void EndMode();
+  void EndMode(int status = kExitDone);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   TApplication* app_;
@@ -90,6 +94,7 @@ class TScrControl : public QObject {
   std::unique_ptr<ForeignWindowWatcher> watcher_;
   std::unique_ptr<SaverInputWatch> saverInput_;
   std::unique_ptr<MonitorCovers> covers_;
+  std::unique_ptr<SaverGrab> grab_;
   bool ended_ = false;
 };
 

@@ -1,16 +1,56 @@
 #include "platform/framework/ScrTimer.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
+#include <climits>
 
 #include "platform/controls/Guard.h"
 
 namespace brisolet::platform {
 
-TScrTimer::TScrTimer(QObject* owner) : QObject(owner) {
-  timer_.setSingleShot(true);
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, &TScrTimer::Tick);
+namespace {
+
+class RealAlarm : public TScrClock::Alarm {
+ public:
+  explicit RealAlarm(std::function<void()> due) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, std::move(due));
+  }
+  void Start(std::chrono::milliseconds wait) override {
+    timer_.start(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX)));
+  }
+  void Stop() override { timer_.stop(); }
+
+ private:
+  QTimer timer_;
+};
+
+class RealClock : public TScrClock {
+ public:
+  RealClock() { start_.start(); }
+  Time Now() const override { return Time(start_.nsecsElapsed()); }
+  std::unique_ptr<Alarm> NewAlarm(std::function<void()> due) override {
+    return std::make_unique<RealAlarm>(std::move(due));
+  }
+
+ private:
+  QElapsedTimer start_;
+};
+
+}  // namespace
+
+TScrClock& TScrClock::Real() {
+  static RealClock clock;
+  return clock;
 }
+
+TScrTimer::TScrTimer(QObject* owner, TScrClock& clock)
+    : QObject(owner), clock_(clock), alarm_(clock.NewAlarm([this] { Tick(); })) {}
+
+TScrTimer::~TScrTimer() = default;
 
 void TScrTimer::SetInterval(std::int32_t milliseconds) {
   if (milliseconds == interval_) return;
@@ -33,7 +73,7 @@ void TScrTimer::Update() {
   const bool shouldRun = enabled_ && interval_ > 0 && onTimer_;
   if (!shouldRun) {
     running_ = false;
-    timer_.stop();
+    alarm_->Stop();
     return;
   }
   if (!running_) {
@@ -43,7 +83,7 @@ void TScrTimer::Update() {
     if (inTick_) {
       restarted_ = true;
     } else {
-      timer_.start(0);
+      alarm_->Start(std::chrono::milliseconds(0));
     }
     return;
   }
@@ -53,14 +93,14 @@ void TScrTimer::Update() {
 }
 
 void TScrTimer::ScheduleNext() {
-  const qint64 elapsed = lastTickStart_.elapsed();
-  const qint64 wait = std::max<qint64>(0, static_cast<qint64>(interval_) - elapsed);
-  timer_.start(static_cast<int>(std::min<qint64>(wait, INT32_MAX)));
+  // Whole milliseconds since the tick began, as the wait is counted in them.
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - lastTickStart_);
+  alarm_->Start(std::max(std::chrono::milliseconds(0), std::chrono::milliseconds(interval_) - elapsed));
 }
 
 void TScrTimer::Tick() {
   if (!running_) return;
-  lastTickStart_.start();
+  lastTickStart_ = clock_.Now();
   ticked_ = true;
   inTick_ = true;
   restarted_ = false;
@@ -73,7 +113,7 @@ void TScrTimer::Tick() {
   if (!running_) return;
   if (restarted_) {
     restarted_ = false;
-    timer_.start(0);
+    alarm_->Start(std::chrono::milliseconds(0));
   } else {
     ScheduleNext();
   }

@@ -7,26 +7,51 @@
 // from inside a tick handler. Ticks run on the GUI thread, one at a time, between other events; an
 // exception out of OnTimer goes to the error box and the timer goes on.
 //
-// A precise Qt timer paces it: Qt's default coarse timers drift by up to 5 %.
+// A clock paces it: the time now and one wake-up at a time. The real clock (the default) is a
+// monotonic clock with a precise Qt timer for the wake-up: Qt's default coarse timers drift by up to
+// 5 %. A test hands in a clock of its own that it advances by hand.
 //
 //   VideoTimer = new TScrTimer(this);          // Enabled by default; forms store theirs disabled:
 //   VideoTimer->SetEnabled(false);
 //   VideoTimer->OnTimer = [this] { VideoTimerTimer(); };   // then SetOnTimer or Update()
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace brisolet::platform {
+
+class TScrClock {
+ public:
+  using Time = std::chrono::nanoseconds;  // since an arbitrary start, never going back
+
+  // One wake-up at a time: Start(wait) calls its function once, from the event loop, `wait` from
+  // now (a wait of 0: as soon as the loop is idle); starting again replaces the pending wake-up,
+  // Stop drops it. Destroying the alarm drops it too.
+  class Alarm {
+   public:
+    virtual ~Alarm() = default;
+    virtual void Start(std::chrono::milliseconds wait) = 0;
+    virtual void Stop() = 0;
+  };
+
+  virtual ~TScrClock() = default;
+  virtual Time Now() const = 0;
+  virtual std::unique_ptr<Alarm> NewAlarm(std::function<void()> due) = 0;
+
+  // The system's monotonic clock and precise Qt timers; one for the whole program.
+  static TScrClock& Real();
+};
 
 class TScrTimer : public QObject {
   Q_OBJECT
 
  public:
-  explicit TScrTimer(QObject* owner = nullptr);
+  // `clock` must outlive the timer.
+  explicit TScrTimer(QObject* owner = nullptr, TScrClock& clock = TScrClock::Real());
+  ~TScrTimer() override;
 
   std::int32_t Interval() const { return interval_; }
   void SetInterval(std::int32_t milliseconds);
@@ -49,8 +74,9 @@ class TScrTimer : public QObject {
   bool enabled_ = true;
   std::function<void()> onTimer_;
 
-  QTimer timer_;
-  QElapsedTimer lastTickStart_;
+  TScrClock& clock_;
+  std::unique_ptr<TScrClock::Alarm> alarm_;
+  TScrClock::Time lastTickStart_{};
   bool running_ = false;
   bool ticked_ = false;     // a tick has begun since the timer started running
   bool inTick_ = false;

@@ -32,6 +32,9 @@ QStringList TMediaPlayerModule::SearchPath() {
   if (QCoreApplication::instance()) {
     const QString own = QCoreApplication::applicationDirPath();
     folders << own << QDir::cleanPath(own + QStringLiteral("/../lib/brisolet"));
+#ifdef BRISOLET_MEDIA_INSTALL_DIR
+    folders << QDir::cleanPath(own + QStringLiteral("/" BRISOLET_MEDIA_INSTALL_DIR));
+#endif
   }
 #ifdef BRISOLET_MEDIA_BUILD_DIR
   folders << QString::fromUtf8(BRISOLET_MEDIA_BUILD_DIR);

@@ -6,8 +6,9 @@
 //
 // The module is searched for in this order:
 //   1. the folder of the running executable (where `cmake --install` puts it on Windows);
-//   2. ../lib/brisolet from there (where `cmake --install` puts it beside bin/, and where the build
-//      tree keeps it beside app/ and bench/);
+//   2. ../lib/brisolet from there (where the build tree keeps it beside app/ and bench/), and the
+//      install's library folder from there (`cmake --install` puts it into GNUInstallDirs' lib
+//      dir, e.g. ../lib/x86_64-linux-gnu/brisolet for the prefix /usr on Debian);
 //   3. the build tree's own lib/brisolet, as this build knows it (for the test programs).
 
 #include <QString>

@@ -11,7 +11,7 @@
 
 namespace brisolet::platform {
 
-VideoView::VideoView(QWidget* parent) : QWidget(parent) {
+VideoView::VideoView(QWidget* parent) : QWidget(parent), screen_(this) {
   // Every paint covers the whole widget, so Qt need not clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The picture is no control: clicks and the mouse go to the window beneath, as they would go to
@@ -59,7 +59,7 @@ void VideoView::SetDirectToScreen(bool on) {
     else parentWidget()->removeEventFilter(this);
   }
   if (!on) {
-    direct_.reset();
+    screen_.Close();
     putDirectly_ = false;
   }
 }
@@ -70,16 +70,8 @@ void VideoView::ShowPicture() {
 }
 
 bool VideoView::PutStraightOn() {
-  if (!directWanted_ || !directPossible_ || !isVisible() || width() <= 0 || height() <= 0) return false;
-  if (!direct_) {
-    direct_ = OpenDirectPut(this);
-    if (!direct_) {
-      directPossible_ = false;
-      return false;
-    }
-    direct_->Reserve(size());
-  }
-  QImage& canvas = direct_->Canvas(size());
+  if (!directWanted_ || !isVisible() || width() <= 0 || height() <= 0 || !screen_.Open(size())) return false;
+  QImage& canvas = screen_.Canvas(size());
   // A frame is converted a few rows at a time straight into the canvas, widened or narrowed or at its
   // own size; the frame stays pending, and is turned into the view's own picture only if Qt paints
   // the view (a move, an exposure). A first frame to keep takes the long way, as its picture is kept.
@@ -100,15 +92,13 @@ bool VideoView::PutStraightOn() {
 }
 
 bool VideoView::PutCanvasOrDrop() {
-  if (direct_->PutCanvas(rect(), QPoint(0, 0))) return true;
-  // The window went away or was replaced: a new connection is tried with the next picture, and
-  // this one is painted through Qt.
-  direct_.reset();
-  return false;
+  // When the window went away or was replaced, a new connection is tried with the next picture,
+  // and this one is painted through Qt.
+  return screen_.PutCanvas(rect(), QPoint(0, 0));
 }
 
 void VideoView::SettleDirectPuts() {
-  if (direct_) direct_->Sync();
+  if (DirectPut* direct = screen_.Direct()) direct->Sync();
 }
 
 // The pictures put straight on travel on a connection of their own, so the server may carry out

@@ -28,10 +28,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/ScreenPut.h"
+
 namespace brisolet::platform {
 
 class TVideoFrame;
-class DirectPut;
 
 class VideoView : public QWidget {
   Q_OBJECT
@@ -88,10 +89,9 @@ class VideoView : public QWidget {
   QSize frameSize_;
   quint64 converted_ = 0;
   bool directWanted_ = false;
-  // False once the window turned out to offer no direct put (not an X screen).
-  bool directPossible_ = true;
   bool putDirectly_ = false;
-  std::unique_ptr<DirectPut> direct_;
+  // Straight onto the window, else through the paint.
+  ScreenPut screen_;
 };
 
 }  // namespace brisolet::platform

@@ -149,6 +149,7 @@ class XDirectPut final : public DirectPut {
     Slot& slot = slots_[next_];
     next_ = (next_ + 1) % slotCount_;
     WaitFree(slot);
+    slot.put = false;
     if (slot.image.size() != size) {
       slot.image = QImage(base_ + slot.offset, size.width(), size.height(), size.width() * kBytesPerPixel,
                           QImage::Format_RGB32);
@@ -174,15 +175,23 @@ class XDirectPut final : public DirectPut {
                         static_cast<std::uint16_t>(canvas.height()), static_cast<std::uint16_t>(from.x()),
                         static_cast<std::uint16_t>(from.y()), static_cast<std::uint16_t>(from.width()),
                         static_cast<std::uint16_t>(from.height()), static_cast<std::int16_t>(target.x()),
-                        static_cast<std::int16_t>(target.y()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, seg_,
-                        static_cast<std::uint32_t>(current_->offset));
-      ++current_->reading;
+                        static_cast<std::int16_t>(target.y()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                        current_->put ? 0 : 1, seg_, static_cast<std::uint32_t>(current_->offset));
+      // The first put of a canvas asks for the server's word when it has read the memory; the
+      // same canvas put again does not (a picture put on every tick would cost the server an event
+      // and the program a read each time), and its memory is then taken again only after a round
+      // trip (WaitFree).
+      if (current_->put) current_->unconfirmed = true;
+      else ++current_->reading;
+      current_->put = true;
     } else {
       PutPlain(canvas, from, target);
     }
     xcb_flush(c_);
     ++puts_;
-    if (base_ == nullptr) Drain(false);
+    // What the server has sent (the completions of earlier puts) is handled now, without waiting
+    // for it: a canvas put again and again takes no new memory, so WaitFree would never see them.
+    Drain(false, base_ != nullptr);
     return Usable();
   }
 
@@ -222,6 +231,8 @@ class XDirectPut final : public DirectPut {
     std::size_t offset;
     int reading;  // puts of this picture that the server has not finished yet
     QImage image;
+    bool put = false;          // put since it was last taken as the canvas
+    bool unconfirmed = false;  // put without asking for a completion
   };
 
   bool Usable() {
@@ -255,6 +266,11 @@ class XDirectPut final : public DirectPut {
 
   // Until the server has finished reading `slot`: first what has arrived, then, if need be, waiting.
   void WaitFree(Slot& slot) {
+    if (slot.unconfirmed) {
+      // Once the server has answered a request sent after them, it has carried out every put.
+      Sync();
+      for (Slot& s : slots_) s.unconfirmed = false;
+    }
     if (slot.reading == 0) return;
     Drain(false);
     while (slot.reading > 0 && !broken_) Drain(true);
@@ -262,8 +278,10 @@ class XDirectPut final : public DirectPut {
 
   // Handles the events that have come (waiting for one when `wait`): a completion frees its picture;
   // an error means the window is gone (or never took our puts), and no completion will follow.
-  void Drain(bool wait) {
-    xcb_generic_event_t* event = wait ? xcb_wait_for_event(c_) : xcb_poll_for_event(c_);
+  // With `queuedOnly` only what the connection has already read (no system call).
+  void Drain(bool wait, bool queuedOnly = false) {
+    auto next = [&] { return queuedOnly ? xcb_poll_for_queued_event(c_) : xcb_poll_for_event(c_); };
+    xcb_generic_event_t* event = wait ? xcb_wait_for_event(c_) : next();
     if (event == nullptr && wait) broken_ = true;
     while (event != nullptr) {
       const std::uint8_t type = event->response_type & 0x7f;
@@ -275,11 +293,15 @@ class XDirectPut final : public DirectPut {
           if (done->shmseg == seg_ && slots_[i].offset == done->offset && slots_[i].reading > 0) --slots_[i].reading;
       }
       std::free(event);
-      event = xcb_poll_for_event(c_);
+      event = next();
     }
     if (xcb_connection_has_error(c_) != 0) broken_ = true;
-    if (broken_)
-      for (Slot& s : slots_) s.reading = 0;
+    if (broken_) {
+      for (Slot& s : slots_) {
+        s.reading = 0;
+        s.unconfirmed = false;
+      }
+    }
   }
 
   void ReleaseSegment() {

@@ -15,12 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/FileHandle.h"
 #include "platform/registry/SettingsFile.h"
 
 namespace brisolet::registry {
 namespace {
 
 namespace fs = std::filesystem;
+using files::FolderOf;
 
 // A writer holds the lock for one change, a few milliseconds; one that waits longer than this
 // gives up rather than hang the program behind a stuck process.
@@ -29,25 +31,6 @@ constexpr std::chrono::seconds kLockWait{10};
 Status FromErrno(int error) {
   return (error == EACCES || error == EPERM || error == EROFS) ? Status::AccessDenied : Status::Failed;
 }
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Close(); }
-  int get() const { return fd_; }
-  // False, with errno set, when closing reports an error (for a written file: the data may be lost).
-  bool Close() {
-    if (fd_ < 0) return true;
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0;
-  }
-
- private:
-  int fd_;
-};
 
 struct FileRead {
   Status status = Status::Ok;
@@ -58,8 +41,8 @@ struct FileRead {
 
 FileRead ReadWhole(const fs::path& file) {
   FileRead r;
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
+  files::FileHandle fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
     if (errno != ENOENT) r.status = FromErrno(errno);
     return r;
   }
@@ -84,11 +67,6 @@ FileRead ReadWhole(const fs::path& file) {
   return r;
 }
 
-fs::path FolderOf(const fs::path& file) {
-  fs::path folder = file.parent_path();
-  return folder.empty() ? fs::path(".") : folder;
-}
-
 bool MayAccess(const fs::path& p, int mode) { return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0; }
 
 // Makes the missing folders of `folder`, private to the user as configuration folders are.
@@ -99,19 +77,6 @@ Status MakeFolders(const fs::path& folder) {
     if (::mkdir(sofar.c_str(), 0700) != 0 && errno != EEXIST) return FromErrno(errno);
   }
   return Status::Ok;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 Status WaitForLock(int fd) {
@@ -130,18 +95,6 @@ Status WaitForLock(int fd) {
 std::string_view WithoutLeadingBackslash(std::string_view path) {
   if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
   return path;
-}
-
-// Removes the temporary files of writers that died before their rename (a crash, a kill). Only a
-// writer that holds the lock makes one, so while this process holds it every one there is stale.
-void RemoveStaleTemporaries(const fs::path& file) {
-  const std::string prefix = file.filename().string() + ".tmp-";
-  std::error_code error;
-  for (fs::directory_iterator it(FolderOf(file), error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-      ::unlink(it->path().c_str());
-  }
 }
 
 }  // namespace
@@ -206,8 +159,8 @@ class FileKey : public KeyHandle {
 
 FileBackend::FileBackend() : FileBackend(DefaultPath()) {}
 
-FileBackend::FileBackend(std::filesystem::path file, FaultHook fault)
-    : file_(std::move(file)), fault_(std::move(fault)) {}
+FileBackend::FileBackend(std::filesystem::path file, FaultHook fault, files::FileSystemOps& files)
+    : file_(std::move(file)), fault_(std::move(fault)), files_(&files) {}
 
 std::filesystem::path FileBackend::DefaultPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -293,7 +246,7 @@ Status FileBackend::Change(const std::function<bool(SettingsFile&)>& edit, Setti
     if (lockFd < 0) return FromErrno(refused);
   }
   if (lockFd < 0) return FromErrno(errno);
-  Fd lock(lockFd);
+  files::FileHandle lock(lockFd);
   if (Status s = WaitForLock(lock.get()); s != Status::Ok) return s;
 
   // Read again under the lock: another process may have changed the file since this one opened it.
@@ -309,33 +262,13 @@ Status FileBackend::Change(const std::function<bool(SettingsFile&)>& edit, Setti
 }
 
 Status FileBackend::Replace(const std::string& text, unsigned mode) {
-  if (Injected(Step::CreateTemp)) return FromErrno(errno);
-  RemoveStaleTemporaries(file_);
-  std::string temp = file_.string() + ".tmp-XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return FromErrno(errno);
-  // Until the rename the temporary file is removed on every way out.
-  struct Remove {
-    const std::string& name;
-    bool keep = false;
-    ~Remove() {
-      if (!keep) ::unlink(name.c_str());
-    }
-  } remove{temp};
-
-  if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) return FromErrno(errno);
-  if (Injected(Step::WriteTemp) || !WriteAll(fd.get(), text)) return FromErrno(errno);
-  if (Injected(Step::SyncTemp) || ::fsync(fd.get()) != 0) return FromErrno(errno);
-  if (!fd.Close()) return FromErrno(errno);
-  if (Injected(Step::Rename) || ::rename(temp.c_str(), file_.c_str()) != 0) return FromErrno(errno);
-  remove.keep = true;
-
-  // The rename is the change; flushing the folder makes it survive a crash. When that fails the new
-  // file is in place but may not last, and the change is reported as failed.
-  if (Injected(Step::SyncFolder)) return FromErrno(errno);
-  Fd dir(::open(FolderOf(file_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ::fsync(dir.get()) != 0) return FromErrno(errno);
-  return Status::Ok;
+  // Only a writer that holds the lock saves, so while this one holds it every temporary file there
+  // is is one of a writer that died before its rename (a crash, a kill).
+  files::RemoveStaleTemporaries(file_, *files_);
+  // A failed flush of the folder leaves the new file in place but maybe not for long, so the change
+  // is reported as failed.
+  const files::SaveResult saved = files::SaveAtomically(file_, text, {.mode = mode}, *files_);
+  return saved.ok() ? Status::Ok : FromErrno(saved.error);
 }
 
 std::unique_ptr<Backend> MakeDefaultBackend() { return std::make_unique<FileBackend>(); }

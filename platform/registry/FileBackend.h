@@ -4,10 +4,11 @@
 //
 // An open key reads from the file as it was when the key was opened. Every change of a value
 // replaces the whole file: under an advisory lock on "<file>.lock" (one writer at a time, also
-// across processes) the current file is read again, the change applied, a temporary file written in
-// the same folder, flushed, and renamed over the old file, and the folder flushed. So a crash, a
-// full disk or a second writer never leaves a half-written file or loses the other's values; a
-// change that fails leaves the previous file as it was and no temporary file behind.
+// across processes) the current file is read again, the change applied, and the new text saved
+// through files::SaveAtomically: a temporary file written in the same folder, flushed, and renamed
+// over the old file, and the folder flushed. So a crash, a full disk or a second writer never
+// leaves a half-written file or loses the other's values; a change that fails leaves the previous
+// file as it was and no temporary file behind.
 //
 // A file that does not parse is never written over: opening a key raises RegistryError naming the
 // file and the line, and a change finds it again under the lock and is refused. A file (or, before
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/files/SafeSave.h"
 #include "platform/registry/Registry.h"
 
 namespace brisolet::registry {
@@ -27,14 +29,18 @@ class SettingsFile;
 
 class FileBackend : public Backend {
  public:
-  // The steps of one change, in order. A test can make any of them fail.
-  enum class Step { Lock, Read, CreateTemp, WriteTemp, SyncTemp, Rename, SyncFolder };
+  // The back end's own steps of one change, before the new text is saved. A test can make either
+  // of them fail.
+  enum class Step { Lock, Read };
   // Called before each step; a non-zero result is an errno with which that step fails.
   using FaultHook = std::function<int(Step)>;
 
   // The settings file at DefaultPath().
   FileBackend();
-  explicit FileBackend(std::filesystem::path file, FaultHook fault = {});
+  // The file is saved through `files` (files::SaveAtomically), which a test can make fail at any of
+  // its calls.
+  explicit FileBackend(std::filesystem::path file, FaultHook fault = {},
+                       files::FileSystemOps& files = files::RealFileSystem());
 
   // $XDG_CONFIG_HOME/brisolet/user.reg when XDG_CONFIG_HOME is an absolute path, else
   // $HOME/.config/brisolet/user.reg (the home folder from the password database when HOME is unset).
@@ -59,6 +65,7 @@ class FileBackend : public Backend {
 
   std::filesystem::path file_;
   FaultHook fault_;
+  files::FileSystemOps* files_;
 };
 
 }  // namespace brisolet::registry

@@ -39,9 +39,4 @@ class WinRegistryBackend : public Backend {
   std::string root_;
 };
 
-// UTF-8 bytes to UTF-16 code units and back, each zero kept as a zero. A byte sequence that is not
-// UTF-8, or a lone surrogate, becomes U+FFFD.
-std::wstring WideFromUtf8(std::string_view utf8);
-std::string Utf8FromWide(std::wstring_view wide);
-
 }  // namespace brisolet::registry

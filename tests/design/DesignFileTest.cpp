@@ -19,38 +19,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/design/TempDir.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/UnusualDesign.h"
 
 namespace brisolet::design {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 
 // A design in which every field differs from the designer defaults.
-SaverSettings Unusual() {
-  SaverSettings s;
-  s.FileName = "/home/ann/My Videos/fish tank.avi";
-  s.Vsize = 480;
-  s.Hsize = 640;
-  s.Pos = 5;
-  s.Effect = 3;
-  s.EffectSpeed = 250;
-  s.HstepF = 7;
-  s.VstepF = 9;
-  s.CircleCenterNo = 4;
-  s.DiaMeter = 120;
-  s.DiaMeter1 = 80;
-  s.CircleCenterEnabled = true;
-  s.ElipseEnabled = true;
-  s.VideoImage = false;
-  s.ImageFile = "/home/ann/Pictures/sun set.bmp";
-  s.ImageWidth = 300;
-  s.ImageHeight = 200;
-  return s;
-}
+SaverSettings Unusual() { return test_support::UnusualDesign(); }
 
 const Lines kDefaultLines = {
     "Quorvel Brisolet ScreenSaver File", "", "240", "320", "3", "0", "100", "1", "1", "1", "50", "50",

@@ -1,6 +1,7 @@
 // The registry store of a design: the designer's read, the saver's read and the write, their exact
 // orders, where a read stops, and what a write leaves in the key. The cases run against the logging
-// fake and, where the build has it, the real settings file.
+// fake and the real store (on Linux the settings file named explicitly); the stories of a whole key
+// also against the default settings file, to show that it is found and made under XDG_CONFIG_HOME.
 
 #include "design/SettingsStore.h"
 
@@ -19,6 +20,7 @@
 #include "platform/registry/FileBackend.h"
 #include "tests/design/FakeBackend.h"
 #include "tests/design/StoreWorld.h"
+#include "tests/support/UnusualDesign.h"
 
 namespace brisolet::design {
 namespace {
@@ -32,6 +34,7 @@ using testing::Seed;
 using testing::Stored;
 using testing::StoreWorld;
 using testing::Sz;
+using testing::ValueWorldKinds;
 using testing::WorldKinds;
 using Values = std::vector<std::pair<std::string, FakeValue>>;
 
@@ -90,27 +93,12 @@ const Getters<SaverCopy> kSaverFields = {
 
 #undef BRISOLET_FIELD
 
-// A stored design in which every value differs from the designer defaults, from zero, and from the
-// "before" records below; every boolean is true.
+// A stored design in which every value differs from zero and from the "before" records below, and
+// every boolean is true, so that a field read or left unread always shows; all but VideoImage also
+// differ from the designer defaults.
 SaverSettings StoredDesign() {
-  SaverSettings s;
-  s.FileName = "/home/ann/My Videos/fish tank.avi";
-  s.Vsize = 480;
-  s.Hsize = 640;
-  s.Pos = 5;
-  s.Effect = 3;
-  s.EffectSpeed = 250;
-  s.HstepF = 7;
-  s.VstepF = 9;
-  s.CircleCenterNo = 4;
-  s.DiaMeter = 120;
-  s.DiaMeter1 = 80;
-  s.CircleCenterEnabled = true;
-  s.ElipseEnabled = true;
+  SaverSettings s = test_support::UnusualDesign();
   s.VideoImage = true;
-  s.ImageFile = "/home/ann/Pictures/sun set.bmp";
-  s.ImageWidth = 300;
-  s.ImageHeight = 200;
   return s;
 }
 
@@ -468,8 +456,9 @@ std::string ValueCaseName(const ::testing::TestParamInfo<std::tuple<std::string,
   return std::get<0>(i.param) + "_" + std::get<1>(i.param).name;
 }
 
+// Each value as it is stored, not where: the fake and the real store, not the default file again.
 INSTANTIATE_TEST_SUITE_P(Values, StoreValueTest,
-                         ::testing::Combine(::testing::ValuesIn(WorldKinds()),
+                         ::testing::Combine(::testing::ValuesIn(ValueWorldKinds()),
                                             ::testing::ValuesIn(ValueCases())),
                          ValueCaseName);
 
@@ -562,7 +551,7 @@ std::string StopCaseName(const ::testing::TestParamInfo<std::tuple<std::string, 
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoreStopTest,
-                         ::testing::Combine(::testing::ValuesIn(WorldKinds()),
+                         ::testing::Combine(::testing::ValuesIn(ValueWorldKinds()),
                                             ::testing::ValuesIn(StopCases())),
                          StopCaseName);
 

@@ -6,17 +6,24 @@
 #include <stdexcept>
 
 #ifdef _WIN32
+#include "platform/files/WideText.h"
 #include "platform/registry/WinRegistryBackend.h"
 #include "tests/registry/WinTestKey.h"
 #else
 #include "platform/registry/FileBackend.h"
 #include "platform/registry/SettingsFile.h"
-#include "tests/design/TempDir.h"
+#include "tests/files/FaultyFileSystem.h"
+#include "tests/support/TempDir.h"
 #endif
 
 namespace brisolet::design::testing {
 
 namespace {
+
+#ifndef _WIN32
+using test_support::ReadBytes;
+using test_support::TempDir;
+#endif
 
 // Lets a world hand out its fake as a "fresh" back end without giving up ownership.
 class BackendRef : public registry::Backend {
@@ -57,8 +64,8 @@ class FakeWorld : public StoreWorld {
 };
 
 #ifndef _WIN32
-// The settings file in a fresh folder. A change is one pass through the back end's steps, so the
-// n-th change is the n-th time it writes a temporary file.
+// The settings file in a fresh folder. A change is one save of a text of a few hundred bytes, written
+// in one call, so the n-th change is the n-th write.
 class FileWorld : public StoreWorld {
  public:
   explicit FileWorld(bool throughXdg) : faultable_(!throughXdg) {
@@ -73,9 +80,7 @@ class FileWorld : public StoreWorld {
       }
     } else {
       file_ = dir_.path() / "user.reg";
-      backend_ = std::make_unique<registry::FileBackend>(file_, [this](registry::FileBackend::Step s) {
-        return Fault(s);
-      });
+      backend_ = std::make_unique<registry::FileBackend>(file_, registry::FileBackend::FaultHook{}, files_);
     }
   }
   ~FileWorld() override {
@@ -100,9 +105,9 @@ class FileWorld : public StoreWorld {
     return names;
   }
   bool FailNthChange(int n) override {
-    if (!faultable_) return false;  // the default back end takes no fault hook
-    changes_ = 0;
-    failAt_ = n;
+    if (!faultable_) return false;  // the default back end saves through the system's own calls
+    files_.Reset();
+    files_.Fail(files::testing::Call::Write, ENOSPC, n);
     return true;
   }
   std::vector<std::string> StrayFiles() override {
@@ -120,17 +125,11 @@ class FileWorld : public StoreWorld {
   }
 
  private:
-  int Fault(registry::FileBackend::Step step) {
-    if (step != registry::FileBackend::Step::WriteTemp) return 0;
-    return ++changes_ == failAt_ ? ENOSPC : 0;
-  }
-
   bool faultable_;
   TempDir dir_;
   std::filesystem::path file_;
   std::optional<std::string> oldXdg_;
-  int changes_ = 0;
-  int failAt_ = 0;
+  files::testing::FaultyFileSystem files_;
   std::unique_ptr<registry::Backend> backend_;
 };
 #endif
@@ -149,7 +148,7 @@ class RegistryWorld : public StoreWorld {
   std::vector<std::string> ValueNames(const std::string& key) override {
     std::vector<std::string> names;
     HKEY handle = nullptr;
-    const std::wstring path = root_.wide(registry::WideFromUtf8(key));
+    const std::wstring path = root_.wide(files::WideFromUtf8(key));
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
       return names;
     }
@@ -159,7 +158,7 @@ class RegistryWorld : public StoreWorld {
       if (::RegEnumValueW(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
         break;
       }
-      names.push_back(registry::Utf8FromWide(std::wstring_view(name, length)));
+      names.push_back(files::Utf8FromWide(std::wstring_view(name, length)));
     }
     ::RegCloseKey(handle);
     return names;
@@ -176,9 +175,11 @@ class RegistryWorld : public StoreWorld {
 
 #ifdef _WIN32
 std::vector<std::string> WorldKinds() { return {"Fake", "Registry"}; }
+std::vector<std::string> ValueWorldKinds() { return {"Fake", "Registry"}; }
 std::vector<std::string> FaultableWorldKinds() { return {"Fake"}; }
 #else
 std::vector<std::string> WorldKinds() { return {"Fake", "File", "XdgFile"}; }
+std::vector<std::string> ValueWorldKinds() { return {"Fake", "File"}; }
 std::vector<std::string> FaultableWorldKinds() { return {"Fake", "File"}; }
 #endif
 

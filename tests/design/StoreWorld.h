@@ -39,6 +39,9 @@ class StoreWorld {
 // back end with XDG_CONFIG_HOME pointing into a fresh folder; on Windows, instead of the two files,
 // "Registry", the current user's registry under a fresh test key.
 std::vector<std::string> WorldKinds();
+// The kinds for the tables of single values and where a read stops: how a value is stored, not
+// where the store lives, so not "XdgFile" (the same file back end as "File", at the default place).
+std::vector<std::string> ValueWorldKinds();
 // The kinds whose FailNthChange works.
 std::vector<std::string> FaultableWorldKinds();
 std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind);

@@ -21,22 +21,12 @@
 #include "platform/framework/ScrControl.h"
 #include "platform/registry/FileBackend.h"
 #include "tests/platform/FakeFileDialogDriver.h"
+#include "tests/support/RecordingErrors.h"
 
 namespace brisolet::testing {
 
-struct ShownError {
-  QString caption;
-  QString text;
-};
-
-class RecordingErrors : public platform::ErrorReporter {
- public:
-  explicit RecordingErrors(std::vector<ShownError>& into) : into_(into) {}
-  void ShowError(const QString& caption, const QString& text) override { into_.push_back({caption, text}); }
-
- private:
-  std::vector<ShownError>& into_;
-};
+using test_support::RecordingErrors;
+using test_support::ShownError;
 
 // Polls `done` while the event loop runs.
 template <class Done>

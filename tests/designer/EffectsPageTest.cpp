@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "designer/EffectsPage.h"
 #include "designer/MoveImage.h"
 #include "platform/controls/Panel.h"
 #include "platform/framework/ScrTimer.h"
@@ -37,13 +38,13 @@ class EffectsPageTest : public DesignerTest {
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
   }
   void Tick(int n = 1) {
-    for (int i = 0; i < n; ++i) form->EffectsTimerTimer();
+    for (int i = 0; i < n; ++i) form->EffectsPage->EffectsTimerTimer();
   }
   QScrollBar* Bar(const char* name) { return Find<QScrollBar>(name); }
   QCheckBox* Box(const char* name) { return Find<QCheckBox>(name); }
   TMoveImage* Logo() { return Find<TMoveImage>("QuorvelVlogo"); }
   TPanel* Panel() { return Find<TPanel>("EffectsPanel"); }
-  const motion::PreviewCircleMotion& Circle() const { return form->CircleMotion; }
+  const motion::PreviewCircleMotion& Circle() const { return form->EffectsPage->CircleMotion; }
   const design::SaverSettings& Design() const { return form->WorkingCopy; }
   void PressOk() { QTest::mouseClick(Find<QPushButton>("BtnOk"), Qt::LeftButton); }
   bool Stored(const std::string& line) const {
@@ -128,8 +129,8 @@ TEST_F(EffectsPageTest, NoEffectChosenByTheUserIsStored) {
 TEST_F(EffectsPageTest, TheFloatingLogoStartsAtTheCornerAndMovesByTheSteps) {
   Open({"\"HstepF\"=dword:00000003", "\"VstepF\"=dword:00000002"});
   Click("BtnFlootingLogo");
-  EXPECT_EQ(form->FloatMotion, (motion::FloatMotion{3, 2}));
-  EXPECT_EQ(form->LogoPos, (motion::Position{0, 0}));
+  EXPECT_EQ(form->EffectsPage->FloatMotion, (motion::FloatMotion{3, 2}));
+  EXPECT_EQ(form->EffectsPage->LogoPos, (motion::Position{0, 0}));
   Tick(4);
   EXPECT_EQ(Logo()->pos(), QPoint(12, 8));
 }
@@ -171,10 +172,10 @@ TEST_F(EffectsPageTest, ClickingTheRunningFloatingPreviewAgainDoesNothing) {
   Open();
   Click("BtnFlootingLogo");
   Tick(5);
-  const motion::Position before = form->LogoPos;
+  const motion::Position before = form->EffectsPage->LogoPos;
   Click("BtnFlootingLogo");
-  EXPECT_EQ(form->LogoPos, before);
-  EXPECT_EQ(form->FloatMotion, (motion::FloatMotion{1, 1}));
+  EXPECT_EQ(form->EffectsPage->LogoPos, before);
+  EXPECT_EQ(form->EffectsPage->FloatMotion, (motion::FloatMotion{1, 1}));
   Tick();
   EXPECT_EQ(Logo()->pos(), QPoint(6, 6)) << "the logo goes on from where it was";
 }
@@ -183,20 +184,20 @@ TEST_F(EffectsPageTest, AStepChangeKeepsTheDirectionAndChangesTheSpeed) {
   Open({"\"HstepF\"=dword:00000003"});
   Click("BtnFlootingLogo");
   int guard = 0;
-  while (form->FloatMotion.dx > 0 && ++guard < 200) Tick();
-  ASSERT_EQ(form->FloatMotion.dx, -3) << "the logo has turned at the right edge";
+  while (form->EffectsPage->FloatMotion.dx > 0 && ++guard < 200) Tick();
+  ASSERT_EQ(form->EffectsPage->FloatMotion.dx, -3) << "the logo has turned at the right edge";
   const int x = Logo()->x();
-  const std::int32_t dy = form->FloatMotion.dy;
+  const std::int32_t dy = form->EffectsPage->FloatMotion.dy;
   Bar("FlootHstep")->setValue(7);
   EXPECT_EQ(Design().HstepF, 7);
-  EXPECT_EQ(form->FloatMotion.dx, -7);
-  EXPECT_EQ(form->FloatMotion.dy, dy) << "the other axis is untouched";
+  EXPECT_EQ(form->EffectsPage->FloatMotion.dx, -7);
+  EXPECT_EQ(form->EffectsPage->FloatMotion.dy, dy) << "the other axis is untouched";
   Tick();
   EXPECT_EQ(Logo()->x(), x - 7) << "the logo keeps moving left";
   Bar("FlootVstep")->setValue(4);
   EXPECT_EQ(Design().VstepF, 4);
-  EXPECT_EQ(form->FloatMotion.dy, dy < 0 ? -4 : 4);
-  EXPECT_EQ(form->FloatMotion.dx, -7);
+  EXPECT_EQ(form->EffectsPage->FloatMotion.dy, dy < 0 ? -4 : 4);
+  EXPECT_EQ(form->EffectsPage->FloatMotion.dx, -7);
 }
 
 TEST_F(EffectsPageTest, TheFloatingSpeedSetsTheIntervalEvenWhileStoppedTheCircleSpeedOnlyWhileRunning) {
@@ -395,7 +396,7 @@ TEST_P(GuardedHandlerTest, UnderTheGuardAChangeTouchesNeitherTheDesignNorTheMoti
   Tick(3);
   const design::SaverSettings design = Design();
   const motion::PreviewCircleMotion circle = Circle();
-  const motion::FloatMotion floating = form->FloatMotion;
+  const motion::FloatMotion floating = form->EffectsPage->FloatMotion;
   const int interval = form->EffectsTimer->Interval();
   const bool nrEnabled = Bar("ScrCircleNr")->isEnabled();
   form->LoadingGuard = true;
@@ -403,7 +404,7 @@ TEST_P(GuardedHandlerTest, UnderTheGuardAChangeTouchesNeitherTheDesignNorTheMoti
   form->LoadingGuard = false;
   EXPECT_EQ(Design(), design);
   EXPECT_EQ(Circle(), circle);
-  EXPECT_EQ(form->FloatMotion, floating);
+  EXPECT_EQ(form->EffectsPage->FloatMotion, floating);
   EXPECT_EQ(form->EffectsTimer->Interval(), interval);
   EXPECT_EQ(Bar("ScrCircleNr")->isEnabled(), nrEnabled);
 }
@@ -431,7 +432,7 @@ TEST_F(EffectsPageTest, ThePreviewRunsOnWhileAnotherPageIsShown) {
   Find<QTabWidget>("InfoPage")->setCurrentWidget(Find<QWidget>("ImageSheet"));
   EXPECT_TRUE(form->EffectsTimer->Enabled());
   Tick(2);
-  EXPECT_EQ(form->LogoPos, (motion::Position{5, 5}));
+  EXPECT_EQ(form->EffectsPage->LogoPos, (motion::Position{5, 5}));
   Find<QTabWidget>("InfoPage")->setCurrentWidget(Find<QWidget>("TabSheet1"));
   EXPECT_TRUE(Find<QRadioButton>("BtnFlootingLogo")->isChecked());
   EXPECT_EQ(Logo()->pos(), QPoint(5, 5));

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "designer/VideoPage.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/controls/Panel.h"
 #include "platform/controls/UpDown.h"
@@ -33,7 +34,8 @@ class VideoPageTest : public DesignerTest {
   void Click(const char* name) { QTest::mouseClick(Find<QPushButton>(name), Qt::LeftButton); }
   TPanel* Panel() { return Find<TPanel>("ShowPanel"); }
   QRect Rect() const {
-    return {form->PreviewRect.Left, form->PreviewRect.Top, form->PreviewRect.Width, form->PreviewRect.Height};
+    const motion::PreviewRect& r = form->VideoPage->PreviewRect;
+    return {r.Left, r.Top, r.Width, r.Height};
   }
   // The colour letter at a point of the panel as a grab shows it.
   char At(QPoint p) { return test::ColourLetter(Panel()->grab().toImage().pixelColor(p)); }
@@ -49,8 +51,8 @@ TEST_F(VideoPageTest, AtStartThePreviewIsEmpty) {
   EXPECT_FALSE(form->MediaPlayer1->IsOpen());
   EXPECT_TRUE(form->MediaPlayer1->FileName().empty());
   EXPECT_TRUE(Panel()->isButtonFaceColor());
-  EXPECT_EQ(form->PW, 214);
-  EXPECT_EQ(form->PH, 160);
+  EXPECT_EQ(form->VideoPage->PW, 214);
+  EXPECT_EQ(form->VideoPage->PH, 160);
 }
 
 TEST_F(VideoPageTest, AStoredVideoPlaysWhenTheDialogShowsAtItsSizeAndAnchor) {
@@ -118,8 +120,8 @@ TEST_P(SizeButtonTest, EachSetsBothSizesTheirTextsAndTheUpDowns) {
   EXPECT_EQ(Find<QLineEdit>("VertSizeNum")->text(), QString::number(c.vsize));
   EXPECT_EQ(Find<TUpDown>("UpDownHsize")->position(), std::min(c.hsize, 600));
   EXPECT_EQ(Find<TUpDown>("UpDownVsize")->position(), c.vsize);
-  EXPECT_EQ(form->PreviewRect.Width, c.hsize / 4);
-  EXPECT_EQ(form->PreviewRect.Height, c.vsize / 4);
+  EXPECT_EQ(form->VideoPage->PreviewRect.Width, c.hsize / 4);
+  EXPECT_EQ(form->VideoPage->PreviewRect.Height, c.vsize / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SizeButtonTest,
@@ -161,9 +163,9 @@ TEST_F(VideoPageTest, UpDownsStepTheSizeBelowFourTheVideoShowsAtItsOwnSize) {
   v->setPosition(3);
   QTest::mouseClick(v->downButton(), Qt::LeftButton);
   EXPECT_EQ(form->WorkingCopy.Vsize, 2);
-  EXPECT_EQ(form->PreviewRect.Width, 0);
-  EXPECT_EQ(form->PreviewRect.Height, 0);
-  EXPECT_EQ(form->PreviewRect.Left, 107);
+  EXPECT_EQ(form->VideoPage->PreviewRect.Width, 0);
+  EXPECT_EQ(form->VideoPage->PreviewRect.Height, 0);
+  EXPECT_EQ(form->VideoPage->PreviewRect.Left, 107);
 }
 
 TEST_F(VideoPageTest, ChoosingAVideoResetsTheOldOneDuringTheDialogThenPlaysTheNew) {

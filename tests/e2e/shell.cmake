@@ -23,6 +23,10 @@ set(shell_e2e_cases
   host_root_ends_on_sigterm
   password_change_ends
   help_and_usage
+  missing_window_status_1
+  no_display
+  saver_stuck_ends_within_a_second_of_sigterm
+  host_stuck_ends_at_the_second_sigterm
   damaged_settings_saver
   damaged_settings_preview
   damaged_settings_config
@@ -32,5 +36,6 @@ foreach(case IN LISTS shell_e2e_cases)
   add_test(NAME e2e_shell_${case}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/shell_e2e.sh ${case}
       $<TARGET_FILE:brisolet> $<TARGET_FILE:brisolet_e2e_xhost>)
-  set_tests_properties(e2e_shell_${case} PROPERTIES LABELS e2e TIMEOUT 120)
+  set_tests_properties(e2e_shell_${case} PROPERTIES LABELS e2e TIMEOUT 120
+    ENVIRONMENT BRISOLET_VERSION=${PROJECT_VERSION})
 endforeach()

@@ -101,6 +101,42 @@ children_of_host() {
   xwininfo -children -id "$host_id" | awk '/child(ren)?[:.]/{print $1; exit}'
 }
 
+# expect_status CODE [SECONDS [WHAT]]: as expect_exit_0, for the exit status CODE; WHAT names the run.
+expect_status() {
+  local want=$1 limit=${2:-10} what=${3:-}
+  for _ in $(seq $((limit * 10))); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "$what: brisolet still runs after ${limit}s (a hang)"
+  local rc=0
+  wait "$app_pid" || rc=$?
+  [ "$rc" -lt 128 ] || fail "$what: brisolet was ended by signal $((rc - 128)) (a crash)"
+  [ "$rc" -eq "$want" ] || fail "$what: brisolet exit status $rc, expected $want"
+}
+
+# free_display: a display number that no X server holds (no socket, no lock).
+free_display() {
+  local n
+  for n in $(seq 200 299); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return; }
+  done
+  fail "no free display number"
+}
+
+# wait_blocked_on_fifo: waits until the program's GUI thread (its main thread) sleeps in the
+# opening of a named pipe.
+wait_blocked_on_fifo() {
+  local w=""
+  for _ in $(seq 100); do
+    w=$(cat "/proc/$app_pid/wchan" 2>/dev/null || true)
+    [ "$w" = fifo_open ] || [ "$w" = wait_for_partner ] && return
+    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before it opened the named pipe"
+    sleep 0.1
+  done
+  fail "brisolet's GUI thread is not opening the named pipe (it waits in '$w')"
+}
+
 # --- the cases ---------------------------------------------------------------------------------
 start_saver() {
   write_video_design
@@ -291,21 +327,113 @@ case "$case_name" in
     start_app /a 1234
     expect_exit_0 10
     ;;
-  help_and_usage)
+  help_and_usage)  # each row: exit status, output (out or err), a line it must hold, the arguments
     start_x
-    start_app "/?"
+    rows=(
+      "0|out|^Usage: brisolet|/?"
+      "0|out|^Usage: brisolet|--help"
+      "0|out|^brisolet (Brisolet Screen Saver Designer) ${BRISOLET_VERSION:?}\$|--version"
+      "2|err|^brisolet: the preview (/p) needs a window id|/p"
+      "2|err|^Usage: brisolet|/p"
+      "2|err|^brisolet: not a window id: abc|/p abc"
+      "2|err|^brisolet: unknown option: --bogus|--bogus"
+      "2|err|^brisolet: unknown option: /x|/x"
+      "2|err|^brisolet: -window-id needs a window id|-window-id"
+      "2|err|^brisolet: not a window id: zz|/c:zz"
+      "2|err|^brisolet: unknown option: saver|saver"
+    )
+    for row in "${rows[@]}"; do
+      IFS='|' read -r status stream line args <<<"$row"
+      read -ra argv <<<"$args"
+      start_app "${argv[@]}"
+      expect_status "$status" 10 "$args"
+      grep -q -- "$line" "$work/app.$stream" || fail "'$args': no line '$line' on std$stream"
+    done
+    ;;
+  missing_window_status_1)  # a window that no longer exists; the dialog's owner is only a wish
+    write_video_design
+    start_x
+    start_host_window 200 150
+    gone=$host_id
+    host_do destroy
+    for args in "/p $gone" "-p:$(printf '0x%x' "$gone")" "-window-id $gone" "env"; do
+      read -ra argv <<<"$args"
+      if [ "$args" = env ]; then
+        XSCREENSAVER_WINDOW=$gone start_app
+      else
+        start_app "${argv[@]}"
+      fi
+      expect_status 1 10 "$args"
+      grep -q "^brisolet: there is no window $(printf '0x%x' "$gone")" "$work/app.err" ||
+        fail "'$args': no reason on stderr"
+    done
+    start_app "/c:$gone"
+    dialog=$(wait_window ConfigForm)
+    press "$dialog" Escape
     expect_exit_0
-    grep -q '^Usage: brisolet' "$work/app.out" || fail "no usage text on stdout"
-    start_app --help
+    ;;
+  no_display)  # no X server: each row: exit status, output, a line it must hold, DISPLAY, arguments
+    unset DISPLAY QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE XSCREENSAVER_WINDOW
+    free=$(free_display)
+    rows=(
+      "1|err|^brisolet: no display: set DISPLAY\$|-|/s"
+      "1|err|^brisolet: no display: set DISPLAY\$|-|"
+      "1|err|^brisolet: no display: set DISPLAY\$||-root"
+      "1|err|^brisolet: cannot open the display \":$free\"\$|:$free|/s"
+      "1|err|^brisolet: cannot open the display \":$free\"\$|:$free|/p 1234"
+      "1|err|^brisolet: cannot open the display \":$free\"\$|-|-display :$free /c"
+      "1|err|^brisolet: cannot open the display \":$free\"\$|-|--display :$free /c"
+      "0|out|^Usage: brisolet|-|--help"
+      "0|out|^Usage: brisolet|:$free|/?"
+      "0|out|^brisolet (Brisolet Screen Saver Designer) ${BRISOLET_VERSION:?}\$|-|--version"
+      "2|err|^brisolet: unknown option: --bogus|-|--bogus"
+      "2|err|^brisolet: the preview (/p) needs a window id|:$free|/p"
+    )
+    for row in "${rows[@]}"; do
+      IFS='|' read -r status stream line display args <<<"$row"
+      read -ra argv <<<"$args"
+      case "$display" in
+        -) env -u DISPLAY "$brisolet" "${argv[@]}" >"$work/app.out" 2>"$work/app.err" & ;;
+        *) DISPLAY=$display "$brisolet" "${argv[@]}" >"$work/app.out" 2>"$work/app.err" & ;;
+      esac
+      app_pid=$!
+      pids+=("$app_pid")
+      expect_status "$status" 10 "DISPLAY=$display $args"
+      grep -q -- "$line" "$work/app.$stream" || fail "'$args': no line '$line' on std$stream"
+      ! grep -q 'Reinstalling' "$work/app.err" || fail "'$args': the toolkit's own abort"
+    done
+    # In a Wayland session the toolkit tries Wayland first; when neither it nor X11 starts, the same
+    # line, not the toolkit's abort.
+    XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=brisolet-none start_app /s
+    expect_status 1 10 "a Wayland session without a Wayland server"
+    grep -q '^brisolet: no display: set DISPLAY (nor could the toolkit start on the Wayland display "brisolet-none")$' \
+      "$work/app.err" || fail "no line for the Wayland session"
+    ! grep -q 'Reinstalling' "$work/app.err" || fail "the toolkit's own abort in the Wayland session"
+    # A platform that needs no X display is left to the toolkit.
+    QT_QPA_PLATFORM=offscreen start_app /a 1
     expect_exit_0
-    grep -q '^Usage: brisolet' "$work/app.out" || fail "no usage text for --help"
-    start_app /p
-    expect_exit_0
-    grep -q 'needs a window id' "$work/app.err" || fail "no reason on stderr for /p"
-    grep -q '^Usage: brisolet' "$work/app.err" || fail "no usage text on stderr for /p"
-    start_app --bogus
-    expect_exit_0
-    grep -q 'unknown option: --bogus' "$work/app.err" || fail "no reason for --bogus"
+    ! grep -q 'display' "$work/app.err" || fail "the offscreen platform was asked for a display"
+    ;;
+  saver_stuck_ends_within_a_second_of_sigterm | host_stuck_ends_at_the_second_sigterm)
+    # The video named is a named pipe that no one writes: opening it blocks the GUI thread.
+    mkfifo "$work/stuck.avi"
+    write_design FileName="$work/stuck.avi"
+    start_x
+    case "$case_name" in
+      saver_*) start_app /s ;;
+      host_*) start_app -root ;;
+    esac
+    wait_blocked_on_fifo
+    start=$(date +%s%N)
+    kill -TERM "$app_pid"
+    case "$case_name" in
+      saver_*) limit=1500 ;;
+      host_*) sleep 0.1; kill -TERM "$app_pid"; limit=500 ;;
+    esac
+    expect_exit_0 5
+    ms=$((($(date +%s%N) - start) / 1000000))
+    echo "the stuck saver ended ${ms} ms after the first SIGTERM"
+    [ "$ms" -le "$limit" ] || fail "the stuck saver took ${ms} ms to end (bound ${limit} ms)"
     ;;
   damaged_settings_*)
     write_damaged_settings

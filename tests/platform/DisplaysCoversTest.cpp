@@ -10,8 +10,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/framework/MonitorCovers.h"
 #include "platform/framework/SaverInputWatch.h"
+#include "tests/support/EventLoop.h"
 
 namespace brisolet::platform {
 namespace {
@@ -142,7 +145,7 @@ TEST_F(CoversOnTwoScreens, InputOverACoverIsIgnoredUnlessTheWatchKnowsTheCovers)
   SaverInputWatch watch(&saver, QPoint(1400, 300), 25, [&ended] { ++ended; });
   QTest::keyClick(cover, Qt::Key_A);
   QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(10, 10));
-  QTest::qWait(50);
+  ASSERT_TRUE(test_support::RunQueued()) << "the end of the saver would have been queued by now";
   EXPECT_EQ(ended, 0);
 }
 
@@ -155,9 +158,26 @@ TEST_F(CoversOnTwoScreens, SmallMovesOverACoverKeepTheSaver) {
   watch.SetCovers(&covers);
   // (1400, 300) is (376, 300) of the cover.
   QTest::mouseMove(cover, QPoint(376 + 25, 300 - 25));
-  QTest::qWait(50);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_EQ(ended, 0);
   QTest::mouseMove(cover, QPoint(376, 300 + 26));
+  QTRY_COMPARE(ended, 1);
+}
+
+// Where nobody tells the pointer's place before it moves (Wayland), the first movement over the
+// saver's windows is where the threshold counts from: that movement itself ends nothing.
+TEST_F(CoversOnTwoScreens, WithoutAnOriginTheFirstMoveSetsIt) {
+  MonitorCovers covers(&saver);
+  QWidget* cover = OnlyCover(covers);
+  ASSERT_NE(cover, nullptr);
+  int ended = 0;
+  SaverInputWatch watch(&saver, std::nullopt, 25, [&ended] { ++ended; });
+  watch.SetCovers(&covers);
+  QTest::mouseMove(cover, QPoint(600, 500));
+  QTest::mouseMove(cover, QPoint(600 - 25, 500 + 25));
+  QTest::qWait(50);
+  EXPECT_EQ(ended, 0);
+  QTest::mouseMove(cover, QPoint(600 + 26, 500));
   QTRY_COMPARE(ended, 1);
 }
 

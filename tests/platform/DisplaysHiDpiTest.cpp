@@ -19,6 +19,7 @@
 
 #include "platform/controls/Label.h"
 #include "tests/designer/DesignerFixture.h"
+#include "tests/support/EventLoop.h"
 #include "ui_ConfigForm.h"
 
 namespace brisolet {
@@ -44,7 +45,7 @@ class HiDpiDesigner : public testing::DesignerTest {
     QTabWidget* pages = form->ui->InfoPage;
     for (int i = 0; i < pages->count(); ++i) {
       pages->setCurrentIndex(i);
-      QTest::qWait(20);
+      ASSERT_TRUE(test_support::RunQueued()) << "the page is shown and laid out";
       SCOPED_TRACE(pages->tabText(i).toStdString());
       check(pages->widget(i));
     }

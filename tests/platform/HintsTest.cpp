@@ -8,6 +8,7 @@
 #include "platform/framework/Application.h"
 #include "platform/controls/Hints.h"
 #include "platform/framework/HintRouter.h"
+#include "tests/support/RecordingErrors.h"
 
 namespace brisolet::platform {
 namespace {
@@ -41,19 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"Empty", u"", u"", u""}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
-class NoBoxes : public ErrorReporter {
- public:
-  void ShowError(const QString&, const QString& text) override { ADD_FAILURE() << text.toStdString(); }
-};
-
 // A window: a panel with a hint holding a label without one and a button with its own, a button
 // whose hint has no "|", and a bare button with nothing around it that has a hint.
 class HintRoutingTest : public ::testing::Test {
  protected:
-  HintRoutingTest() : app(MakeSeams()) {}
-  static TApplication::Seams MakeSeams() {
+  HintRoutingTest() : app(MakeSeams(errors)) {}
+  ~HintRoutingTest() override { EXPECT_TRUE(errors.empty()) << test_support::Texts(errors); }
+  static TApplication::Seams MakeSeams(std::vector<test_support::ShownError>& errors) {
     TApplication::Seams seams;
-    seams.errors = std::make_unique<NoBoxes>();
+    seams.errors = std::make_unique<test_support::RecordingErrors>(errors);
     seams.arguments = QStringList{QStringLiteral("brisolet")};
     return seams;
   }
@@ -85,6 +82,7 @@ class HintRoutingTest : public ::testing::Test {
 
   void MoveTo(QWidget* w) { QTest::mouseMove(w, w->rect().center()); }
 
+  std::vector<test_support::ShownError> errors;  // none expected
   TApplication app;
   QWidget window;
   QWidget* panel = nullptr;

@@ -66,6 +66,10 @@ const Case kCases[] = {
     {"EnvUnusableFallsBackToRoot", {"-root"}, "garbage", A::HostRoot},
     {"EnvUnusableAloneIsConfig", {}, "", A::Config},
     {"RootWithHelp", {"-root", "--help"}, nullptr, A::Help},
+    {"Version", {"--version"}, nullptr, A::Version},
+    {"VersionOneDash", {"-version"}, nullptr, A::Version},
+    {"RootWithVersion", {"-root", "--version"}, nullptr, A::Version},
+    {"VersionIsNoWindowsOption", {"/version"}, nullptr, A::UsageError},
 };
 
 class ShellCommandLine : public ::testing::TestWithParam<Case> {};
@@ -88,10 +92,94 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellCommandLine, ::testing::ValuesIn(kCases),
 
 TEST(ShellCommandLineUsage, NamesEveryMode) {
   const std::string usage = UsageText();
-  for (const char* option : {"/s", "/p ID", "/c", "/a", "-root", "-window-id ID", "--help"})
+  for (const char* option :
+       {"/s", "/p ID", "/c", "/a", "-root", "-window-id ID", "--help", "--version", "Exit status"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_EQ(usage.back(), '\n');
 }
+
+// The toolkit's own options, taken out as the toolkit takes them (Qt 6.4 on X11), so that the
+// command read before the toolkit starts is the one the controller reads after.
+struct ToolkitCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> rest;
+  std::optional<std::string> platform = std::nullopt;
+  std::optional<std::string> display = std::nullopt;
+};
+
+const ToolkitCase kToolkitCases[] = {
+    {"Nothing", {}, {}},
+    {"ProgramsOwn", {"/p", "123"}, {"/p", "123"}},
+    {"Display", {"-display", ":5", "/s"}, {"/s"}, std::nullopt, ":5"},
+    {"DisplayDashDash", {"/s", "--display", ":6"}, {"/s"}, std::nullopt, ":6"},
+    {"DisplayWithEqualsIsOurs", {"-display=:5"}, {"-display=:5"}},
+    {"DisplayWithoutValueIsOurs", {"/s", "-display"}, {"/s", "-display"}},
+    {"Platform", {"-platform", "offscreen", "-root"}, {"-root"}, "offscreen"},
+    {"PlatformDashDash", {"--platform", "xcb"}, {}, "xcb"},
+    {"ValuedOptions",
+     {"-platformpluginpath", "p", "-platformtheme", "t", "-plugin", "x", "-qwindowgeometry", "1x1",
+      "-qwindowtitle", "t", "-qwindowicon", "i", "-session", "s", "-style", "fusion", "-stylesheet",
+      "c", "-geometry", "1x1", "-title", "t", "-icon", "i", "-name", "n", "-visual", "v", "/c"},
+     {"/c"}},
+    {"AttachedValues", {"-style=fusion", "--stylesheet=a.qss", "-qmljsdebugger=port:1", "-s"}, {"-s"}},
+    {"Flags", {"-reverse", "--widgetcount", "-qdevel", "-testability", "-nograb", "-dograb", "/s"}, {"/s"}},
+    {"ValueLooksLikeAnOption", {"-name", "/s", "-root"}, {"-root"}},
+    {"UnknownStaysForTheUsageError", {"-sync", "--bogus"}, {"-sync", "--bogus"}},
+    {"WindowIdStays", {"-window-id", "0x10", "-display", ":1"}, {"-window-id", "0x10"}, std::nullopt, ":1"},
+    {"LoneDashes", {"-", "--"}, {"-", "--"}},
+};
+
+class ShellToolkitOptions : public ::testing::TestWithParam<ToolkitCase> {};
+
+TEST_P(ShellToolkitOptions, AreTakenApart) {
+  const ToolkitCase& c = GetParam();
+  const ToolkitOptions options = SplitToolkitOptions(c.args);
+  EXPECT_EQ(options.rest, c.rest);
+  EXPECT_EQ(options.platform, c.platform);
+  EXPECT_EQ(options.display, c.display);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellToolkitOptions, ::testing::ValuesIn(kToolkitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Which platforms leave the program to check the X display itself.
+struct PlatformCase {
+  const char* name;
+  std::optional<std::string> platform;  // -platform
+  PlatformEnvironment env;
+  bool onlyX11;
+};
+
+const PlatformCase kPlatformCases[] = {
+    {"Default", std::nullopt, {}, true},
+    {"X11Session", std::nullopt, {nullptr, "x11"}, true},
+    {"TtySession", std::nullopt, {nullptr, "tty"}, true},
+    {"WaylandSessionTriesWaylandFirst", std::nullopt, {nullptr, "wayland"}, false},
+    {"WaylandOnGnomeKeepsToX11", std::nullopt, {nullptr, "wayland", "ubuntu:GNOME"}, true},
+    {"WaylandOnGnomeSessionDesktop", std::nullopt, {nullptr, "wayland", nullptr, "gnome"}, true},
+    {"WaylandOnKde", std::nullopt, {nullptr, "wayland", "KDE"}, false},
+    {"EnvXcb", std::nullopt, {"xcb"}, true},
+    {"EnvXcbWithOptions", std::nullopt, {"xcb:nograb"}, true},
+    {"EnvOffscreen", std::nullopt, {"offscreen"}, false},
+    {"EnvWaylandThenXcb", std::nullopt, {"wayland;xcb"}, false},
+    {"EnvXcbThenOffscreen", std::nullopt, {"xcb;offscreen"}, false},
+    {"EnvEmptyIsUnset", std::nullopt, {"", "wayland"}, false},
+    {"EnvWinsOverSession", std::nullopt, {"xcb", "wayland"}, true},
+    {"ArgumentWinsOverEnv", "offscreen", {"xcb"}, false},
+    {"ArgumentXcb", "xcb", {"offscreen"}, true},
+    {"ArgumentEmpty", "", {}, false},
+};
+
+class ShellPlatform : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(ShellPlatform, StartsOnlyOnX11) {
+  const PlatformCase& c = GetParam();
+  EXPECT_EQ(StartsOnlyOnX11(c.platform, c.env), c.onlyX11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellPlatform, ::testing::ValuesIn(kPlatformCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brisolet::platform

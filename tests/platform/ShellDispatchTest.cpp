@@ -231,7 +231,7 @@ TEST(ShellController, PreviewOfAMissingWindowEndsQuietly) {
   dialog->control->Execute(command);
   EXPECT_EQ(dialog->control->Presented(), nullptr);
   EXPECT_FALSE(preview->isVisible());
-  EXPECT_TRUE(t.errors.isEmpty());
+  EXPECT_TRUE(t.errors.empty()) << test_support::Texts(t.errors);
 }
 
 TEST(ShellController, DispatchWaitsForTheApplicationsLoop) {
@@ -258,6 +258,41 @@ TEST(ShellController, DispatchWaitsForTheApplicationsLoop) {
   EXPECT_EQ(control->Presented(), saver);
   EXPECT_FALSE(saver->isVisible());
 }
+
+// The loop's code for each end that comes by itself: main() returns it as the exit status.
+struct EndCase {
+  const char* name;
+  QStringList args;  // after the program name
+  int status;
+};
+
+const EndCase kEndCases[] = {
+    {"UsageError", {QStringLiteral("--bogus")}, kExitUsage},
+    {"PreviewWithoutWindow", {QStringLiteral("/p")}, kExitUsage},
+    // Offscreen there is no X server, so no window exists.
+    {"PreviewOfAMissingWindow", {QStringLiteral("/p"), QStringLiteral("0x7ffffff1")}, kExitFailed},
+    {"HostWindowMissing", {QStringLiteral("-window-id"), QStringLiteral("0x7ffffff1")}, kExitFailed},
+    {"Help", {QStringLiteral("/?")}, kExitDone},
+    {"PasswordChange", {QStringLiteral("/a"), QStringLiteral("12")}, kExitDone},
+};
+
+class ShellEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ShellEnd, LoopEndsWithTheStatus) {
+  const EndCase& c = GetParam();
+  testing::TestApplication t(QStringList{QStringLiteral("brisolet")} + c.args);
+  auto* dialog = new TScrDialog(t.app.get());
+  dialog->Purpose = smConfig;
+  new TScrControl(dialog, t.app.get());
+  t.app->Adopt(std::unique_ptr<QWidget>(dialog));
+  t.app->CreateForm<SaverLike>();
+  t.app->CreateForm<PreviewLike>();
+  EXPECT_EQ(t.app->Run(), c.status);
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellEnd, ::testing::ValuesIn(kEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brisolet::platform

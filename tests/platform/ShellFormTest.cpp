@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/framework/Application.h"
 #include "platform/framework/Form.h"
@@ -106,9 +109,9 @@ TEST_P(ShellModalResult, ClosesWithTheButtonsResult) {
   if (c.action == Action::ClickOk) {
     EXPECT_EQ(resultSeenByHandler, mrOk);
   }
-  ASSERT_EQ(t.errors.size(), c.errors);
+  ASSERT_EQ(t.errors.size(), static_cast<std::size_t>(c.errors));
   if (c.errors > 0) {
-    EXPECT_EQ(t.errors.front(), QStringLiteral("Disk full."));
+    EXPECT_EQ(t.errors.front().text, QStringLiteral("Disk full."));
   }
 }
 
@@ -143,23 +146,76 @@ TEST(ShellForm, ShowHandlerSeesTheFinalSizeAndItsErrorComesAfterTheShow) {
   form.setGeometry(0, 0, 321, 123);
   form.show();
   EXPECT_EQ(seen, QSize(321, 123));
-  EXPECT_TRUE(t.errors.isEmpty()) << "the box comes once the loop is idle again";
+  EXPECT_TRUE(t.errors.empty()) << "the box comes once the loop is idle again";
   QTimer::singleShot(0, &form, [&] { visibleWhenReported = form.isVisible(); });
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
-  ASSERT_EQ(t.errors.size(), 1);
-  EXPECT_EQ(t.errors.front(), QStringLiteral("Cannot open file /tmp/x.bmp."));
-  EXPECT_EQ(t.captions.front(), QStringLiteral("Test Title"));
+  ASSERT_EQ(t.errors.size(), 1u);
+  EXPECT_EQ(t.errors.front().text, QStringLiteral("Cannot open file /tmp/x.bmp."));
+  EXPECT_EQ(t.errors.front().caption, QStringLiteral("Test Title"));
   EXPECT_TRUE(visibleWhenReported);
   EXPECT_TRUE(form.isVisible()) << "the form stays shown";
 }
 
+// The show handler follows the form's own visibility: a form inside a page of a tab widget (the
+// preview inside the designer's Information page) is sent a show event by Qt each time its page is
+// shown again, and must not start over then.
+enum class ShowStep { OtherPage, BackToItsPage, HideTheWindow, ShowTheWindow, HideTheForm, ShowTheForm };
+
+struct OwnShowCase {
+  const char* name;
+  std::vector<ShowStep> steps;
+  int shows;  // OnShow runs, the first show included
+};
+
+const OwnShowCase kOwnShowCases[] = {
+    {"ItsPageShownAgain", {ShowStep::OtherPage, ShowStep::BackToItsPage}, 1},
+    {"ItsPageShownAgainTwice",
+     {ShowStep::OtherPage, ShowStep::BackToItsPage, ShowStep::OtherPage, ShowStep::BackToItsPage}, 1},
+    {"ItsWindowShownAgain", {ShowStep::HideTheWindow, ShowStep::ShowTheWindow}, 1},
+    {"TheFormItselfShownAgain", {ShowStep::HideTheForm, ShowStep::ShowTheForm}, 2},
+    {"HiddenWhileItsPageIsAwayThenShownWithIt",
+     {ShowStep::OtherPage, ShowStep::HideTheForm, ShowStep::ShowTheForm, ShowStep::BackToItsPage}, 2},
+};
+
+class ShellOwnShow : public ::testing::TestWithParam<OwnShowCase> {};
+
+TEST_P(ShellOwnShow, ShowHandlerRunsOncePerShowOfTheFormItself) {
+  testing::TestApplication t;
+  QTabWidget window;
+  auto* page = new QWidget;
+  window.addTab(page, QStringLiteral("Information"));
+  window.addTab(new QWidget, QStringLiteral("General"));
+  auto* form = new TScrForm(t.app.get());
+  form->setParent(page);
+  int shows = 0;
+  form->OnShow = [&] { ++shows; };
+  window.show();
+  form->show();
+  for (ShowStep step : GetParam().steps) {
+    switch (step) {
+      case ShowStep::OtherPage: window.setCurrentIndex(1); break;
+      case ShowStep::BackToItsPage: window.setCurrentIndex(0); break;
+      case ShowStep::HideTheWindow: window.hide(); break;
+      case ShowStep::ShowTheWindow: window.show(); break;
+      case ShowStep::HideTheForm: form->hide(); break;
+      case ShowStep::ShowTheForm: form->show(); break;
+    }
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(shows, GetParam().shows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellOwnShow, ::testing::ValuesIn(kOwnShowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ShellApplication, HandleExceptionShowsMessageDotAndTitle) {
   testing::TestApplication t;
   t.app->HandleException(std::runtime_error("Invalid data type for 'Vsize'"));
-  ASSERT_EQ(t.errors.size(), 1);
-  EXPECT_EQ(t.errors.front(), QStringLiteral("Invalid data type for 'Vsize'."));
-  EXPECT_EQ(t.captions.front(), QStringLiteral("Test Title"));
+  ASSERT_EQ(t.errors.size(), 1u);
+  EXPECT_EQ(t.errors.front().text, QStringLiteral("Invalid data type for 'Vsize'."));
+  EXPECT_EQ(t.errors.front().caption, QStringLiteral("Test Title"));
 }
 
 TEST(ShellApplication, GuardReportsAndReturnsFalse) {
@@ -167,9 +223,9 @@ TEST(ShellApplication, GuardReportsAndReturnsFalse) {
   EXPECT_TRUE(Guard([] {}));
   EXPECT_FALSE(Guard([] { throw std::out_of_range("Index out of range"); }));
   EXPECT_FALSE(Guard([] { throw 42; }));
-  ASSERT_EQ(t.errors.size(), 2);
-  EXPECT_EQ(t.errors[0], QStringLiteral("Index out of range."));
-  EXPECT_FALSE(t.errors[1].isEmpty());
+  ASSERT_EQ(t.errors.size(), 2u);
+  EXPECT_EQ(t.errors[0].text, QStringLiteral("Index out of range."));
+  EXPECT_FALSE(t.errors[1].text.isEmpty());
 }
 
 // Records the order of constructions and destructions.

@@ -1,5 +1,7 @@
-// TScrTimer on the GUI thread: when it runs, its first tick, interval changes, stopping from inside a
-// tick, and a failing tick handler. Only counts and order are checked, with generous waits.
+// TScrTimer on the GUI thread: when it runs, its first tick, how it paces the ticks, interval
+// changes, stopping from inside a tick, and a failing tick handler. Most cases run on a fake clock
+// that the test advances, so that "no more ticks" is a count after an advance, not a wait; a few run
+// on the real clock and the event loop, waiting (with a bound) for the ticks they expect.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +13,13 @@
 
 #include "platform/framework/ScrTimer.h"
 #include "tests/platform/ShellFakes.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeClock.h"
 
 namespace brisolet::platform {
 namespace {
+
+using test_support::FakeClock;
 
 // Handles events until `done` holds or `ms` have passed; returns whether it holds.
 bool SpinUntil(const std::function<bool()>& done, int ms = 10000) {
@@ -24,10 +30,6 @@ bool SpinUntil(const std::function<bool()>& done, int ms = 10000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
   }
   return true;
-}
-
-void SpinFor(int ms) {
-  SpinUntil([] { return false; }, ms);
 }
 
 constexpr std::int32_t kLong = 100000;  // a tick this far away never comes during a test
@@ -58,99 +60,192 @@ class ShellTimerIdle : public ::testing::TestWithParam<IdleCase> {};
 TEST_P(ShellTimerIdle, NeverTicks) {
   const IdleCase& c = GetParam();
   int ticks = 0;
-  TScrTimer timer;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
   timer.SetEnabled(false);
   timer.SetInterval(c.interval);
   if (c.handler) timer.SetOnTimer([&] { ++ticks; });
   timer.SetEnabled(c.enabled);
   EXPECT_FALSE(timer.Running());
-  SpinFor(100);
+  clock.Advance(kLong);
   EXPECT_EQ(ticks, 0);
+  EXPECT_EQ(clock.Pending(), 0) << "no wake-up waits for an idle timer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShellTimerIdle, ::testing::ValuesIn(kIdleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShellTimer, FirstTickComesOnceIdleNotAfterTheInterval) {
+TEST(ShellTimer, FirstTickComesAtOnceThenEachIntervalAfterTheLastBegan) {
   int ticks = 0;
-  TScrTimer timer;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
   timer.SetEnabled(false);
-  timer.SetInterval(kLong);
+  timer.SetInterval(100);
   timer.SetOnTimer([&] { ++ticks; });
   timer.SetEnabled(true);
   EXPECT_EQ(ticks, 0) << "ticks come from the event loop, never inside SetEnabled";
-  EXPECT_TRUE(SpinUntil([&] { return ticks == 1; }));
-  SpinFor(50);
-  EXPECT_EQ(ticks, 1) << "the second tick is an interval away";
+  clock.Advance(0);
+  EXPECT_EQ(ticks, 1) << "the first tick does not wait for the interval";
+  clock.Advance(99);
+  EXPECT_EQ(ticks, 1);
+  clock.Advance(1);
+  EXPECT_EQ(ticks, 2);
+  clock.Advance(99);
+  EXPECT_EQ(ticks, 2);
+  clock.Advance(1);
+  EXPECT_EQ(ticks, 3);
 }
 
 TEST(ShellTimer, SettingTheHandlerLastStartsIt) {
   int ticks = 0;
-  TScrTimer timer;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
   timer.SetInterval(kLong);
   timer.SetOnTimer([&] { ++ticks; });
   EXPECT_TRUE(timer.Running());
-  EXPECT_TRUE(SpinUntil([&] { return ticks == 1; }));
+  clock.Advance(0);
+  EXPECT_EQ(ticks, 1);
 }
+
+// A handler that takes `work` ms under an interval of `interval` ms: the next tick is due the
+// interval after the tick began, or at once when the handler took longer.
+struct PaceCase {
+  const char* name;
+  int interval;
+  int work;
+  int nextAfter;  // ms after the handler returned
+};
+
+const PaceCase kPaceCases[] = {
+    {"QuickHandler", 50, 0, 50},
+    {"SlowerHandlerKeepsThePace", 50, 20, 30},
+    {"HandlerAsLongAsTheInterval", 50, 50, 0},
+    {"HandlerLongerThanTheInterval", 50, 80, 0},
+};
+
+class ShellTimerPace : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(ShellTimerPace, NextTickIsDueTheIntervalAfterTheLastBegan) {
+  const PaceCase& c = GetParam();
+  int ticks = 0;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
+  timer.SetEnabled(false);
+  timer.SetInterval(c.interval);
+  timer.SetOnTimer([&] {
+    ++ticks;
+    clock.Advance(c.work);
+  });
+  timer.SetEnabled(true);
+  clock.Advance(0);
+  ASSERT_EQ(ticks, 1);
+  if (c.nextAfter > 0) {
+    clock.Advance(c.nextAfter - 1);
+    EXPECT_EQ(ticks, 1);
+    clock.Advance(1);
+  } else {
+    clock.Advance(0);
+  }
+  EXPECT_EQ(ticks, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellTimerPace, ::testing::ValuesIn(kPaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShellTimer, ShorterIntervalTakesEffectAtOnce) {
   int ticks = 0;
-  TScrTimer timer;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
   timer.SetEnabled(false);
   timer.SetInterval(kLong);
   timer.SetOnTimer([&] { ++ticks; });
   timer.SetEnabled(true);
-  ASSERT_TRUE(SpinUntil([&] { return ticks == 1; }));
-  // The next tick was due in 100 s; with 5 ms it comes now.
+  clock.Advance(0);
+  ASSERT_EQ(ticks, 1);
+  clock.Advance(10);
+  // The next tick was due in 100 s; with 5 ms, counted from the tick 10 ms ago, it is due now.
   timer.SetInterval(5);
-  EXPECT_TRUE(SpinUntil([&] { return ticks >= 4; }));
+  EXPECT_EQ(ticks, 1) << "not inside SetInterval";
+  clock.Advance(0);
+  EXPECT_EQ(ticks, 2);
+  clock.Advance(4);
+  EXPECT_EQ(ticks, 2);
+  clock.Advance(1);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST(ShellTimer, ChangedIntervalCountsFromTheLastTick) {
+  int ticks = 0;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
+  timer.SetEnabled(false);
+  timer.SetInterval(100);
+  timer.SetOnTimer([&] { ++ticks; });
+  timer.SetEnabled(true);
+  clock.Advance(0);
+  clock.Advance(10);
+  timer.SetInterval(30);
+  clock.Advance(19);
+  EXPECT_EQ(ticks, 1);
+  clock.Advance(1);
+  EXPECT_EQ(ticks, 2) << "30 ms after the first tick began";
 }
 
 TEST(ShellTimer, IntervalChangedInsideATickTakesEffect) {
   int ticks = 0;
-  TScrTimer timer;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
   timer.SetEnabled(false);
   timer.SetInterval(5);
   timer.SetOnTimer([&] {
     if (++ticks == 3) timer.SetInterval(kLong);
   });
   timer.SetEnabled(true);
-  ASSERT_TRUE(SpinUntil([&] { return ticks == 3; }));
-  SpinFor(100);
+  clock.Advance(10);
+  ASSERT_EQ(ticks, 3);
+  clock.Advance(kLong - 1);
   EXPECT_EQ(ticks, 3);
+  clock.Advance(1);
+  EXPECT_EQ(ticks, 4);
 }
 
 TEST(ShellTimer, DisablingInsideATickStopsIt) {
   int ticks = 0;
-  TScrTimer timer;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
   timer.SetEnabled(false);
   timer.SetInterval(1);
   timer.SetOnTimer([&] {
     if (++ticks == 3) timer.SetEnabled(false);
   });
   timer.SetEnabled(true);
-  ASSERT_TRUE(SpinUntil([&] { return ticks == 3; }));
-  SpinFor(100);
+  clock.Advance(2);
+  ASSERT_EQ(ticks, 3);
+  clock.Advance(kLong);
   EXPECT_EQ(ticks, 3);
   EXPECT_FALSE(timer.Running());
+  EXPECT_EQ(clock.Pending(), 0);
 }
 
 TEST(ShellTimer, DisablingFromOutsideStopsIt) {
   int ticks = 0;
-  TScrTimer timer;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
   timer.SetInterval(1);
   timer.SetOnTimer([&] { ++ticks; });
-  ASSERT_TRUE(SpinUntil([&] { return ticks >= 2; }));
+  clock.Advance(1);
+  ASSERT_EQ(ticks, 2);
   timer.SetEnabled(false);
-  const int stoppedAt = ticks;
-  SpinFor(100);
-  EXPECT_EQ(ticks, stoppedAt);
+  clock.Advance(kLong);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(clock.Pending(), 0);
 }
 
 TEST(ShellTimer, HandsOverToTheNextTimerFromInsideATick) {
   // The preview's banners: each timer disables itself and enables the next, the last the first.
   std::vector<int> order;
-  TScrTimer a, b;
+  FakeClock clock;
+  TScrTimer a(nullptr, clock), b(nullptr, clock);
   for (TScrTimer* t : {&a, &b}) {
     t->SetEnabled(false);
     t->SetInterval(kLong);
@@ -158,23 +253,22 @@ TEST(ShellTimer, HandsOverToTheNextTimerFromInsideATick) {
   a.SetOnTimer([&] {
     order.push_back(1);
     a.SetEnabled(false);
-    b.SetEnabled(true);
+    if (order.size() < 5) b.SetEnabled(true);
   });
   b.SetOnTimer([&] {
     order.push_back(2);
     b.SetEnabled(false);
-    a.SetEnabled(true);
+    if (order.size() < 5) a.SetEnabled(true);
   });
   a.SetEnabled(true);
-  ASSERT_TRUE(SpinUntil([&] { return order.size() >= 5; }));
-  a.SetEnabled(false);
-  b.SetEnabled(false);
-  EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 5), (std::vector<int>{1, 2, 1, 2, 1}));
+  clock.Advance(0);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 1, 2, 1})) << "each enabled timer ticks at once";
 }
 
 TEST(ShellTimer, RestartInsideATickGivesAnImmediateTick) {
   int ticks = 0;
-  TScrTimer timer;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
   timer.SetEnabled(false);
   timer.SetInterval(kLong);
   timer.SetOnTimer([&] {
@@ -185,28 +279,90 @@ TEST(ShellTimer, RestartInsideATickGivesAnImmediateTick) {
     }
   });
   timer.SetEnabled(true);
-  EXPECT_TRUE(SpinUntil([&] { return ticks == 3; }));
-  SpinFor(50);
+  clock.Advance(0);
+  EXPECT_EQ(ticks, 3);
+  clock.Advance(kLong - 1);
   EXPECT_EQ(ticks, 3);
 }
 
 TEST(ShellTimer, FailingHandlerIsReportedAndTheTimerGoesOn) {
   testing::TestApplication t;
   int ticks = 0;
-  TScrTimer timer;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
   timer.SetEnabled(false);
   timer.SetInterval(1);
   timer.SetOnTimer([&] {
     if (++ticks == 1) throw std::runtime_error("Cannot open file fish.avi");
   });
   timer.SetEnabled(true);
-  ASSERT_TRUE(SpinUntil([&] { return ticks >= 3; }));
-  timer.SetEnabled(false);
-  ASSERT_EQ(t.errors.size(), 1);
-  EXPECT_EQ(t.errors.front(), QStringLiteral("Cannot open file fish.avi."));
+  clock.Advance(2);
+  EXPECT_EQ(ticks, 3);
+  ASSERT_EQ(t.errors.size(), 1u);
+  EXPECT_EQ(t.errors.front().text, QStringLiteral("Cannot open file fish.avi."));
 }
 
 TEST(ShellTimer, OwnerDeletedInsideATick) {
+  int ticks = 0;
+  FakeClock clock;
+  auto* owner = new QObject;
+  auto* timer = new TScrTimer(owner, clock);
+  timer->SetInterval(1);
+  timer->SetOnTimer([&] {
+    ++ticks;
+    delete owner;
+  });
+  clock.Advance(0);
+  ASSERT_EQ(ticks, 1);
+  clock.Advance(kLong);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(clock.Pending(), 0) << "the timer's wake-up went with it";
+}
+
+TEST(ShellTimer, TicksNeverNest) {
+  // A handler that takes its time, as a modal box does, gets no tick of its own timer inside: the
+  // wake-up is set only once the tick is over, so time passing inside the tick runs nothing.
+  int depth = 0, maxDepth = 0, ticks = 0;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
+  timer.SetEnabled(false);
+  timer.SetInterval(1);
+  timer.SetOnTimer([&] {
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    ++ticks;
+    clock.Advance(20);
+    --depth;
+  });
+  timer.SetEnabled(true);
+  for (int i = 0; i < 3; ++i) clock.Advance(0);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(maxDepth, 1);
+}
+
+// ---- On the real clock, through the event loop ----
+
+TEST(ShellTimerReal, FirstTickComesFromTheEventLoop) {
+  int ticks = 0;
+  TScrTimer timer;
+  timer.SetEnabled(false);
+  timer.SetInterval(kLong);
+  timer.SetOnTimer([&] { ++ticks; });
+  timer.SetEnabled(true);
+  EXPECT_EQ(ticks, 0) << "never inside SetEnabled";
+  EXPECT_TRUE(SpinUntil([&] { return ticks == 1; }));
+}
+
+TEST(ShellTimerReal, TicksKeepComing) {
+  int ticks = 0;
+  TScrTimer timer;
+  timer.SetInterval(1);
+  timer.SetOnTimer([&] { ++ticks; });
+  EXPECT_TRUE(SpinUntil([&] { return ticks >= 3; }));
+  timer.SetEnabled(false);
+}
+
+TEST(ShellTimerReal, OwnerDeletedInsideATick) {
   int ticks = 0;
   auto* owner = new QObject;
   auto* timer = new TScrTimer(owner);
@@ -216,27 +372,8 @@ TEST(ShellTimer, OwnerDeletedInsideATick) {
     delete owner;
   });
   ASSERT_TRUE(SpinUntil([&] { return ticks == 1; }));
-  SpinFor(50);
+  EXPECT_TRUE(test_support::RunQueued());
   EXPECT_EQ(ticks, 1);
-}
-
-TEST(ShellTimer, TicksNeverNest) {
-  // A handler that handles events itself (as a modal box does) gets no tick of its own timer inside.
-  int depth = 0, maxDepth = 0, ticks = 0;
-  TScrTimer timer;
-  timer.SetEnabled(false);
-  timer.SetInterval(1);
-  timer.SetOnTimer([&] {
-    ++depth;
-    maxDepth = std::max(maxDepth, depth);
-    ++ticks;
-    SpinFor(20);
-    --depth;
-  });
-  timer.SetEnabled(true);
-  ASSERT_TRUE(SpinUntil([&] { return ticks >= 3; }));
-  timer.SetEnabled(false);
-  EXPECT_EQ(maxDepth, 1);
 }
 
 }  // namespace

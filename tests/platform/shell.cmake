@@ -5,6 +5,7 @@ brisolet_test(platform_shell_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/ShellCommandLineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellDispatchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellFormTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShellSignalsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellTimerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellFakes.h
   LIBS brisolet_platform)

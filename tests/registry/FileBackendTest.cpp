@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/SettingsFile.h"
+#include "tests/files/FaultyFileSystem.h"
 #include "tests/registry/Fixtures.h"
 
 namespace brisolet::registry {
@@ -41,6 +42,8 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::TypeCase;
 using testing::WriteBytes;
+using files::testing::Call;
+using files::testing::FaultyFileSystem;
 using ::testing::ElementsAre;
 
 const std::string kTwoValues = FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:000000f0\n");
@@ -294,12 +297,14 @@ TEST(FileBackendWrite, AWriterWaitsForTheLockHeldByAnother) {
   EXPECT_EQ(ReadBytes(file), FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:00000007\n"));
 }
 
-// A failure at each step of a change: before the rename the old file stays as it was; the flush
-// of the folder comes after the rename, so there the new file is in place but the change is
-// still reported. Either way no temporary file is left and the next change goes through.
+// A failure at a step of a change: the back end's own steps before the save, the save itself (whose
+// every call files_safe_save_test fails in turn), and the flush of the folder, which comes after
+// the rename, so that there the new file is in place but the change is still reported. Either way
+// no temporary file is left and the next change goes through.
 struct FaultCase {
-  FileBackend::Step step;
   const char* name;
+  std::optional<FileBackend::Step> step;  // one of the back end's own steps, or
+  std::optional<Call> call;               // a call of the save
   bool replaced;
 };
 
@@ -313,7 +318,9 @@ TEST_P(FailedStep, RaisesFailedToSetDataAndLeavesNoTemporaryFile) {
   const std::string file = dir.File("user.reg");
   WriteBytes(file, kTwoValues);
   std::optional<FileBackend::Step> failing = c.step;
-  FileBackend backend(file, [&](FileBackend::Step step) { return failing == step ? EIO : 0; });
+  FaultyFileSystem files;
+  if (c.call) files.Fail(*c.call, EIO);
+  FileBackend backend(file, [&](FileBackend::Step step) { return failing == step ? EIO : 0; }, files);
   Registry reg(backend);
   ASSERT_TRUE(reg.OpenKey(kKey, false));
 
@@ -324,26 +331,22 @@ TEST_P(FailedStep, RaisesFailedToSetDataAndLeavesNoTemporaryFile) {
   for (const std::string& name : Names(dir.path())) EXPECT_THAT(name, ::testing::Not(::testing::HasSubstr("tmp")));
 
   failing.reset();
+  files.Reset();
   reg.WriteInteger("Vsize", 99);
   EXPECT_EQ(ReadBytes(file), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FailedStep,
-                         ::testing::Values(FaultCase{FileBackend::Step::Lock, "Lock", false},
-                                           FaultCase{FileBackend::Step::Read, "Read", false},
-                                           FaultCase{FileBackend::Step::CreateTemp, "CreateTemp", false},
-                                           FaultCase{FileBackend::Step::WriteTemp, "WriteTemp", false},
-                                           FaultCase{FileBackend::Step::SyncTemp, "SyncTemp", false},
-                                           FaultCase{FileBackend::Step::Rename, "Rename", false},
-                                           FaultCase{FileBackend::Step::SyncFolder, "SyncFolder", true}),
+                         ::testing::Values(FaultCase{"Lock", FileBackend::Step::Lock, {}, false},
+                                           FaultCase{"Read", FileBackend::Step::Read, {}, false},
+                                           FaultCase{"WriteTemp", {}, Call::Write, false},
+                                           FaultCase{"SyncFolder", {}, Call::FlushFolder, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileBackendWrite, AFailedStepReportsAccessDeniedForARefusalAndFailedForTheRest) {
   TempDir dir;
-  int error = 0;
-  FileBackend backend(dir.File("user.reg"), [&](FileBackend::Step step) {
-    return step == FileBackend::Step::CreateTemp ? error : 0;
-  });
+  FaultyFileSystem files;
+  FileBackend backend(dir.File("user.reg"), {}, files);
   Status status = Status::Failed;
   auto key = backend.open(kKey, true, status);
   ASSERT_NE(key, nullptr);
@@ -351,11 +354,12 @@ TEST(FileBackendWrite, AFailedStepReportsAccessDeniedForARefusalAndFailedForTheR
   for (auto [e, expected] : {std::pair{EACCES, Status::AccessDenied}, std::pair{EROFS, Status::AccessDenied},
                              std::pair{EPERM, Status::AccessDenied}, std::pair{ENOSPC, Status::Failed},
                              std::pair{EIO, Status::Failed}}) {
-    error = e;
+    files.Reset();
+    files.Fail(Call::CreateNew, e);
     EXPECT_EQ(key->set("Vsize", kRegDword, one), expected) << std::strerror(e);
   }
   // A failed open with create reports the failure as its status.
-  error = ENOSPC;
+  const int error = ENOSPC;
   FileBackend other(dir.File("other/user.reg"), [&](FileBackend::Step) { return error; });
   EXPECT_EQ(other.open(kKey, true, status), nullptr);
   EXPECT_EQ(status, Status::Failed);
@@ -372,7 +376,7 @@ bool PrivateMounts() {
 
 constexpr const char* kNoMount =
     "mounting a small tmpfs needs root (CAP_SYS_ADMIN) and a mount namespace of its own; "
-    "the injected failures of FailedStep cover the same code";
+    "the injected failures of FailedStep and files_safe_save_test cover the same code";
 
 class Tmpfs {
  public:

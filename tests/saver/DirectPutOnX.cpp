@@ -19,12 +19,15 @@
 #include <string>
 
 #include "platform/os/XDirectPut.h"
+#include "tests/saver/XWindowPixels.h"
 
 namespace {
 
 using brisolet::platform::DirectPut;
 using brisolet::platform::DirectPutTransport;
 using brisolet::platform::OpenDirectPut;
+using brisolet::saver_test::FirstDifference;
+using brisolet::saver_test::ReadWindow;
 
 constexpr QRgb kBlack = 0xff000000u;
 
@@ -34,39 +37,6 @@ QImage Pattern(int w, int h, int seed) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 7 + seed) & 0xff, (y * 11 + seed) & 0xff, (x + y + seed * 3) & 0xff));
   return image;
-}
-
-// What the X server holds of window `window`, read through a connection of the test's own.
-QImage ReadWindow(xcb_window_t window, QSize size) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(Qt::magenta);
-  xcb_get_image_reply_t* reply = xcb_get_image_reply(
-      c,
-      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(size.width()),
-                    static_cast<std::uint16_t>(size.height()), ~0u),
-      nullptr);
-  if (reply != nullptr) {
-    const auto* data = xcb_get_image_data(reply);
-    for (int y = 0; y < size.height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-      std::memcpy(row, data + static_cast<std::size_t>(y) * size.width() * 4, static_cast<std::size_t>(size.width()) * 4);
-      for (int x = 0; x < size.width(); ++x) row[x] |= 0xff000000u;
-    }
-    std::free(reply);
-  }
-  xcb_disconnect(c);
-  return image;
-}
-
-// The first pixel where two pictures differ, as text; empty when they are equal.
-std::string FirstDifference(const QImage& got, const QImage& want) {
-  for (int y = 0; y < want.height(); ++y)
-    for (int x = 0; x < want.width(); ++x)
-      if (got.pixel(x, y) != want.pixel(x, y))
-        return "at (" + std::to_string(x) + ", " + std::to_string(y) + ") " + QColor(got.pixel(x, y)).name().toStdString() +
-               ", expected " + QColor(want.pixel(x, y)).name().toStdString();
-  return {};
 }
 
 class DirectPutOnX : public ::testing::TestWithParam<DirectPutTransport> {
@@ -170,6 +140,31 @@ TEST_P(DirectPutOnX, OneCanvasPutInTwoPlaces) {
     Expect(other, other.rect(), QPoint(60, 5));
   }
   CheckWindow();
+}
+
+TEST_P(DirectPutOnX, ACanvasPutAgainAndAgainThenTheRingGoesRound) {
+  // One canvas put in many places (only its first put asks the server to tell when it has read
+  // the memory), then more new canvases than the ring has pictures: none of them may be composed
+  // into memory the server still reads.
+  put_->Reserve(QSize(40, 30));
+  const QImage first = Pattern(40, 30, 9);
+  QImage& canvas = put_->Canvas(QSize(40, 30));
+  for (int y = 0; y < 30; ++y) std::memcpy(canvas.scanLine(y), first.constScanLine(y), 40 * 4);
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(put_->PutCanvas(QRect(0, 0, 40, 30), QPoint(i * 13, i * 7)));
+    Expect(first, first.rect(), QPoint(i * 13, i * 7));
+  }
+  for (int i = 0; i < 24; ++i) {
+    const QImage image = Pattern(40, 30, 40 + i);
+    QImage& next = put_->Canvas(QSize(40, 30));
+    for (int y = 0; y < 30; ++y) std::memcpy(next.scanLine(y), image.constScanLine(y), 40 * 4);
+    const QPoint at(150 - i * 6, 80 - i * 3);
+    ASSERT_TRUE(put_->PutCanvas(QRect(0, 0, 40, 30), at));
+    ASSERT_TRUE(put_->PutCanvas(QRect(0, 0, 40, 30), at));
+    Expect(image, image.rect(), at);
+  }
+  CheckWindow();
+  EXPECT_EQ(put_->Puts(), 12u + 48u);
 }
 
 TEST_P(DirectPutOnX, APictureLargerThanAnyBeforeGetsRoom) {

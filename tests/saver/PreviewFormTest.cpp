@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPixmap>
+#include <QTabWidget>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,31 @@ TEST_F(PreviewFormTest, ShowReadsTheHostSizeAndStartsTheFirstBanner) {
   EXPECT_TRUE(form.Timer1->Running());
   EXPECT_FALSE(form.Timer2->Enabled());
   EXPECT_FALSE(form.Timer3->Enabled());
+}
+
+// Hosted in a page of the designer's tabs, the window is sent a show event each time its page is
+// shown again; the banner cycle goes on where it was, with one timer on, and does not start over.
+TEST_F(PreviewFormTest, ItsPageShownAgainLeavesTheRunningBannerAlone) {
+  QTabWidget tabs;
+  auto* page = new QWidget;
+  tabs.addTab(page, QStringLiteral("Information"));
+  tabs.addTab(new QWidget, QStringLiteral("General"));
+  tabs.setGeometry(0, 0, 300, 250);
+  TPreviewForm form(world.app.get());
+  form.setParent(page);
+  form.setGeometry(0, 0, 200, 150);
+  tabs.show();
+  for (TScrTimer* timer : {form.Timer1, form.Timer2, form.Timer3}) timer->SetInterval(1000000);
+  RunBanner(form, form.Timer1, &TPreviewForm::Timer1Timer, form.Timer2);
+  for (int i = 0; i < 10; ++i) form.Timer2Timer();
+  tabs.setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  tabs.setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form.Timer2->Enabled()) << "the second banner goes on";
+  EXPECT_FALSE(form.Timer1->Enabled()) << "the first banner did not start again";
+  EXPECT_FALSE(form.Timer3->Enabled());
+  form.setParent(nullptr);
 }
 
 // 200 x 150: 253, 301 and 351 ticks at tops 26, 50 and 50; one cycle is 905 ticks.

@@ -17,7 +17,7 @@ namespace brisolet::saver_test {
 
 SaverWorld::SaverWorld() {
   platform::TApplication::Seams seams;
-  seams.errors = std::make_unique<RecordingErrors>(errors, captions);
+  seams.errors = std::make_unique<test_support::RecordingErrors>(errors);
   seams.registry = std::make_unique<registry::FileBackend>(
       std::filesystem::path(dir.filePath(QStringLiteral("user.reg")).toStdString()));
   seams.arguments = QStringList{QStringLiteral("brisolet"), QStringLiteral("/s")};

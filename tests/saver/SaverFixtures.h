@@ -15,22 +15,9 @@
 
 #include "design/SaverSettings.h"
 #include "platform/framework/Application.h"
-#include "platform/controls/ErrorReporter.h"
+#include "tests/support/RecordingErrors.h"
 
 namespace brisolet::saver_test {
-
-class RecordingErrors : public platform::ErrorReporter {
- public:
-  RecordingErrors(QStringList& texts, QStringList& captions) : texts_(texts), captions_(captions) {}
-  void ShowError(const QString& caption, const QString& text) override {
-    captions_.append(caption);
-    texts_.append(text);
-  }
-
- private:
-  QStringList& texts_;
-  QStringList& captions_;
-};
 
 // One application per test: the settings file lives in `dir`, error boxes are recorded.
 class SaverWorld {
@@ -45,8 +32,7 @@ class SaverWorld {
   static void Settle(int milliseconds = 0);
 
   QTemporaryDir dir;
-  QStringList errors;
-  QStringList captions;
+  std::vector<test_support::ShownError> errors;
   std::unique_ptr<platform::TApplication> app;
 };
 

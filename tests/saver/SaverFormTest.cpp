@@ -143,7 +143,7 @@ TEST_F(SaverFormTest, ConstructionReadsTheCopyAndStartsNothing) {
   EXPECT_TRUE(form.ShowBox->isHidden());
   EXPECT_TRUE(form.ImageS->isHidden());
   EXPECT_EQ(form.ImageS->parentWidget(), form.SaverMovePanel);
-  EXPECT_TRUE(world.errors.isEmpty());
+  EXPECT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
 }
 
 TEST_F(SaverFormTest, NoKeyLeavesTheCopyZeroAndTheTimersAtTheirDefault) {
@@ -206,7 +206,7 @@ TEST_F(SaverFormTest, FirstTickSnapshotsTheBlackWindowAndRestoresRFromIt) {
   // Qt's offscreen platform has no X window to put onto: the ticks go through the paint, which is
   // all that these tests can see. The direct way is tested on an X server, by the end-to-end cases
   // of the floating picture and tests/saver/DirectPutOnX.cpp.
-  EXPECT_EQ(form.DirectBox, nullptr);
+  EXPECT_EQ(form.Canvas.Screen().Direct(), nullptr);
   ASSERT_EQ(form.BackGround.size(), QSize(800, 600));
   EXPECT_EQ(NonBlack(form.BackGround, form.BackGround.rect()), 0);
   // R runs from (-9, -9) to (211, 171), right and bottom exclusive.
@@ -401,7 +401,7 @@ TEST_F(SaverFormTest, ImageEffectSpeedZeroRunsNoTimerAndDrawsNothing) {
   EXPECT_FALSE(form.ImageTimer->Running());
   EXPECT_TRUE(form.FirstImageTick);
   EXPECT_EQ(NonBlack(Screen(form), QRect(0, 0, 800, 600)), 0);
-  EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join(u'\n').toStdString();
+  EXPECT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
 }
 
 TEST_F(SaverFormTest, RealTimerDrawsThePictureSoonAfterTheShow) {
@@ -487,17 +487,17 @@ TEST_P(SaverFailureTest, ScreenStaysBlackAndNoTimerRuns) {
   Present(form, 800, 600);
   SaverWorld::Settle(300);
   if (expected.empty()) {
-    EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
   } else {
-    ASSERT_EQ(world.errors.size(), 1);
-    const std::string text = world.errors[0].toStdString();
+    ASSERT_EQ(world.errors.size(), 1u);
+    const std::string text = world.errors[0].text.toStdString();
     if (expected[0] == '*') {
       EXPECT_NE(text.find(expected.substr(1)), std::string::npos) << text;
       EXPECT_EQ(text.back(), '.');
     } else {
       EXPECT_EQ(text, expected);
     }
-    EXPECT_EQ(world.captions[0], QStringLiteral("Brisolet Screen Saver Designer"));
+    EXPECT_EQ(world.errors[0].caption, QStringLiteral("Brisolet Screen Saver Designer"));
   }
   EXPECT_FALSE(form.ImageTimer->Enabled());
   EXPECT_FALSE(form.VideoTimer->Enabled());
@@ -589,7 +589,7 @@ TEST_F(SaverFormTest, VideoPlaysLoopingInItsPanelAtTheAnchorWithoutATimer) {
   ASSERT_EQ(media->opened.size(), 1u) << "the form opens its video as it shows";
   EXPECT_EQ(media->opened[0].toStdString(), design.FileName);
   SaverWorld::Settle();
-  ASSERT_TRUE(world.errors.isEmpty()) << world.errors.join(u'\n').toStdString();
+  ASSERT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
   const auto replay = form.MediaPlayer1->OnNotify;
   form.MediaPlayer1->OnNotify = [&] {
     ++notifications;
@@ -650,7 +650,7 @@ TEST_P(SaverVideoMotionTest, PanelFollowsTheEffect) {
   EXPECT_EQ(form.VideoTimer->Running(), c.timerRuns);
   form.VideoTimer->SetEnabled(false);
   SaverWorld::Settle();
-  ASSERT_TRUE(world.errors.isEmpty()) << world.errors.join(u'\n').toStdString();
+  ASSERT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
   EXPECT_EQ(form.SaverMovePanel->geometry(), QRect(352, 264, 320, 240));
   if (!c.timerRuns) return;
   std::size_t next = 0;

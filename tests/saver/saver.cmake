@@ -13,10 +13,11 @@ brisolet_test(saver_preview_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.h
   LIBS brisolet_saver)
 
-# The direct way to the screen on a real X server; tests/e2e/saver_e2e.sh runs it under an Xvfb of
+# The direct way to the screen, and the image saver's drawing through it, on a real X server; tests/e2e/saver_e2e.sh runs it under an Xvfb of
 # its own (case direct_put_on_x), so it is not filed with the offscreen tests above.
 if(NOT WIN32)
-  add_executable(saver_direct_put_on_x ${CMAKE_CURRENT_LIST_DIR}/DirectPutOnX.cpp)
-  target_link_libraries(saver_direct_put_on_x PRIVATE brisolet_flags brisolet_platform brisolet_qt_test_main
+  add_executable(saver_direct_put_on_x ${CMAKE_CURRENT_LIST_DIR}/DirectPutOnX.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImageCanvasOnX.cpp ${CMAKE_CURRENT_LIST_DIR}/XWindowPixels.h)
+  target_link_libraries(saver_direct_put_on_x PRIVATE brisolet_flags brisolet_saver brisolet_qt_test_main
                         GTest::gtest ${XCB_LIBRARY})
 endif()

@@ -1,0 +1,35 @@
+#pragma once
+// TImagePage: the Image page. The chosen picture is shown in ImagePanel at the size of the two
+// scroll bars, centred; the two radio buttons say whether the saver shows the video or the image.
+
+#include "designer/DesignerContext.h"
+
+namespace brisolet {
+
+namespace platform {
+class TOpenDialog;
+}
+
+class TImagePage : public TDesignerPage {
+ public:
+  // `chooser` is the dialog's OpenDialog, which the Video and File pages share.
+  TImagePage(TDesignerContext& context, platform::TOpenDialog& chooser);
+
+  // The page's part of the dialog's fill from the working copy: the saver's type. The caller holds
+  // LoadingGuard.
+  void FillControls();
+  // The preview of the stored picture, ImageFile at ImageWidth x ImageHeight, with the bars at its
+  // natural size; the opening fill and a design file's load run it under LoadingGuard.
+  void FillImagePreview();
+
+  void BtnChooseImageClick();
+  void RbtVideoClick();  // both radio buttons
+  void ScrImageWidthChange();
+  void ScrImageHeightChange();
+  void BtnSizeResetClick();
+
+ private:
+  platform::TOpenDialog& OpenDialog;
+};
+
+}  // namespace brisolet

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# tests/e2e/wayland_e2e.sh CASE BRISOLET: the saver on a Wayland desktop. A weston of the case's own
+# (its headless back end for one output, or its X11 back end on an Xvfb of the case's own for two),
+# with its desktop shell, whose panel stands on top of ordinary windows; "brisolet /s" runs on Qt's
+# wayland platform, and weston's screenshooter (allowed by --debug) shows every output's pixels.
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+
+case_name=${1:?case}
+brisolet=${2:?brisolet}
+
+e2e_begin
+use_config_home
+
+# start_weston OUTPUTS WIDTH HEIGHT: a compositor with that many outputs of that size, side by side.
+start_weston() {
+  local outputs=$1 w=$2 h=$3 backend=(--backend=headless-backend.so)
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  if [ "$outputs" -gt 1 ]; then
+    start_x
+    backend=(--backend=x11-backend.so "--output-count=$outputs")
+  fi
+  weston "${backend[@]}" --use-pixman "--width=$w" "--height=$h" --socket=brisolet-test \
+    --idle-time=0 --debug --no-config >"$work/weston.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/brisolet-test" ] && break; sleep 0.1; done
+  [ -S "$XDG_RUNTIME_DIR/brisolet-test" ] || fail "weston did not start"
+  export WAYLAND_DISPLAY=brisolet-test
+  unset DISPLAY
+  # The desktop shell draws its panel once its client has started.
+  sleep 1
+}
+
+# wayland_shot: every output's pixels, side by side, into $shot.
+wayland_shot() {
+  rm -f "$work"/wayland-screenshot-*.png
+  (cd "$work" && timeout 10 weston-screenshooter) || fail "no screenshot"
+  mv "$work"/wayland-screenshot-*.png "$shot" 2>/dev/null || fail "the screenshooter wrote nothing"
+}
+
+# The pixels of $shot that are not black.
+drawn() { convert "$shot" -fill white +opaque black -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:; }
+
+# expect_picture_at X Y: the 100 x 80 bitmap stands at (X, Y) of $shot, and nothing else is drawn.
+expect_picture_at() {
+  convert "$shot" -crop "100x80+$1+$2" +repage "$work/seen.png" || fail "no crop"
+  local differ
+  differ=$({ compare -metric AE "$work/seen.png" "$work/pic.bmp" null: 2>&1 || true; } | awk '{print int($1)}')
+  [ "$differ" = "0" ] || fail "$differ pixels of the picture at ($1, $2) differ from the bitmap"
+  [ "$(drawn)" = "8000" ] || fail "$(drawn) pixels drawn on the outputs, expected the picture's 8000 alone"
+}
+
+start_saver() {
+  QT_QPA_PLATFORM=wayland start_app /s
+  sleep 2
+  expect_running "the saver ended at start-up: $(tail -n 3 "$work/app.err")"
+}
+
+end_with_sigterm() {
+  kill -TERM "$app_pid"
+  expect_exit_0 5
+}
+
+case "$case_name" in
+  saver_covers_the_output)
+    # Full screen over the panel, the picture where the anchor puts it: the centre of 1024 x 768.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=3
+    start_weston 1 1024 768
+    start_saver
+    wayland_shot
+    expect_picture_at 462 344
+    end_with_sigterm
+    ;;
+  saver_at_a_corner)
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=5
+    start_weston 1 800 600
+    start_saver
+    wayland_shot
+    expect_picture_at 700 520
+    end_with_sigterm
+    ;;
+  saver_covers_two_outputs)
+    # The design on the first output, the second black, neither panel left.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=3
+    start_weston 2 640 480
+    start_saver
+    wayland_shot
+    [ "$(identify -format '%w x %h' "$shot")" = "1280 x 480" ] || fail "not two outputs side by side"
+    expect_picture_at 270 200
+    end_with_sigterm
+    ;;
+  x_only_modes)
+    # What needs another program's X window says so in one line and ends with status 1.
+    start_weston 1 800 600
+    while IFS='|' read -r label args window_env; do
+      rc=0
+      if [ -n "$window_env" ]; then
+        XSCREENSAVER_WINDOW=$window_env QT_QPA_PLATFORM=wayland timeout 10 "$brisolet" $args \
+          >"$work/x.out" 2>"$work/x.err" || rc=$?
+      else
+        QT_QPA_PLATFORM=wayland timeout 10 "$brisolet" $args >"$work/x.out" 2>"$work/x.err" || rc=$?
+      fi
+      [ "$rc" = 1 ] || fail "$label: status $rc, expected 1 ($(tail -n 2 "$work/x.err"))"
+      grep -q "^brisolet: .* needs an X display; this is a Wayland session$" "$work/x.err" ||
+        fail "$label: not the X display message: $(cat "$work/x.err")"
+    done <<'ROWS'
+preview|/p 4711|
+host window|-window-id 0x1234|
+root window|-root|
+the host's variable||4711
+ROWS
+    ;;
+  designer_with_an_owner)
+    # "/c:ID" names an X window as the dialog's owner: the dialog opens without one.
+    start_weston 1 800 600
+    QT_QPA_PLATFORM=wayland start_app /c:4711
+    sleep 2
+    expect_running "the designer did not stay open"
+    grep -q "^brisolet: an owner window (/c:ID) needs an X display; the designer opens without one$" \
+      "$work/app.err" || fail "not the owner message: $(cat "$work/app.err")"
+    wayland_shot
+    [ "$(drawn)" -gt 100000 ] || fail "no dialog on the screen ($(drawn) pixels drawn)"
+    end_with_sigterm
+    ;;
+  *)
+    fail "no such case"
+    ;;
+esac
