@@ -32,6 +32,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "bench/FirstPaintProbe.h"
@@ -184,7 +185,8 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   Steps steps;
-  brisolet::platform::PrepareForQt(count, args.data());
+  const brisolet::platform::StartLine line = brisolet::platform::ReadStartLine(count, args.data());
+  if (const std::optional<int> status = brisolet::platform::PrepareForQt(line, "bench")) return *status;
   QApplication qt(count, args.data());
   steps.Done("qt");
   brisolet::platform::TApplication app;
