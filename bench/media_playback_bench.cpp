@@ -7,6 +7,10 @@
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, so the figure leaves out
 // what an X server spends putting the pixels on a screen.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,10 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <ctime>
 
 #include "platform/media/MediaPlayer.h"
@@ -56,8 +56,10 @@ bool RunFfmpeg(const QStringList& arguments) {
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (ffmpeg.isEmpty()) return false;
   QProcess process;
-  process.start(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
-  return process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  process.start(ffmpeg,
+                QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
+  return process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
 }
 
 QTemporaryDir& Folder() {
@@ -69,9 +71,10 @@ QTemporaryDir& Folder() {
 QString MakeVideo(const char* codec) {
   const QString out = QDir(Folder().path()).filePath(QString::fromUtf8(codec) + QStringLiteral(".avi"));
   if (QFile::exists(out)) return out;
-  QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("testsrc=size=640x480:rate=25:duration=%1").arg(kSeconds),
-                        QStringLiteral("-c:v"), QString::fromUtf8(codec)};
+  QStringList arguments{
+      QStringLiteral("-f"),   QStringLiteral("lavfi"),
+      QStringLiteral("-i"),   QStringLiteral("testsrc=size=640x480:rate=25:duration=%1").arg(kSeconds),
+      QStringLiteral("-c:v"), QString::fromUtf8(codec)};
   if (QByteArrayView(codec) == "mjpeg") arguments << QStringLiteral("-q:v") << QStringLiteral("3");
   if (QByteArrayView(codec) == "rawvideo") arguments << QStringLiteral("-pix_fmt") << QStringLiteral("bgr24");
   arguments << out;
@@ -130,9 +133,18 @@ void PlayerVersusFfmpeg(benchmark::State& state, const char* codec) {
   }
 }
 
-BENCHMARK_CAPTURE(PlayerVersusFfmpeg, MotionJpeg, "mjpeg")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(PlayerVersusFfmpeg, MsVideo1, "msvideo1")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(PlayerVersusFfmpeg, Uncompressed, "rawvideo")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayerVersusFfmpeg, MotionJpeg, "mjpeg")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayerVersusFfmpeg, MsVideo1, "msvideo1")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayerVersusFfmpeg, Uncompressed, "rawvideo")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -45,7 +45,10 @@ void TMediaPlayer::EnsureBackend() {
   if (backend_) return;
   TMediaEvents events;
   // From the back end's thread: the frame is looked at from the event loop.
-  events.frameQueued = [this] { QMetaObject::invokeMethod(this, [this] { Pump(); }, Qt::QueuedConnection); };
+  events.frameQueued = [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { Pump(); }, Qt::QueuedConnection);
+  };
   if (maker_) {
     backend_ = maker_(events);
     return;
@@ -75,7 +78,9 @@ void TMediaPlayer::Open() {
     case TMediaVerdict::Loaded:
       break;
     case TMediaVerdict::TimedOut:
-      Fail(QStringLiteral("The video file %1 did not open within %2 seconds").arg(path).arg(kOpenTimeoutMs / 1000));
+      Fail(QStringLiteral("The video file %1 did not open within %2 seconds")
+               .arg(path)
+               .arg(kOpenTimeoutMs / 1000));
     case TMediaVerdict::NotAVideo:
       if (detail.isEmpty()) Fail(QStringLiteral("The file %1 is not a playable video").arg(path));
       Fail(QStringLiteral("The file %1 is not a playable video (%2)").arg(path, detail));
@@ -239,7 +244,8 @@ void TMediaPlayer::ResolveNotification(TMPNotifyValues value) {
   notifyPending_ = false;
   // Queued on this object: it runs from the event loop after the current handler, and not at all
   // once the player is gone.
-  QMetaObject::invokeMethod(this, [this, value] { Deliver(value); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, value] { Deliver(value); }, Qt::QueuedConnection);
 }
 
 void TMediaPlayer::Deliver(TMPNotifyValues value) {

@@ -59,11 +59,11 @@ struct TMediaVerdict {
   enum Kind {
     Loaded,
     TimedOut,
-    NotAVideo,   // not a file the demuxer knows, or damaged beyond reading; `detail` says why
-    NoVideo,     // no video track
-    NoDecoder,   // `detail` names the codec
-    TooLarge,    // `size` is what the file claims
-    NoPicture,   // not one frame could be decoded
+    NotAVideo,  // not a file the demuxer knows, or damaged beyond reading; `detail` says why
+    NoVideo,    // no video track
+    NoDecoder,  // `detail` names the codec
+    TooLarge,   // `size` is what the file claims
+    NoPicture,  // not one frame could be decoded
   };
   Kind kind = TimedOut;
   QString detail;

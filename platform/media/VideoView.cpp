@@ -1,9 +1,8 @@
 #include "platform/media/VideoView.h"
 
-#include <QPaintEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
-
 #include <cstring>
 
 #include "platform/media/MediaPlayerBackend.h"
@@ -55,8 +54,10 @@ void VideoView::SetDirectToScreen(bool on) {
   directWanted_ = on;
   // The display window moves the view with it (the saver's moving panel).
   if (parentWidget()) {
-    if (on) parentWidget()->installEventFilter(this);
-    else parentWidget()->removeEventFilter(this);
+    if (on)
+      parentWidget()->installEventFilter(this);
+    else
+      parentWidget()->removeEventFilter(this);
   }
   if (!on) {
     screen_.Close();

@@ -7,8 +7,9 @@
 // arrive faster than the screen is painted cost no conversion; the conversion writes into a buffer
 // kept from frame to frame (TVideoFrame::ConvertInto). A paint stretches it (nearest pixel, as an
 // unsmoothed QPainter stretch does) straight into the window's backing store where the raster
-// engine paints into an image, else through QPainter; either way without blending. Until the first frame the widget is black. The last picture stays until a new
-// frame comes (the back end passes on no empty frame when the player stops).
+// engine paints into an image, else through QPainter; either way without blending. Until the first frame the
+// widget is black. The last picture stays until a new frame comes (the back end passes on no empty frame when
+// the player stops).
 //
 // The view can keep the first frame of a file (the player marks it): its converted picture is kept
 // once, and ShowFirstFrame puts it up again at once when a replay from the end starts, before the

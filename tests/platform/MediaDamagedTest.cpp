@@ -2,13 +2,13 @@
 // claims 16384 x 16384 frames or 10^9 of them, an index that points past the end or at frames of no
 // size. Each either fails Open with a message that names the file, or plays what can be decoded and
 // ends its playbacks; none crashes or hangs.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <ostream>
 #include <string>
@@ -80,8 +80,11 @@ const Damage kDamages[] = {
        Put32(b, b.indexOf("strh") + 40, 1000000000);
      }},
     {"IndexPastTheEnd",
-     [](QByteArray& b) { ForEachIndexEntry(b, [&](qsizetype e) { Put32(b, e + 8, Get32(b, e + 8) + 0x40000000u); }); }},
-    {"IndexOfFramesOfNoSize", [](QByteArray& b) { ForEachIndexEntry(b, [&](qsizetype e) { Put32(b, e + 12, 0); }); }},
+     [](QByteArray& b) {
+       ForEachIndexEntry(b, [&](qsizetype e) { Put32(b, e + 8, Get32(b, e + 8) + 0x40000000u); });
+     }},
+    {"IndexOfFramesOfNoSize",
+     [](QByteArray& b) { ForEachIndexEntry(b, [&](qsizetype e) { Put32(b, e + 12, 0); }); }},
 };
 
 struct DamageCase {
@@ -105,7 +108,8 @@ TEST_P(MediaDamagedTest, OpenFailsClearlyOrWhatDecodesPlaysToItsEnd) {
   const DamageCase& c = GetParam();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString good = test::MakeVideo(dir.path(), QStringLiteral("good.avi"), c.codec, kVideoSize, 25, ManyColours());
+  const QString good =
+      test::MakeVideo(dir.path(), QStringLiteral("good.avi"), c.codec, kVideoSize, 25, ManyColours());
   ASSERT_FALSE(good.isEmpty());
   QFile in(good);
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -167,9 +171,10 @@ TEST(MediaDamagedFrameSizeTest, AnUncompressedVideoClaimingHugeFramesFailsOpenNa
     player.Open();
     FAIL() << "a frame of 16384 x 16384 must not open";
   } catch (const TMediaPlayerError& error) {
-    EXPECT_EQ(std::string(error.what()), "The video file " + damaged.toStdString() +
-                                             " has frames of 16384 x 16384 pixels, larger than the 8192 x 8192 "
-                                             "this player shows");
+    EXPECT_EQ(std::string(error.what()),
+              "The video file " + damaged.toStdString() +
+                  " has frames of 16384 x 16384 pixels, larger than the 8192 x 8192 "
+                  "this player shows");
   }
 }
 

@@ -2,11 +2,11 @@
 // loads nothing of the media stack: the program does not even link FFmpeg's libraries, and its module
 // is loaded by the first Open. So an image saver and the preview stay small. Nor does the first Open
 // bring any sound library or another media stack.
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "MediaFixtures.h"
@@ -20,7 +20,7 @@ constexpr const char* kMediaLibraries[] = {"libbrisolet_media.so", "libavformat.
                                            "libswscale.so", "libavutil.so"};
 // What the player never maps: FFmpeg's device library, sound servers, other media stacks. (Debian's
 // libavcodec itself brings libswresample along; no sound is ever opened with it.)
-constexpr const char* kNeverMapped[] = {"libavdevice.so", "libpulse", "libasound.so",
+constexpr const char* kNeverMapped[] = {"libavdevice.so",      "libpulse",         "libasound.so",
                                         "libQt6Multimedia.so", "libQt6Network.so", "libgstreamer-1.0.so"};
 
 QByteArray Maps() {
@@ -68,7 +68,8 @@ TEST(MediaLazyTest, OnlyOpenLoadsTheMediaStack) {
   player.Open();
   ExpectMediaStackMapped(true, "after the first Open");
   const QByteArray maps = Maps();
-  for (const char* library : kNeverMapped) EXPECT_FALSE(maps.contains(library)) << library << " after the first Open";
+  for (const char* library : kNeverMapped)
+    EXPECT_FALSE(maps.contains(library)) << library << " after the first Open";
 }
 
 }  // namespace

@@ -157,16 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"MotionJpegAtOnce", &Videos::mjpeg, Replay::AtOnce, {}},
         LoopCase{"UncompressedAtOnce", &Videos::raw, Replay::AtOnce, {}},
         LoopCase{"MotionJpegLater", &Videos::mjpeg, Replay::Later, {}},
-        LoopCase{"MotionJpegStallThroughTheLastFrame",
-                 &Videos::mjpeg,
-                 Replay::AtOnce,
-                 {'Y', 350}},
+        LoopCase{"MotionJpegStallThroughTheLastFrame", &Videos::mjpeg, Replay::AtOnce, {'Y', 350}},
         // The last frame comes 60 ms late, when 40 ms of its time are left.
         LoopCase{"MotionJpegLateLastFrame", &Videos::mjpeg, Replay::AtOnce, {'B', 160}},
-        LoopCase{"MotionJpegLateLastFrameReplayLater",
-                 &Videos::mjpeg,
-                 Replay::Later,
-                 {'B', 160}},
+        LoopCase{"MotionJpegLateLastFrameReplayLater", &Videos::mjpeg, Replay::Later, {'B', 160}},
         // Its video ends before the file's duration (the sound's): the video's last frame ends it.
         LoopCase{"LongerSoundAtOnce", &Videos::longerSound, Replay::AtOnce, {}},
         LoopCase{"LongerSoundLater", &Videos::longerSound, Replay::Later, {}}),

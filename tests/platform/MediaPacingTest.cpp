@@ -3,11 +3,11 @@
 // over (not before), a replay from the notification takes the next pass's second frame one frame
 // time after the end, frames that come late are shown when they come and those overtaken are
 // skipped, and Open's failures read as the forms show them.
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <ostream>
 #include <string>
@@ -208,11 +208,14 @@ TEST_P(MediaVerdictTest, OpenSaysWhyTheFileCannotPlay) {
 INSTANTIATE_TEST_SUITE_P(
     Verdicts, MediaVerdictTest,
     testing::Values(
-        VerdictCase{"NotAVideo",
-                    {TMediaVerdict::NotAVideo, QStringLiteral("Invalid data found when processing input."), {}},
-                    " is not a playable video (Invalid data found when processing input)",
-                    "The file "},
-        VerdictCase{"NotAVideoWithoutAReason", {TMediaVerdict::NotAVideo, {}, {}}, " is not a playable video",
+        VerdictCase{
+            "NotAVideo",
+            {TMediaVerdict::NotAVideo, QStringLiteral("Invalid data found when processing input."), {}},
+            " is not a playable video (Invalid data found when processing input)",
+            "The file "},
+        VerdictCase{"NotAVideoWithoutAReason",
+                    {TMediaVerdict::NotAVideo, {}, {}},
+                    " is not a playable video",
                     "The file "},
         VerdictCase{"NoVideoTrack", {TMediaVerdict::NoVideo, {}, {}}, " holds no video", "The file "},
         VerdictCase{"NoDecoder",
@@ -223,9 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {TMediaVerdict::TooLarge, {}, QSize(16384, 16384)},
                     " has frames of 16384 x 16384 pixels, larger than the 8192 x 8192 this player shows",
                     "The video file "},
-        VerdictCase{"NoPicture", {TMediaVerdict::NoPicture, {}, {}}, " holds no frame that can be decoded",
+        VerdictCase{"NoPicture",
+                    {TMediaVerdict::NoPicture, {}, {}},
+                    " holds no frame that can be decoded",
                     "The video file "},
-        VerdictCase{"TimedOut", {TMediaVerdict::TimedOut, {}, {}}, " did not open within 10 seconds",
+        VerdictCase{"TimedOut",
+                    {TMediaVerdict::TimedOut, {}, {}},
+                    " did not open within 10 seconds",
                     "The video file "}),
     [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
 

@@ -5,14 +5,14 @@
 // last band or rows that do not end on a 64-byte line, and at target sizes wider, narrower, taller
 // and shorter. The whole frame is checked against the ffmpeg program's own picture of it where the
 // picture is flat (libswscale's right-most columns once came out black for rows off the line).
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -50,18 +50,21 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
   QTemporaryDir dir;
   const QString file = QDir(dir.path()).filePath(QStringLiteral("pattern.avi"));
   QProcess ffmpeg;
-  ffmpeg.start(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                QStringLiteral("lavfi"), QStringLiteral("-i"),
-                QStringLiteral("testsrc=size=%1x%2:rate=5:duration=1").arg(c.video.width()).arg(c.video.height()),
-                QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"),
-                QString::fromLatin1(c.pixelFormat), QStringLiteral("-q:v"), QStringLiteral("2"), file});
-  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+  ffmpeg.start(
+      QStringLiteral("ffmpeg"),
+      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+       QStringLiteral("lavfi"), QStringLiteral("-i"),
+       QStringLiteral("testsrc=size=%1x%2:rate=5:duration=1").arg(c.video.width()).arg(c.video.height()),
+       QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"),
+       QString::fromLatin1(c.pixelFormat), QStringLiteral("-q:v"), QStringLiteral("2"), file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+      << ffmpeg.readAllStandardError().toStdString();
   const QString png = QDir(dir.path()).filePath(QStringLiteral("first.png"));
-  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                          QStringLiteral("-i"), file, QStringLiteral("-frames:v"),
-                                          QStringLiteral("1"), png});
-  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                file, QStringLiteral("-frames:v"), QStringLiteral("1"), png});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+      << ffmpeg.readAllStandardError().toStdString();
 
   const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
   ASSERT_NE(frame, nullptr) << "no frame came";
@@ -83,7 +86,8 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
       bool even = true;
       for (int dy = -2; dy <= 2 && even; ++dy)
         for (int dx = -2; dx <= 2 && even; ++dx)
-          even = close(qt.pixel(std::clamp(x + dx, 0, c.video.width() - 1), std::clamp(y + dy, 0, c.video.height() - 1)),
+          even = close(qt.pixel(std::clamp(x + dx, 0, c.video.width() - 1),
+                                std::clamp(y + dy, 0, c.video.height() - 1)),
                        qt.pixel(x, y), 4);
       if (!even) continue;
       ++flat;
@@ -124,10 +128,11 @@ TEST(MediaConvertTest, AWholeFrameWrittenStraightInMatchesOneWrittenByBands) {
   QProcess ffmpeg;
   ffmpeg.start(QStringLiteral("ffmpeg"),
                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=128x50:rate=5:duration=1"),
-                QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"),
-                file});
-  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=128x50:rate=5:duration=1"), QStringLiteral("-c:v"),
+                QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"), file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+      << ffmpeg.readAllStandardError().toStdString();
   const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
   ASSERT_NE(frame, nullptr);
   const QSize size = frame->Size();
@@ -143,19 +148,21 @@ TEST(MediaConvertTest, AWholeFrameWrittenStraightInMatchesOneWrittenByBands) {
   ASSERT_TRUE(frame->ConvertInto(byBands));
   int wrong = 0;
   for (int y = 0; y < size.height(); ++y)
-    for (int x = 0; x < size.width(); ++x) wrong += (straight.pixel(x, y) | 0xff000000u) != (byBands.pixel(x, y) | 0xff000000u);
+    for (int x = 0; x < size.width(); ++x)
+      wrong += (straight.pixel(x, y) | 0xff000000u) != (byBands.pixel(x, y) | 0xff000000u);
   EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, MediaStretchTest,
-    testing::Values(StretchCase{"Chroma420", "yuvj420p", QSize(64, 48)},
-                    StretchCase{"Chroma420RowsOffTheLine", "yuvj420p", QSize(66, 48)},
-                    StretchCase{"Chroma420ShortLastBand", "yuvj420p", QSize(66, 50)},
-                    StretchCase{"Chroma420OddHeight", "yuvj420p", QSize(64, 45)},
-                    StretchCase{"Chroma422", "yuvj422p", QSize(66, 50)},
-                    StretchCase{"Chroma444", "yuvj444p", QSize(70, 37)}),
-    [](const testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, MediaStretchTest,
+                         testing::Values(StretchCase{"Chroma420", "yuvj420p", QSize(64, 48)},
+                                         StretchCase{"Chroma420RowsOffTheLine", "yuvj420p", QSize(66, 48)},
+                                         StretchCase{"Chroma420ShortLastBand", "yuvj420p", QSize(66, 50)},
+                                         StretchCase{"Chroma420OddHeight", "yuvj420p", QSize(64, 45)},
+                                         StretchCase{"Chroma422", "yuvj422p", QSize(66, 50)},
+                                         StretchCase{"Chroma444", "yuvj444p", QSize(70, 37)}),
+                         [](const testing::TestParamInfo<StretchCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace brisolet::platform

@@ -67,7 +67,9 @@ class FakeBackend : public platform::TMediaBackend {
     ++media_->closes;
     queue_.clear();
   }
-  const platform::TVideoFrame* Front() override { return queue_.empty() ? nullptr : queue_.front().frame.get(); }
+  const platform::TVideoFrame* Front() override {
+    return queue_.empty() ? nullptr : queue_.front().frame.get();
+  }
   std::unique_ptr<platform::TVideoFrame> Take() override {
     if (queue_.empty()) return nullptr;
     Entry entry = std::move(queue_.front());

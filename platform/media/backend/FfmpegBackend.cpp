@@ -6,7 +6,6 @@
 // (FrameConverter) straight into the screen's canvas. After the file's last frame the thread goes
 // on with its first one, so the next playback's first frames are decoded before it starts.
 #include <QImage>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -32,7 +31,8 @@ using media::VideoDecoder;
 static_assert(VideoDecoder::kMaxSide == kMediaLargestSide);
 
 Canvas CanvasOf(QImage& image) {
-  return Canvas{reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(), image.bytesPerLine()};
+  return Canvas{reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
+                image.bytesPerLine()};
 }
 
 class FfmpegFrame : public TVideoFrame {
@@ -93,12 +93,24 @@ class FfmpegBackend : public TMediaBackend {
     verdict.detail = QString::fromStdString(opened.detail);
     verdict.size = QSize(opened.width, opened.height);
     switch (opened.error) {
-      case VideoDecoder::Error::None: verdict.kind = TMediaVerdict::Loaded; break;
-      case VideoDecoder::Error::NotAVideo: verdict.kind = TMediaVerdict::NotAVideo; break;
-      case VideoDecoder::Error::NoVideoStream: verdict.kind = TMediaVerdict::NoVideo; break;
-      case VideoDecoder::Error::NoDecoder: verdict.kind = TMediaVerdict::NoDecoder; break;
-      case VideoDecoder::Error::TooLarge: verdict.kind = TMediaVerdict::TooLarge; break;
-      case VideoDecoder::Error::TimedOut: verdict.kind = TMediaVerdict::TimedOut; break;
+      case VideoDecoder::Error::None:
+        verdict.kind = TMediaVerdict::Loaded;
+        break;
+      case VideoDecoder::Error::NotAVideo:
+        verdict.kind = TMediaVerdict::NotAVideo;
+        break;
+      case VideoDecoder::Error::NoVideoStream:
+        verdict.kind = TMediaVerdict::NoVideo;
+        break;
+      case VideoDecoder::Error::NoDecoder:
+        verdict.kind = TMediaVerdict::NoDecoder;
+        break;
+      case VideoDecoder::Error::TooLarge:
+        verdict.kind = TMediaVerdict::TooLarge;
+        break;
+      case VideoDecoder::Error::TimedOut:
+        verdict.kind = TMediaVerdict::TimedOut;
+        break;
     }
     if (verdict.kind != TMediaVerdict::Loaded) {
       decoder_.reset();

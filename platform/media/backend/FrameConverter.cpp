@@ -107,15 +107,17 @@ inline void YuvRowBody(uint32_t* out, const uint8_t* y, const uint8_t* u, const 
   }
 }
 
-__attribute__((optimize("tree-vectorize"))) void YuvRowPlain(uint32_t* out, const uint8_t* y, const uint8_t* u,
-                                                            const uint8_t* v, int width, const YuvCoefficients& k) {
+__attribute__((optimize("tree-vectorize"))) void YuvRowPlain(uint32_t* out, const uint8_t* y,
+                                                             const uint8_t* u, const uint8_t* v, int width,
+                                                             const YuvCoefficients& k) {
   YuvRowBody(out, y, u, v, width, k);
 }
 
 #ifdef BRISOLET_STRETCH_AVX2
 __attribute__((target("avx2"), optimize("tree-vectorize"))) void YuvRowAvx2(uint32_t* out, const uint8_t* y,
-                                                                           const uint8_t* u, const uint8_t* v,
-                                                                           int width, const YuvCoefficients& k) {
+                                                                            const uint8_t* u,
+                                                                            const uint8_t* v, int width,
+                                                                            const YuvCoefficients& k) {
   YuvRowBody(out, y, u, v, width, k);
 }
 #endif
@@ -146,7 +148,7 @@ __attribute__((optimize("tree-vectorize"))) void WidenPlain(uint8_t* out, const 
 
 #ifdef BRISOLET_STRETCH_AVX2
 __attribute__((target("avx2"), optimize("tree-vectorize"))) void WidenAvx2(uint8_t* out, const uint8_t* in,
-                                                                          int width) {
+                                                                           int width) {
   WidenBody(out, in, width);
 }
 #endif
@@ -165,20 +167,32 @@ bool IsPlainPlanarYuv(const AVPixFmtDescriptor& desc) {
   if (desc.log2_chroma_w == 1 && desc.log2_chroma_h == 1) return false;
   return (desc.flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BE)) == 0 &&
          (desc.flags & AV_PIX_FMT_FLAG_PLANAR) != 0 && desc.nb_components >= 3 && desc.comp[0].depth == 8 &&
-         desc.comp[1].depth == 8 && desc.comp[2].depth == 8 && desc.comp[0].plane == 0 && desc.comp[1].plane == 1 &&
-         desc.comp[2].plane == 2 && desc.comp[0].step == 1 && desc.comp[1].step == 1 && desc.comp[2].step == 1 &&
-         desc.log2_chroma_w <= 1 && desc.log2_chroma_h <= 1;
+         desc.comp[1].depth == 8 && desc.comp[2].depth == 8 && desc.comp[0].plane == 0 &&
+         desc.comp[1].plane == 1 && desc.comp[2].plane == 2 && desc.comp[0].step == 1 &&
+         desc.comp[1].step == 1 && desc.comp[2].step == 1 && desc.log2_chroma_w <= 1 &&
+         desc.log2_chroma_h <= 1;
 }
 
 // libswscale's JPEG names are its plain formats at full range.
 AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& full) {
   switch (format) {
-    case AV_PIX_FMT_YUVJ420P: full = true; return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: full = true; return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: full = true; return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P: full = true; return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P: full = true; return AV_PIX_FMT_YUV411P;
-    default: return format;
+    case AV_PIX_FMT_YUVJ420P:
+      full = true;
+      return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+      full = true;
+      return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+      full = true;
+      return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+      full = true;
+      return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+      full = true;
+      return AV_PIX_FMT_YUV411P;
+    default:
+      return format;
   }
 }
 
@@ -250,7 +264,8 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
   if (!sws_isSupportedInput(format)) return false;
   // Where the file does not say, pictures of HD sizes are BT.709, smaller ones BT.601.
   int space = SWS_CS_ITU601;
-  if (frame.colorspace == AVCOL_SPC_BT709 || (frame.colorspace == AVCOL_SPC_UNSPECIFIED && frame.height >= 720))
+  if (frame.colorspace == AVCOL_SPC_BT709 ||
+      (frame.colorspace == AVCOL_SPC_UNSPECIFIED && frame.height >= 720))
     space = SWS_CS_ITU709;
   else if (frame.colorspace == AVCOL_SPC_BT2020_NCL || frame.colorspace == AVCOL_SPC_BT2020_CL)
     space = SWS_CS_BT2020;
@@ -300,7 +315,8 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
         return false;
       }
     }
-    auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.strideBytes);
+    auto* line =
+        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.strideBytes);
     const uint32_t* in = band_.data() + std::size_t(row - have) * std::size_t(bandStride_);
     if (sameWidth)
       std::memcpy(line, in, std::size_t(target.width) * 4);
@@ -353,7 +369,8 @@ bool FrameConverter::ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescri
       yuvRow(band_.data(), luma, u, v, frame.width, coefficients_);
       have = row;
     }
-    auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.strideBytes);
+    auto* line =
+        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.strideBytes);
     if (sameWidth)
       std::memcpy(line, band_.data(), std::size_t(target.width) * 4);
     else

@@ -62,7 +62,8 @@ class FrameConverter {
   static SwsContext* MakeContext(const Key& key, int rows);
   void Release();
   // 8-bit planar YUV by the converter's own rows, one frame row at a time.
-  bool ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescriptor& desc, const Key& key, const Canvas& target);
+  bool ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescriptor& desc, const Key& key,
+                        const Canvas& target);
 
   Key key_;
   // For a whole band and for the frame's last, shorter one.

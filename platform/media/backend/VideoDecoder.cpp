@@ -73,10 +73,16 @@ int64_t VideoDecoder::SeekMemory(void* opaque, int64_t offset, int whence) {
   if (whence & AVSEEK_SIZE) return size;
   int64_t to = offset;
   switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET: break;
-    case SEEK_CUR: to = memory->position + offset; break;
-    case SEEK_END: to = size + offset; break;
-    default: return -1;
+    case SEEK_SET:
+      break;
+    case SEEK_CUR:
+      to = memory->position + offset;
+      break;
+    case SEEK_END:
+      to = size + offset;
+      break;
+    default:
+      return -1;
   }
   if (to < 0 || to > size) return -1;
   memory->position = to;
@@ -90,7 +96,8 @@ VideoDecoder::OpenResult VideoDecoder::OpenFile(const std::string& path, Clock::
   return OpenInput(deadline);
 }
 
-VideoDecoder::OpenResult VideoDecoder::OpenMemory(const uint8_t* data, std::size_t size, Clock::time_point deadline) {
+VideoDecoder::OpenResult VideoDecoder::OpenMemory(const uint8_t* data, std::size_t size,
+                                                  Clock::time_point deadline) {
   CloseInput();
   memory_ = Memory{data, size, 0};
   inMemory_ = true;
@@ -293,9 +300,9 @@ bool VideoDecoder::Next(Frame& out) {
 #else
     const int64_t ownDuration = frame->pkt_duration;
 #endif
-    int64_t duration = ownDuration > 0
-                           ? av_rescale_q(ownDuration, format_->streams[stream_]->time_base, AVRational{1, 1000000})
-                           : 0;
+    int64_t duration = ownDuration > 0 ? av_rescale_q(ownDuration, format_->streams[stream_]->time_base,
+                                                      AVRational{1, 1000000})
+                                       : 0;
     if (duration <= 0 || duration > kLargestGapUs) duration = intervalUs_;
     AVFrame* before = held_;
     const int64_t beforeStart = heldStartUs_;
