@@ -1,24 +1,25 @@
 // CPU seconds per second of playback: TMediaPlayer playing a 640 x 480, 25 fps AVI into an 800 x 600
-// display rectangle (decoding, conversion of each frame to an image, one stretched paint), against
-// ffmpeg doing the decoding, the RGB conversion and the scaling to 800 x 600 alone with one thread,
-// measured in the same run. Counters: player_cpu_per_s, ffmpeg_cpu_per_s, ratio (player / ffmpeg),
-// painted_fps, and open_ms (how long Open held the GUI thread; the first one in the process also
-// loads GStreamer).
+// display rectangle (decoding, conversion of each frame, one stretched paint), against ffmpeg's bare
+// decode of the same file on one thread (-threads 1 -f null), measured in the same run. Counters:
+// player_cpu_per_s, ffmpeg_cpu_per_s, ratio (player / ffmpeg), painted_fps, open_ms (how long the
+// first Open of the run held the GUI thread; the first one in the process also loads the module and
+// FFmpeg's libraries), reopen_ms (Open of the same file again) and peak_rss_mb.
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, so the figure leaves out
 // what an X server spends putting the pixels on a screen.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <ctime>
 
 #include "platform/media/MediaPlayer.h"
@@ -43,12 +44,22 @@ double ChildrenCpuSeconds() {
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+double PeakRssMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
 bool RunFfmpeg(const QStringList& arguments) {
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (ffmpeg.isEmpty()) return false;
   QProcess process;
-  process.start(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
-  return process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  process.start(ffmpeg,
+                QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
+  return process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
 }
 
 QTemporaryDir& Folder() {
@@ -60,9 +71,10 @@ QTemporaryDir& Folder() {
 QString MakeVideo(const char* codec) {
   const QString out = QDir(Folder().path()).filePath(QString::fromUtf8(codec) + QStringLiteral(".avi"));
   if (QFile::exists(out)) return out;
-  QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("testsrc=size=640x480:rate=25:duration=%1").arg(kSeconds),
-                        QStringLiteral("-c:v"), QString::fromUtf8(codec)};
+  QStringList arguments{
+      QStringLiteral("-f"),   QStringLiteral("lavfi"),
+      QStringLiteral("-i"),   QStringLiteral("testsrc=size=640x480:rate=25:duration=%1").arg(kSeconds),
+      QStringLiteral("-c:v"), QString::fromUtf8(codec)};
   if (QByteArrayView(codec) == "mjpeg") arguments << QStringLiteral("-q:v") << QStringLiteral("3");
   if (QByteArrayView(codec) == "rawvideo") arguments << QStringLiteral("-pix_fmt") << QStringLiteral("bgr24");
   arguments << out;
@@ -99,10 +111,12 @@ void PlayerVersusFfmpeg(benchmark::State& state, const char* codec) {
     const double painted = player.View() ? double(player.View()->ConvertedFrames()) : 0.0;
 
     const double child0 = ChildrenCpuSeconds();
+    opening.restart();
+    player.Open();
+    const double reopenMs = double(opening.nsecsElapsed()) / 1e6;
+    player.Close();
     const bool ok = RunFfmpeg({QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"), video,
-                               QStringLiteral("-vf"), QStringLiteral("scale=800:600"), QStringLiteral("-pix_fmt"),
-                               QStringLiteral("bgra"), QStringLiteral("-f"), QStringLiteral("null"),
-                               QStringLiteral("-")});
+                               QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
     const double ffmpegCpu = ChildrenCpuSeconds() - child0;
     if (!ok || !ended) {
       state.SkipWithError("playback or the ffmpeg reference failed");
@@ -114,12 +128,23 @@ void PlayerVersusFfmpeg(benchmark::State& state, const char* codec) {
     state.counters["ratio"] = (playerCpu / seconds) / (ffmpegCpu / kSeconds);
     state.counters["painted_fps"] = painted / seconds;
     state.counters["open_ms"] = openMs;
+    state.counters["reopen_ms"] = reopenMs;
+    state.counters["peak_rss_mb"] = PeakRssMb();
   }
 }
 
-BENCHMARK_CAPTURE(PlayerVersusFfmpeg, MotionJpeg, "mjpeg")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(PlayerVersusFfmpeg, MsVideo1, "msvideo1")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(PlayerVersusFfmpeg, Uncompressed, "rawvideo")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayerVersusFfmpeg, MotionJpeg, "mjpeg")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayerVersusFfmpeg, MsVideo1, "msvideo1")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayerVersusFfmpeg, Uncompressed, "rawvideo")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

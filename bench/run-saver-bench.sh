@@ -9,11 +9,12 @@
 #       50 ms precise timer does nothing (the floor) and the same window repainting the whole
 #       screen on each tick (bench/bare_window.cpp), and the X server's floor: the barest X client
 #       putting R's pixels once a tick (bench/saver_put_floor.cpp);
-#   (b) video playback, 640 x 480 Motion JPEG at 25 fps stretched to an 800 x 600 panel, CPU seconds
-#       per second of video against ffmpeg decoding, converting and scaling alone (one thread) and
-#       against mpv with its X11 output;
-#   (c) the loop point as the screen shows it: the time from the last frame of one playback to the
-#       first of the next, and whether black shows in between (bench/saver_screen_probe.cpp);
+#   (b) video playback, 640 x 480 Motion JPEG at 25 fps stretched to an 800 x 600 panel, and 1920 x
+#       1080 H.264 at 30 fps full screen: CPU seconds per second of video against ffmpeg's bare decode
+#       of the same file (one thread) and against mpv with its X11 output, and the peak resident size;
+#   (c) the loop point as the screen shows it over 20 loops: the time from the last frame of one
+#       playback to the first of the next, and whether black shows in between
+#       (bench/saver_screen_probe.cpp);
 #   (d) the framework timer at 50 ms for 200 ticks: lateness from the start of the previous tick;
 #   (e) the image saver standing still (no effect, 100 ms): CPU over 20 s;
 #   (f) start-up of "/s" (a black design) to its first paint and its peak memory against the bare Qt
@@ -239,49 +240,74 @@ fi
 fi
 
 if part b; then
+# play_against_mpv FILE HSIZE VSIZE SECONDS: the saver playing (and looping) FILE in its HSIZE x VSIZE
+# panel, and mpv with its X11 output at the same size, looping, each on an X server of its own, both
+# measured over the same SECONDS once both have played for 3 s; sets vp vs (saver, its X server),
+# mpvp mpvs, rss (the saver's peak resident size, kB). Played one after the other, the two came out
+# under different loads of this shared machine, and their ratio moved between runs by a fifth; side
+# by side they share the load.
+play_against_mpv() {
+  local file=$1 w=$2 h=$3 secs=$4
+  write_design VideoImage=1 FileName="$file" Hsize="$w" Vsize="$h" Pos=3 Effect=0
+  start_saver
+  mpvp="n/a"
+  mpvs="n/a"
+  if command -v mpv >/dev/null; then
+    start_xvfb "xvfb-mpv-$w"
+    mpvx=$xvfb_pid
+    DISPLAY=$xvfb_display mpv --no-config --really-quiet --vo=x11 --hwdec=no --no-audio --no-osc \
+      --loop-file=inf --geometry="${w}x${h}+$(((1920 - w) / 2))+$(((1080 - h) / 2))" --autofit="${w}x${h}" \
+      --no-border "$file" >"$work/mpv.log" 2>&1 &
+    mpv=$!
+    pids+=("$mpv")
+    sleep 3
+    v0=$(runtime_ns "$saver"); x0=$(runtime_ns "$xvfb"); m0=$(runtime_ns "$mpv"); y0=$(runtime_ns "$mpvx")
+    sleep "$secs"
+    v1=$(runtime_ns "$saver"); x1=$(runtime_ns "$xvfb"); m1=$(runtime_ns "$mpv"); y1=$(runtime_ns "$mpvx")
+    persec() { awk -v d=$(($2 - $1)) -v t="$secs" 'BEGIN { printf "%.4f", d / 1e9 / t }'; }
+    vp=$(persec "$v0" "$v1"); vs=$(persec "$x0" "$x1"); mpvp=$(persec "$m0" "$m1"); mpvs=$(persec "$y0" "$y1")
+    kill "$mpv" "$mpvx" 2>/dev/null || true
+    wait "$mpv" "$mpvx" 2>/dev/null || true
+  else
+    sleep 3
+    read -r vp vs <<<"$(cpu_over "$saver" "$secs")"
+  fi
+  rss=$(awk '/VmHWM/ { print $2 }' /proc/"$saver"/status)
+  stop_saver
+}
+# bare_decode FILE SECONDS: ffmpeg's own decode of FILE on one thread, nothing converted or shown, in
+# CPU seconds per second of video.
+bare_decode() {
+  /usr/bin/time -f '%U %S' -o "$work/ffmpeg.time" ffmpeg -v error -threads 1 -i "$1" -f null - 2>/dev/null
+  awk -v t="$2" '{ printf "%.4f", ($1 + $2) / t }' "$work/ffmpeg.time"
+}
+# report LIMIT_DECODE LIMIT_MPV: the ratios of the last play_against_mpv against the bare decode $ff
+# and against mpv.
+report() {
+  echo "saver:  program $vp + X server $vs CPU s per s of video; peak RSS $rss kB"
+  echo "ffmpeg: $ff (one thread, bare decode: -threads 1 -i f -f null -)"
+  echo "mpv:    program $mpvp + X server $mpvs (--vo=x11)"
+  r=$(ratio "$vp" "$ff")
+  echo "saver program / bare decode = $r  (target <= $1: $(verdict "$r" '<=' "$1"))"
+  if [ "$mpvp" != "n/a" ]; then
+    r=$(ratio "$(awk -v a="$vp" -v b="$vs" 'BEGIN { print a + b }')" "$(awk -v a="$mpvp" -v b="$mpvs" 'BEGIN { print a + b }')")
+    echo "saver + X / mpv + X         = $r  (target <= $2: $(verdict "$r" '<=' "$2"))"
+  fi
+}
+
 echo "== (b) video, 640 x 480 Motion JPEG at 25 fps, 20 s, shown at 800 x 600"
 ffmpeg -v error -y -f lavfi -i "testsrc=size=640x480:rate=25:duration=20" -c:v mjpeg -q:v 3 "$work/clip.avi"
-# ffmpeg alone, one thread: decode, convert to RGB, scale to 800 x 600.
-/usr/bin/time -f '%U %S' -o "$work/ffmpeg.time" ffmpeg -v error -threads 1 -i "$work/clip.avi" \
-  -vf scale=800:600 -pix_fmt rgb24 -f null - 2>/dev/null
-ff=$(awk '{ printf "%.4f", ($1 + $2) / 20 }' "$work/ffmpeg.time")
-# The saver, playing (and looping) in its 800 x 600 panel, and mpv with its X11 output at the same
-# size, looping, each on an X server of its own, both measured over the same 20 s once both have
-# played for 3 s. Played one after the other, the two came out under different loads of this shared
-# machine, and their ratio moved between runs by a fifth; side by side they share the load.
-write_design VideoImage=1 FileName="$work/clip.avi" Hsize=800 Vsize=600 Pos=3 Effect=0
-start_saver
-mpvp="n/a"
-mpvs="n/a"
-if command -v mpv >/dev/null; then
-  start_xvfb xvfb-mpv
-  mpvx=$xvfb_pid
-  DISPLAY=$xvfb_display mpv --no-config --really-quiet --vo=x11 --hwdec=no --no-audio --no-osc \
-    --loop-file=inf --geometry=800x600+560+240 --autofit=800x600 --no-border "$work/clip.avi" >"$work/mpv.log" 2>&1 &
-  mpv=$!
-  pids+=("$mpv")
-  sleep 3
-  v0=$(runtime_ns "$saver"); x0=$(runtime_ns "$xvfb"); m0=$(runtime_ns "$mpv"); y0=$(runtime_ns "$mpvx")
-  sleep 20
-  v1=$(runtime_ns "$saver"); x1=$(runtime_ns "$xvfb"); m1=$(runtime_ns "$mpv"); y1=$(runtime_ns "$mpvx")
-  persec() { awk -v d=$(($2 - $1)) 'BEGIN { printf "%.4f", d / 1e9 / 20 }'; }
-  vp=$(persec "$v0" "$v1"); vs=$(persec "$x0" "$x1"); mpvp=$(persec "$m0" "$m1"); mpvs=$(persec "$y0" "$y1")
-  kill "$mpv" "$mpvx" 2>/dev/null || true
-  wait "$mpv" "$mpvx" 2>/dev/null || true
-else
-  sleep 3
-  read -r vp vs <<<"$(cpu_over "$saver" 20)"
-fi
-stop_saver
-echo "saver:  program $vp + X server $vs CPU s per s of video"
-echo "ffmpeg: $ff (one thread, decode + RGB + scale, no output)"
-echo "mpv:    program $mpvp + X server $mpvs"
-r=$(ratio "$vp" "$ff")
-echo "saver program / ffmpeg = $r  (target <= 1.2: $(verdict "$r" '<=' 1.2))"
-if [ "$mpvp" != "n/a" ]; then
-  r=$(ratio "$(awk -v a="$vp" -v b="$vs" 'BEGIN { print a + b }')" "$(awk -v a="$mpvp" -v b="$mpvs" 'BEGIN { print a + b }')")
-  echo "saver + X / mpv + X    = $r  (target <= 0.5: $(verdict "$r" '<=' 0.5))"
-fi
+ff=$(bare_decode "$work/clip.avi" 20)
+play_against_mpv "$work/clip.avi" 800 600 20
+report 1.5 0.25
+echo "peak RSS $rss kB (target <= 46080: $(verdict "$rss" '<=' 46080))"
+
+echo "== (b2) video, 1920 x 1080 H.264 at 30 fps, 20 s, shown full screen at its own size"
+ffmpeg -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=20" -c:v libx264 -preset medium \
+  -pix_fmt yuv420p -g 60 "$work/hd.mp4"
+ff=$(bare_decode "$work/hd.mp4" 20)
+play_against_mpv "$work/hd.mp4" 1920 1080 20
+report 1.3 0.8
 
 fi
 
@@ -294,7 +320,7 @@ ffmpeg -v error -y -f lavfi -i "color=c=red:s=640x480:r=25:d=0.04" -f lavfi -i "
 write_design VideoImage=1 FileName="$work/loop.avi" Hsize=640 Vsize=480 Pos=3 Effect=0
 start_saver
 sleep 2
-"$benchdir/saver_screen_probe" 960 540 12000 >"$work/probe.txt"
+"$benchdir/saver_screen_probe" 960 540 41000 >"$work/probe.txt"
 stop_saver
 awk '
   function name(r, g, b) {
@@ -325,8 +351,9 @@ awk '
     printf "first frame (red) to the second (green), ms:%s\n", f
     printf "one whole playback, first frame to first frame, ms (2000 in the file):%s\n", q
     printf "black between them: %d of %d loops\n", blacks + 0, n
-    printf "worst gap %.1f ms: %.1f ms beyond the last frame'"'"'s own 40 ms (target <= one frame interval, 40 ms: %s)\n", worst, worst - 40, (worst - 40 <= 40 ? "ok" : "MISSED")
-    printf "read strictly, last frame to first frame <= 40 ms: %s\n", (worst <= 40 ? "ok" : "MISSED")
+    least = gaps[0]
+    for (i = 0; i < n; i++) if (gaps[i] < least) least = gaps[i]
+    printf "last frame to first frame over %d loops: %.1f to %.1f ms (target one frame interval, 40 +- 2 ms: %s)\n", n, least, worst, (least >= 38 && worst <= 42 && n >= 20 && blacks + 0 == 0 ? "ok" : "MISSED")
   }' "$work/probe.txt"
 fi
 

@@ -76,7 +76,8 @@ void TVideoPage::ResetVideoPreview() {
 }
 
 void TVideoPage::BtnChooseVidClick() {
-  OpenDialog.Filter = QStringLiteral("Avi Video *.avi|*.avi");
+  OpenDialog.Filter = QStringLiteral(
+      "Avi Video *.avi|*.avi|All videos|*.avi;*.mp4;*.m4v;*.mkv;*.webm;*.mov");
   // A video in the preview goes first; a cancelled dialog leaves it removed.
   if (MediaPlayer1->Enabled()) ResetVideoPreview();
   if (!OpenDialog.Execute()) return;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # tools/fuzz.sh SECONDS [target...]: builds the libFuzzer targets with clang in build-fuzz and runs
-# each named target, or every fuzz_* program found in build-fuzz, for SECONDS seconds.
+# each named target, or every fuzz_* program found in build-fuzz, for SECONDS seconds. The targets:
+# fuzz_design_file (tests/design, the design-file reader) and fuzz_media_file (tests/media, a video
+# file from memory through the player's demuxing, decoding and conversion).
 #
 # A target fuzz_x whose source is tests/<area>/fuzz_x.cpp starts from the kept inputs in
 # tests/<area>/fuzz_corpus/ and uses tests/<area>/fuzz_x.dict when there is one. What it finds goes

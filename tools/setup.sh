@@ -8,14 +8,12 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
-  libqt6multimedia6
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libxcb1-dev libxcb-shm0-dev libx11-xcb-dev libgl-dev
   xvfb xauth x11-utils xdotool imagemagick ffmpeg
   fonts-dejavu-core fonts-liberation procps
   mpv
-  libswscale-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   weston qt6-wayland
   dpkg-dev lintian desktop-file-utils appstream librsvg2-bin groff-base man-db
   xscreensaver xscreensaver-data dbus at-spi2-core python3-gi gir1.2-atspi-2.0

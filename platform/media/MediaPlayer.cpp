@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <algorithm>
 
 #include "platform/controls/Guard.h"
@@ -14,7 +13,7 @@ namespace brisolet::platform {
 
 namespace {
 
-// The back end's texts end in "."; ours get theirs from the error box.
+// The back end's texts may end in "."; ours get theirs from the error box.
 QString WithoutFinalStop(QString text) {
   text = text.trimmed();
   while (text.endsWith(u'.')) text.chop(1);
@@ -25,27 +24,37 @@ QString WithoutFinalStop(QString text) {
 
 }  // namespace
 
-TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner) {
-  lastFrameTimer_.setSingleShot(true);
-  lastFrameTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&lastFrameTimer_, &QTimer::timeout, this, [this] { OnLastFrameOver(); });
-}
+TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner) {}
 
 TMediaPlayer::~TMediaPlayer() {
-  // The back end says nothing more once it is gone.
+  // The back end's thread is stopped before anything it could call on goes.
   backend_.reset();
+  Clock().Cancel();
   delete view_.data();
 }
 
-void TMediaPlayer::EnsureMediaStack() {
+void TMediaPlayer::UseBackend(TMediaBackendMaker maker, TMediaClock* clock) {
+  Close();
+  backend_.reset();
+  Clock().Cancel();
+  maker_ = std::move(maker);
+  clock_ = clock;
+}
+
+void TMediaPlayer::EnsureBackend() {
   if (backend_) return;
-  // The first time in the process this loads the module, Qt Multimedia's back end and GStreamer:
-  // a few hundred ms.
-  const TMediaBackendFactory create = TMediaPlayerModule::Get();
   TMediaEvents events;
-  events.statusChanged = [this](TMediaStatus status) { OnStatusChanged(status); };
-  events.errorOccurred = [this] { OnError(); };
-  events.frameArrived = [this](std::unique_ptr<TVideoFrame> frame) { OnFrame(std::move(frame)); };
+  // From the back end's thread: the frame is looked at from the event loop.
+  events.frameQueued = [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { Pump(); }, Qt::QueuedConnection);
+  };
+  if (maker_) {
+    backend_ = maker_(events);
+    return;
+  }
+  // The first time in the process this loads the module and FFmpeg's libraries.
+  const TMediaBackendFactory create = TMediaPlayerModule::Get();
   backend_.reset(create(events));
 }
 
@@ -62,46 +71,56 @@ void TMediaPlayer::Open() {
       Fail(QStringLiteral("The video file %1 cannot be read (%2)").arg(path, file.errorString()));
   }
 
-  EnsureMediaStack();
-  const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-  const TMediaVerdict verdict = backend_->Probe(url, kOpenTimeoutMs);
+  EnsureBackend();
+  const TMediaVerdict verdict = backend_->Open(info.absoluteFilePath(), kOpenTimeoutMs);
+  const QString detail = WithoutFinalStop(verdict.detail);
   switch (verdict.kind) {
+    case TMediaVerdict::Loaded:
+      break;
     case TMediaVerdict::TimedOut:
       Fail(QStringLiteral("The video file %1 did not open within %2 seconds")
                .arg(path)
                .arg(kOpenTimeoutMs / 1000));
-    case TMediaVerdict::Invalid:
-      // GStreamer's only sign of a codec it has no decoder for is this text.
-      if (verdict.error.contains(QStringLiteral("missing a plug-in"), Qt::CaseInsensitive))
-        Fail(QStringLiteral("The video file %1 uses a codec that cannot be played here").arg(path));
-      Fail(QStringLiteral("The file %1 is not a playable video (%2)").arg(path, WithoutFinalStop(verdict.error)));
-    case TMediaVerdict::Loaded:
-      if (!verdict.hasVideo) Fail(QStringLiteral("The file %1 holds no video").arg(path));
-      break;
+    case TMediaVerdict::NotAVideo:
+      if (detail.isEmpty()) Fail(QStringLiteral("The file %1 is not a playable video").arg(path));
+      Fail(QStringLiteral("The file %1 is not a playable video (%2)").arg(path, detail));
+    case TMediaVerdict::NoVideo:
+      Fail(QStringLiteral("The file %1 holds no video").arg(path));
+    case TMediaVerdict::NoDecoder:
+      Fail(QStringLiteral("The video file %1 uses the %2 codec, which this build cannot decode")
+               .arg(path, detail.isEmpty() ? QStringLiteral("unknown") : detail));
+    case TMediaVerdict::TooLarge:
+      Fail(QStringLiteral("The video file %1 has frames of %2 x %3 pixels, larger than the %4 x %4 this "
+                          "player shows")
+               .arg(path)
+               .arg(verdict.size.width())
+               .arg(verdict.size.height())
+               .arg(kMediaLargestSide));
+    case TMediaVerdict::NoPicture:
+      Fail(QStringLiteral("The video file %1 holds no frame that can be decoded").arg(path));
   }
 
-  sourceReady_ = false;
-  firstFrameNext_ = true;
-  atEnd_ = false;
-  backend_->SetSource(url);
   open_ = true;
+  firstFrameNext_ = true;
+  videoSize_ = verdict.size;
   displayRect_ = QRect(0, 0, 0, 0);
   PlaceView();
 }
 
 void TMediaPlayer::Close() {
   if (!open_) return;
-  // The playback ends here; its notification is resolved before the back end can report anything
-  // of its own about the stop.
+  // The playback ends here; its notification is resolved before anything else can happen.
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvAborted);
-  lastFrameTimer_.stop();
+  Clock().Cancel();
   open_ = false;
-  sourceReady_ = false;
-  firstFrameNext_ = false;
+  playing_ = false;
+  lastStands_ = false;
   atEnd_ = false;
-  backend_->Stop();
-  backend_->SetSource(QUrl());
+  skipFirst_ = false;
+  firstFrameNext_ = false;
+  backend_->Close();
   displayRect_ = QRect(0, 0, 0, 0);
+  videoSize_ = QSize();
   if (view_) {
     view_->Clear();
     view_->hide();
@@ -112,17 +131,84 @@ void TMediaPlayer::Play() {
   if (!open_) Fail(QStringLiteral("No video is open"));
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuperseded);
   notifyPending_ = true;
-  // A Play that takes over while the last frame stands keeps lastFrameTimer_: it ends with that
-  // frame's time, as the playback it supersedes would have. A timer left from the playback before
-  // must not end a replay.
-  const bool fromStart = atEnd_;
-  atEnd_ = false;
-  if (fromStart) lastFrameTimer_.stop();
-  // The back end's first frame comes some ms after the rewind: the kept one stands in for it from
-  // now on. On the screen here and now, before the back end is asked to resume, so that what the
-  // back end sets in motion cannot put it off: painted, unless the view has put it straight on.
-  if (fromStart && view_ && view_->ShowFirstFrame() && !view_->PutDirectly()) view_->repaint();
-  backend_->Play(fromStart);
+  // A Play that takes over goes on from where the playback stands, the last frame included.
+  if (playing_) return;
+  const qint64 now = Clock().NowUs();
+  if (atEnd_) {
+    atEnd_ = false;
+    // The replay's first frame follows the last one when that one's time is over, or now when the
+    // Play comes later.
+    originUs_ = std::max(now, lastEndUs_);
+    // The kept first frame stands in for the back end's, here and now: painted, unless the view has
+    // put it straight on.
+    if (view_ && view_->ShowFirstFrame()) {
+      skipFirst_ = true;
+      if (!view_->PutDirectly()) view_->repaint();
+    }
+  } else {
+    originUs_ = now;
+  }
+  playing_ = true;
+  Pump();
+}
+
+void TMediaPlayer::Pump() {
+  if (!open_ || !playing_) return;
+  for (;;) {
+    const qint64 now = Clock().NowUs();
+    if (lastStands_) {
+      if (lastEndUs_ > now) {
+        Clock().WakeAt(lastEndUs_, [this] { Pump(); });
+        return;
+      }
+      Complete();
+      return;
+    }
+    const TVideoFrame* next = backend_->Front();
+    // The back end tells when the next one is there.
+    if (!next) return;
+    // A frame is shown at its time to within half a wake-up step, on either side.
+    const qint64 lead = Clock().FrameLeadUs();
+    const qint64 at = originUs_ + next->StartTime();
+    if (at - lead > now) {
+      Clock().WakeAt(at - lead, [this] { Pump(); });
+      return;
+    }
+    std::unique_ptr<TVideoFrame> frame = backend_->Take();
+    const bool first = firstFrameNext_;
+    const bool last = frame->IsLast();
+    firstFrameNext_ = last;
+    if (last) {
+      lastStands_ = true;
+      lastEndUs_ = originUs_ + frame->EndTime();
+    }
+    if (first && skipFirst_) {
+      skipFirst_ = false;
+      continue;
+    }
+    skipFirst_ = false;
+    // Behind time (the GUI thread was held up): a frame whose successor is due already is not shown.
+    if (!first && !last) {
+      const TVideoFrame* after = backend_->Front();
+      if (after && originUs_ + after->StartTime() - lead <= now) continue;
+    }
+    Show(std::move(frame), first);
+  }
+}
+
+void TMediaPlayer::Show(std::unique_ptr<TVideoFrame> frame, bool first) {
+  if (!view_) return;
+  const QSize before = view_->FrameSize();
+  view_->SetFrame(std::move(frame), first);
+  if (displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before) PlaceView();
+}
+
+void TMediaPlayer::Complete() {
+  Clock().Cancel();
+  lastStands_ = false;
+  playing_ = false;
+  atEnd_ = true;
+  if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuccessful);
 }
 
 void TMediaPlayer::SetDisplay(QWidget* display) {
@@ -147,66 +233,19 @@ void TMediaPlayer::PlaceView() {
     view_->setParent(display_);
   }
   QRect rect = displayRect_;
-  if (rect.width() == 0 && rect.height() == 0) rect.setSize(view_->FrameSize());
+  if (rect.width() == 0 && rect.height() == 0)
+    rect.setSize(view_->FrameSize().isValid() ? view_->FrameSize() : videoSize_);
   view_->setGeometry(rect);
   view_->raise();
   view_->show();
-}
-
-void TMediaPlayer::OnFrame(std::unique_ptr<TVideoFrame> frame) {
-  // Frames still queued from a file closed since are not this opening's.
-  if (!open_ || !sourceReady_ || !frame) return;
-  if (frame->IsLast()) {
-    // The playback ends when the last frame's own time is over; the back end's end of media comes
-    // only after that. A little earlier still (kEndLeadMs, up to half the frame's time), so that
-    // the replay's first frame, which reaches the screen through the notification, the program's
-    // Play and a paint, replaces this one no later than its time.
-    const qint64 shownMs = (frame->EndTime() - frame->StartTime() + 500) / 1000;
-    lastFrameTimer_.start(int(shownMs - std::min<qint64>(kEndLeadMs, shownMs / 2)));
-  }
-  if (!view_) return;
-  const QSize before = view_->FrameSize();
-  view_->SetFrame(std::move(frame), firstFrameNext_);
-  firstFrameNext_ = false;
-  if (displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before) PlaceView();
-}
-
-void TMediaPlayer::OnStatusChanged(TMediaStatus status) {
-  switch (status) {
-    case TMediaStatus::Loaded:
-      if (open_) sourceReady_ = true;
-      break;
-    case TMediaStatus::EndOfMedia:
-      // No news when the last frame's time has ended the playback already.
-      if (open_) Complete(TPlaybackEnd::EndOfMedia);
-      break;
-    case TMediaStatus::Other:
-      break;
-  }
-}
-
-void TMediaPlayer::OnLastFrameOver() {
-  if (open_) Complete(TPlaybackEnd::LastFrameTime);
-}
-
-void TMediaPlayer::Complete(TPlaybackEnd how) {
-  // The back end's end of media can come first when the last frame came late.
-  lastFrameTimer_.stop();
-  atEnd_ = true;
-  if (!notifyPending_) return;
-  lastEnd_ = how;
-  ResolveNotification(TMPNotifyValues::nvSuccessful);
-}
-
-void TMediaPlayer::OnError() {
-  if (notifyPending_) ResolveNotification(TMPNotifyValues::nvFailure);
 }
 
 void TMediaPlayer::ResolveNotification(TMPNotifyValues value) {
   notifyPending_ = false;
   // Queued on this object: it runs from the event loop after the current handler, and not at all
   // once the player is gone.
-  QMetaObject::invokeMethod(this, [this, value] { Deliver(value); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, value] { Deliver(value); }, Qt::QueuedConnection);
 }
 
 void TMediaPlayer::Deliver(TMPNotifyValues value) {

@@ -1,8 +1,10 @@
 #pragma once
-// The media stack beneath TMediaPlayer, as the module libbrisolet_media.so (platform/media/) gives
-// it. The program does not link Qt Multimedia: an image saver and the preview never map it nor
-// GStreamer, and the player loads the module at its first Open (TMediaPlayerModule). The module
-// offers one entry point, kMediaBackendFactoryName, that makes a back end for one player.
+// The media stack beneath TMediaPlayer: a decoder of one file that keeps a few frames decoded
+// ahead. The program does not link FFmpeg's libraries: an image saver and the preview never map
+// them, and the player loads the module libbrisolet_media.so (platform/media/backend/) at its first
+// Open (TMediaPlayerModule). The module offers one entry point, kMediaBackendFactoryName, that makes
+// a back end for one player; tests give a player a back end of their own instead
+// (TMediaPlayer::UseBackend).
 //
 // These classes are all that the program and the module share. Both are built together, and the
 // entry point's name carries a version, so that a module of a build whose classes differ is refused
@@ -11,7 +13,6 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <QUrl>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -26,7 +27,10 @@ class TMediaPlayerError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One picture as the back end delivered it; it becomes an image only when it is painted.
+// The largest frame width and height the player shows: a file that claims more fails Open.
+inline constexpr int kMediaLargestSide = 8192;
+
+// One picture as the back end decoded it; it becomes an image only when it is shown.
 class TVideoFrame {
  public:
   virtual ~TVideoFrame() = default;
@@ -39,56 +43,54 @@ class TVideoFrame {
   virtual bool ConvertInto(QImage& target) const = 0;
   // The picture stretched to fill `target`, a Format_RGB32 image of another size: each pixel shows
   // the frame's pixel nearest to its centre (as VideoView's own stretch does), converted a few rows
-  // at a time, so that no picture of the frame's size is written and read again on the way. False,
-  // leaving `target` as it was, for a format it cannot do so; then ConvertInto and the view's
-  // stretch do.
+  // at a time, so that no picture of the frame's size is written and read again on the way. False
+  // for a format it cannot do so; then ConvertInto and the view's stretch do.
   virtual bool StretchInto(QImage& target) const = 0;
-  // The span of the file the frame stands for, in microseconds from the file's start; -1 each
-  // when the back end does not know it.
+  // The span of the file the frame stands for, in microseconds from the file's first frame; -1
+  // each when not known (a frame that is not the player's to time).
   virtual qint64 StartTime() const = 0;
   virtual qint64 EndTime() const = 0;
-  // The frame is the file's last one: its end reaches the file's duration. False when either is
-  // unknown; then only the back end's EndOfMedia tells the end of a playback.
+  // The frame is the file's last one; the next frame the back end gives is the file's first again.
   virtual bool IsLast() const = 0;
 };
 
-// What a trial load of a file made of it.
+// What opening a file made of it.
 struct TMediaVerdict {
-  enum Kind { TimedOut, Loaded, Invalid };
+  enum Kind {
+    Loaded,
+    TimedOut,
+    NotAVideo,  // not a file the demuxer knows, or damaged beyond reading; `detail` says why
+    NoVideo,    // no video track
+    NoDecoder,  // `detail` names the codec
+    TooLarge,   // `size` is what the file claims
+    NoPicture,  // not one frame could be decoded
+  };
   Kind kind = TimedOut;
-  bool hasVideo = false;
-  QString error;  // the back end's own text, for Invalid
+  QString detail;
+  QSize size;
 };
 
-// The states of the loaded file that the player acts on.
-enum class TMediaStatus { Loaded, EndOfMedia, Other };
-
-// What a back end tells its player. Each runs on the GUI thread from its event loop, never inside
-// a call into the back end; none runs once the back end is destroyed.
+// What a back end tells its player.
 struct TMediaEvents {
-  std::function<void(TMediaStatus)> statusChanged;
-  std::function<void()> errorOccurred;
-  // Only valid frames are passed on.
-  std::function<void(std::unique_ptr<TVideoFrame>)> frameArrived;
+  // A frame has been queued. Called on the back end's own decoding thread, never inside a call
+  // into the back end, and not once Close has returned.
+  std::function<void()> frameQueued;
 };
 
 class TMediaBackend {
  public:
   virtual ~TMediaBackend() = default;
-  // Loads `file` in a player of its own on a worker thread and waits, processing no event of the
-  // calling thread, for its verdict or at most timeoutMs.
-  virtual TMediaVerdict Probe(const QUrl& file, int timeoutMs) = 0;
-  // The file to play (an empty URL: none); it is loaded in the background.
-  virtual void SetSource(const QUrl& file) = 0;
-  // Plays from the current position. With `fromStart` the playback has ended (the player has seen
-  // the last frame's time run out, or the end of media), though the back end may not have reached
-  // its own end of media yet: it starts again from the beginning either way, and an end of media
-  // that the old playback reports after this is not passed on.
-  // After a frame marked IsLast the back end may stand still on it, with the first frame made
-  // ready, and report no end of media: the player tells that end by the frame's time. A Play
-  // without `fromStart` then changes nothing.
-  virtual void Play(bool fromStart) = 0;
-  virtual void Stop() = 0;
+  // Opens `path` (closing what was open) and has its first frame decoded before it returns, waiting
+  // at most timeoutMs, on the calling thread and without processing any of its events. Once
+  // Loaded, frames are decoded ahead on a thread of the back end's own, a few at a time: the file's
+  // frames in order, and after the last one the first one again (the next playback's), on and on.
+  virtual TMediaVerdict Open(const QString& path, int timeoutMs) = 0;
+  // Stops the decoding and forgets the file and its frames; nothing when nothing is open.
+  virtual void Close() = 0;
+  // The next frame without taking it (null while none is decoded); valid until Take or Close.
+  virtual const TVideoFrame* Front() = 0;
+  // Takes the next frame (null while none is decoded); the back end decodes another in its place.
+  virtual std::unique_ptr<TVideoFrame> Take() = 0;
 };
 
 using TMediaBackendFactory = TMediaBackend* (*)(const TMediaEvents& events);
@@ -97,7 +99,7 @@ using TMediaBackendFactory = TMediaBackend* (*)(const TMediaEvents& events);
 
 // The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
 // Its name carries the version of the classes above; change it whenever they change.
-#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v4
+#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v5
 extern "C" Q_DECL_EXPORT brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
     const brisolet::platform::TMediaEvents& events);
 

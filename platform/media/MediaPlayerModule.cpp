@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QLibrary>
 
-
 namespace brisolet::platform {
 
 namespace {
@@ -64,7 +63,9 @@ TMediaBackendFactory TMediaPlayerModule::Load(const QStringList& folders) {
     library.unload();
   }
   if (!firstFailure.isEmpty()) Fail(firstFailure);
-  Fail(QStringLiteral("%1 is in none of %2").arg(FileName(), folders.isEmpty() ? QStringLiteral("(no folders)") : folders.join(QStringLiteral(", "))));
+  Fail(QStringLiteral("%1 is in none of %2")
+           .arg(FileName(),
+                folders.isEmpty() ? QStringLiteral("(no folders)") : folders.join(QStringLiteral(", "))));
 }
 
 TMediaBackendFactory TMediaPlayerModule::Get() {

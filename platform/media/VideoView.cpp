@@ -1,9 +1,8 @@
 #include "platform/media/VideoView.h"
 
-#include <QPaintEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
-
 #include <cstring>
 
 #include "platform/media/MediaPlayerBackend.h"
@@ -55,8 +54,10 @@ void VideoView::SetDirectToScreen(bool on) {
   directWanted_ = on;
   // The display window moves the view with it (the saver's moving panel).
   if (parentWidget()) {
-    if (on) parentWidget()->installEventFilter(this);
-    else parentWidget()->removeEventFilter(this);
+    if (on)
+      parentWidget()->installEventFilter(this);
+    else
+      parentWidget()->removeEventFilter(this);
   }
   if (!on) {
     screen_.Close();
@@ -72,10 +73,11 @@ void VideoView::ShowPicture() {
 bool VideoView::PutStraightOn() {
   if (!directWanted_ || !isVisible() || width() <= 0 || height() <= 0 || !screen_.Open(size())) return false;
   QImage& canvas = screen_.Canvas(size());
-  // A widened or narrowed frame is converted a few rows at a time straight into the canvas; the
-  // frame stays pending, and is turned into the view's own picture only if Qt paints the view (a
-  // move, an exposure). A first frame to keep takes the long way, as its picture is kept.
-  if (pending_ && !pendingIsFirst_ && pending_->Size() != size() && pending_->StretchInto(canvas))
+  // A frame is converted a few rows at a time straight into the canvas, widened or narrowed or at its
+  // own size; the frame stays pending, and is turned into the view's own picture only if Qt paints
+  // the view (a move, an exposure). A first frame to keep takes the long way, as its picture is kept.
+  if (pending_ && !pendingIsFirst_ &&
+      (pending_->Size() != size() ? pending_->StretchInto(canvas) : pending_->ConvertInto(canvas)))
     return PutCanvasOrDrop();
   // Converted now: the picture goes out at once instead of at the next paint.
   if (pending_) ConvertPending();

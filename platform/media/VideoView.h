@@ -7,8 +7,9 @@
 // arrive faster than the screen is painted cost no conversion; the conversion writes into a buffer
 // kept from frame to frame (TVideoFrame::ConvertInto). A paint stretches it (nearest pixel, as an
 // unsmoothed QPainter stretch does) straight into the window's backing store where the raster
-// engine paints into an image, else through QPainter; either way without blending. Until the first frame the widget is black. The last picture stays until a new
-// frame comes (the back end passes on no empty frame when the player stops).
+// engine paints into an image, else through QPainter; either way without blending. Until the first frame the
+// widget is black. The last picture stays until a new frame comes (the back end passes on no empty frame when
+// the player stops).
 //
 // The view can keep the first frame of a file (the player marks it): its converted picture is kept
 // once, and ShowFirstFrame puts it up again at once when a replay from the end starts, before the
@@ -16,8 +17,8 @@
 //
 // Where the owner asks for it (SetDirectToScreen) and the view is on an X screen, each new picture
 // goes straight onto the window (DirectPut), stretched into shared memory, past Qt's paint round;
-// a widened or narrowed frame is converted a few rows at a time right into it
-// (TVideoFrame::StretchInto), and stays pending until a paint of the view needs its picture.
+// the frame is converted a few rows at a time right into it (TVideoFrame::StretchInto, or
+// ConvertInto at its own size), and stays pending until a paint of the view needs its picture.
 // The view's own paints -- the system's repaints, a move, a grab -- still go through Qt and show
 // the same picture. Only for a view that no other widget of its window overlaps.
 

@@ -1,5 +1,7 @@
 // The Video page: the preview's three states, the size and position controls, and the preview
 // rectangle, with real AVI files played through the real player.
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -12,6 +14,7 @@
 #include "platform/media/VideoView.h"
 #include "tests/designer/DesignerFixture.h"
 #include "tests/platform/MediaFixtures.h"
+#include "tests/support/FakeMediaBackend.h"
 
 namespace brisolet::testing {
 namespace {
@@ -173,7 +176,10 @@ TEST_F(VideoPageTest, ChoosingAVideoResetsTheOldOneDuringTheDialogThenPlaysTheNe
   Click("BtnTopLeft");
   ASSERT_TRUE(WaitForRedAt(QPoint(30, 30)));
   files->whileOpen = [&](const platform::TFileDialogRequest& request) {
-    EXPECT_EQ(request.nameFilters, QStringList{QStringLiteral("Avi Video *.avi (*.avi)")});
+    EXPECT_EQ(request.nameFilters,
+              (QStringList{QStringLiteral("Avi Video *.avi (*.avi)"),
+                           QStringLiteral("All videos (*.avi *.mp4 *.m4v *.mkv *.webm *.mov)")}))
+        << "the AVI filter first, then every container the player reads";
     EXPECT_EQ(Panel()->caption(), QStringLiteral("No Video Selected....."));
     EXPECT_TRUE(Panel()->isButtonFaceColor());
     EXPECT_FALSE(form->MediaPlayer1->Enabled());
@@ -229,16 +235,35 @@ TEST_F(VideoPageTest, AStoredVideoThatIsMissingFailsBlackAndEmptyAndKeepsItsName
   EXPECT_NE(SettingsText().find("gone.avi"), std::string::npos) << "OK stores the name";
 }
 
+// The player's back end is a fake one (tests/support/FakeMediaBackend.h): the page's part is the
+// replay from the notification; the decoding has tests of its own (tests/platform).
 TEST_F(VideoPageTest, AVideoThatEndsStartsAgainWhileTheDialogIsOpen) {
   // Four colours at 10 frames a second: a playback lasts 0.4 s.
-  const QString cycle = test::MakeVideo(work.path(), QStringLiteral("cycle.avi"), QStringLiteral("mjpeg"),
-                                        QSize(160, 120), 10);
+  const QString cycle = QDir(work.path()).filePath(QStringLiteral("cycle.avi"));
+  QFile file(cycle);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("frames come from the fake back end");
+  file.close();
+  auto media = std::make_shared<test::FakeMedia>();
+  media->video.frameUs = 100000;
+  int notifications = 0;
   StoreVideo(cycle);
+  MakeForm();
+  form->MediaPlayer1->UseBackend(test::FakeMedia::Maker(media));
   ShowForm();
+  ASSERT_EQ(media->opened.size(), 1u);
+  const auto replay = form->MediaPlayer1->OnNotify;
+  form->MediaPlayer1->OnNotify = [&] {
+    ++notifications;
+    replay();
+  };
   ASSERT_TRUE(WaitForRedAt(QPoint(107, 80)));
   ASSERT_TRUE(WaitUntil([&] { return At(QPoint(107, 80)) == 'Y'; })) << "the last frame";
   EXPECT_TRUE(WaitUntil([&] { return At(QPoint(107, 80)) == 'R'; })) << "the first frame again";
   EXPECT_TRUE(WaitUntil([&] { return At(QPoint(107, 80)) == 'Y'; })) << "and on through the next playback";
+  EXPECT_GE(notifications, 1);
+  EXPECT_EQ(form->MediaPlayer1->NotifyValue(), platform::TMPNotifyValues::nvSuccessful);
+  EXPECT_EQ(media->opened.size(), 1u) << "replayed, not opened again";
   EXPECT_TRUE(errors.empty());
 }
 

@@ -11,4 +11,4 @@ brisolet_test(designer_dialog_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/VideoPageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImagePageTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/MediaFixtures.cpp
-  LIBS brisolet_designer Qt6::Test)
+  LIBS brisolet_designer brisolet_fake_media Qt6::Test)

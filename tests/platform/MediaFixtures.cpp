@@ -1,11 +1,12 @@
 #include "MediaFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 
 namespace brisolet::test {
 
@@ -18,8 +19,10 @@ bool RunFfmpeg(const QStringList& arguments) {
     return false;
   }
   QProcess process;
-  process.start(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+  process.start(ffmpeg,
+                QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
     ADD_FAILURE() << "ffmpeg failed: " << process.readAllStandardError().toStdString();
     return false;
   }
@@ -37,7 +40,8 @@ const std::vector<QColor>& FrameColours() {
 namespace {
 
 // ffmpeg's input arguments for the frames, one picture file per colour written into `dir`.
-QStringList FrameInput(const QString& dir, const QString& name, QSize size, int fps, const std::vector<QColor>& colours) {
+QStringList FrameInput(const QString& dir, const QString& name, QSize size, int fps,
+                       const std::vector<QColor>& colours) {
   const QString frames = QDir(dir).filePath(name + QStringLiteral(".frames"));
   QDir().mkpath(frames);
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -52,6 +56,10 @@ QStringList FrameInput(const QString& dir, const QString& name, QSize size, int 
 QStringList CodecArguments(const QString& codec) {
   QStringList arguments{QStringLiteral("-c:v"), codec};
   if (codec == QStringLiteral("rawvideo")) arguments << QStringLiteral("-pix_fmt") << QStringLiteral("bgr24");
+  if (codec == QStringLiteral("libx264"))
+    arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-crf")
+              << QStringLiteral("10");
+  if (codec == QStringLiteral("libvpx")) arguments << QStringLiteral("-b:v") << QStringLiteral("2M");
   if (codec == QStringLiteral("mjpeg"))
     arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuvj420p") << QStringLiteral("-q:v")
               << QStringLiteral("2");
@@ -63,12 +71,13 @@ QStringList CodecArguments(const QString& codec) {
 QString MakeVideo(const QString& dir, const QString& name, const QString& codec, QSize size, int fps,
                   const std::vector<QColor>& colours) {
   const QString out = QDir(dir).filePath(name);
-  const QStringList arguments = FrameInput(dir, name, size, fps, colours) + CodecArguments(codec) + QStringList{out};
+  const QStringList arguments =
+      FrameInput(dir, name, size, fps, colours) + CodecArguments(codec) + QStringList{out};
   return RunFfmpeg(arguments) ? out : QString();
 }
 
-QString MakeVideoWithLongerSound(const QString& dir, const QString& name, QSize size, int fps, double soundSeconds,
-                                 const std::vector<QColor>& colours) {
+QString MakeVideoWithLongerSound(const QString& dir, const QString& name, QSize size, int fps,
+                                 double soundSeconds, const std::vector<QColor>& colours) {
   const QString out = QDir(dir).filePath(name);
   const QStringList sound{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                           QStringLiteral("sine=frequency=440:duration=%1").arg(soundSeconds)};

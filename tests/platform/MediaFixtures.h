@@ -12,17 +12,18 @@ namespace brisolet::test {
 // The frame colours every test video cycles through, in order.
 const std::vector<QColor>& FrameColours();
 
-// Writes `name` into `dir`: an AVI of `codec` ("rawvideo", "msvideo1" or "mjpeg"), one frame per
-// colour at `fps` frames a second. Returns the full path, or an empty string after reporting a test
-// failure (ffmpeg missing or failing).
+// Writes `name` into `dir`: a video of `codec` ("rawvideo", "msvideo1", "mjpeg", "libx264" or
+// "libvpx") in the container that the name's extension tells ffmpeg (.avi, .mp4, .mkv, .webm, .mov),
+// one frame per colour at `fps` frames a second. Returns the full path, or an empty string after reporting a
+// test failure (ffmpeg missing or failing).
 QString MakeVideo(const QString& dir, const QString& name, const QString& codec, QSize size, int fps,
                   const std::vector<QColor>& colours = FrameColours());
 
 // Writes `name` into `dir`: a Matroska file with the Motion JPEG video of MakeVideo and a sound
 // track of `soundSeconds`, longer than the video, so that the file's duration is the sound's and
 // the video's last frame ends before it.
-QString MakeVideoWithLongerSound(const QString& dir, const QString& name, QSize size, int fps, double soundSeconds,
-                                 const std::vector<QColor>& colours = FrameColours());
+QString MakeVideoWithLongerSound(const QString& dir, const QString& name, QSize size, int fps,
+                                 double soundSeconds, const std::vector<QColor>& colours = FrameColours());
 
 // A copy of the MS Video 1 AVI `from` whose codec code is replaced by one no decoder knows.
 QString MakeUnknownCodecVideo(const QString& from, const QString& to);

@@ -1,11 +1,12 @@
 // A player that is made, given a file name, a display and a rectangle, and closed, but never opened,
-// loads nothing of the media stack: the program does not even link Qt Multimedia, and its module is
-// loaded by the first Open. So an image saver and the preview stay small.
+// loads nothing of the media stack: the program does not even link FFmpeg's libraries, and its module
+// is loaded by the first Open. So an image saver and the preview stay small. Nor does the first Open
+// bring any sound library or another media stack.
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "MediaFixtures.h"
@@ -14,9 +15,13 @@
 namespace brisolet::platform {
 namespace {
 
-// The media stack, piece by piece: our module, Qt Multimedia with Qt Network beneath it, GStreamer.
-constexpr const char* kMediaLibraries[] = {"libbrisolet_media.so", "libQt6Multimedia.so", "libQt6Network.so",
-                                           "libgstreamer-1.0.so"};
+// The media stack, piece by piece: our module and FFmpeg's libraries.
+constexpr const char* kMediaLibraries[] = {"libbrisolet_media.so", "libavformat.so", "libavcodec.so",
+                                           "libswscale.so", "libavutil.so"};
+// What the player never maps: FFmpeg's device library, sound servers, other media stacks. (Debian's
+// libavcodec itself brings libswresample along; no sound is ever opened with it.)
+constexpr const char* kNeverMapped[] = {"libavdevice.so",      "libpulse",         "libasound.so",
+                                        "libQt6Multimedia.so", "libQt6Network.so", "libgstreamer-1.0.so"};
 
 QByteArray Maps() {
   QFile maps(QStringLiteral("/proc/self/maps"));
@@ -62,6 +67,9 @@ TEST(MediaLazyTest, OnlyOpenLoadsTheMediaStack) {
   player.SetFileName(video.toStdString());
   player.Open();
   ExpectMediaStackMapped(true, "after the first Open");
+  const QByteArray maps = Maps();
+  for (const char* library : kNeverMapped)
+    EXPECT_FALSE(maps.contains(library)) << library << " after the first Open";
 }
 
 }  // namespace

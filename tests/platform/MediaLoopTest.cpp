@@ -91,8 +91,8 @@ Videos* MediaLoopTest::videos_ = nullptr;
 enum class Replay { AtOnce, Later };
 
 // The GUI thread stands still for a while (another handler, a busy machine) once a grab shows this
-// colour: 'Y', the last frame, through what is left of its time and past the back end's end of
-// stream; 'B', the frame before, so that the last frame reaches the player late.
+// colour: 'Y', the last frame, through what is left of its time and beyond; 'B', the frame before,
+// so that the last frame is taken late.
 struct Stall {
   char at = 0;
   int ms = 0;
@@ -102,9 +102,6 @@ struct LoopCase {
   const char* name;
   QString Videos::*file;
   Replay replay;
-  // How each end is told; None: either way (after a stall the back end's end of media may come
-  // first).
-  TPlaybackEnd end;
   Stall stall;
 };
 void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
@@ -117,11 +114,9 @@ TEST_P(MediaLoopCaseTest, EachPlaybackEndsOnceAtItsLastFrameAndTheReplayStartsAt
   DisplayWindow window;
   OpenInto(videos_->*c.file, &window);
   std::vector<char> shownAtNotification;
-  std::vector<TPlaybackEnd> ends;
   player_.OnNotify = [&] {
     notes_.push_back(player_.NotifyValue());
     shownAtNotification.push_back(window.At(kCentre));
-    ends.push_back(player_.LastEnd());
     if (notes_.size() >= kPlaybacks) return;
     if (c.replay == Replay::Later)
       QTimer::singleShot(300, &player_, [&] { player_.Play(); });
@@ -152,13 +147,6 @@ TEST_P(MediaLoopCaseTest, EachPlaybackEndsOnceAtItsLastFrameAndTheReplayStartsAt
     SCOPED_TRACE(testing::Message() << "playback " << i + 1);
     EXPECT_EQ(OwnColours(seen[i], i == 0 ? 'K' : 'Y'), "RGBY") << seen[i];
     EXPECT_EQ(shownAtNotification[i], 'Y') << "the notification comes after the last frame has come";
-    if (c.end != TPlaybackEnd::None) {
-      EXPECT_EQ(int(ends[i]), int(c.end))
-          << (c.end == TPlaybackEnd::LastFrameTime
-                  ? "the end is told by the last frame's time, before the back "
-                    "end's end of media"
-                  : "the back end's end of media ends this file's playbacks");
-    }
   }
   EXPECT_EQ(window.At(kCentre), 'Y') << "the last frame stays after the last playback";
 }
@@ -166,24 +154,16 @@ TEST_P(MediaLoopCaseTest, EachPlaybackEndsOnceAtItsLastFrameAndTheReplayStartsAt
 INSTANTIATE_TEST_SUITE_P(
     Loops, MediaLoopCaseTest,
     testing::Values(
-        LoopCase{"MotionJpegAtOnce", &Videos::mjpeg, Replay::AtOnce, TPlaybackEnd::LastFrameTime, {}},
-        LoopCase{"UncompressedAtOnce", &Videos::raw, Replay::AtOnce, TPlaybackEnd::LastFrameTime, {}},
-        LoopCase{"MotionJpegLater", &Videos::mjpeg, Replay::Later, TPlaybackEnd::LastFrameTime, {}},
-        LoopCase{"MotionJpegStallThroughTheLastFrame",
-                 &Videos::mjpeg,
-                 Replay::AtOnce,
-                 TPlaybackEnd::None,
-                 {'Y', 350}},
+        LoopCase{"MotionJpegAtOnce", &Videos::mjpeg, Replay::AtOnce, {}},
+        LoopCase{"UncompressedAtOnce", &Videos::raw, Replay::AtOnce, {}},
+        LoopCase{"MotionJpegLater", &Videos::mjpeg, Replay::Later, {}},
+        LoopCase{"MotionJpegStallThroughTheLastFrame", &Videos::mjpeg, Replay::AtOnce, {'Y', 350}},
         // The last frame comes 60 ms late, when 40 ms of its time are left.
-        LoopCase{"MotionJpegLateLastFrame", &Videos::mjpeg, Replay::AtOnce, TPlaybackEnd::None, {'B', 160}},
-        LoopCase{"MotionJpegLateLastFrameReplayLater",
-                 &Videos::mjpeg,
-                 Replay::Later,
-                 TPlaybackEnd::None,
-                 {'B', 160}},
-        // Its video ends before the file's duration: no frame is known as the last.
-        LoopCase{"LongerSoundAtOnce", &Videos::longerSound, Replay::AtOnce, TPlaybackEnd::EndOfMedia, {}},
-        LoopCase{"LongerSoundLater", &Videos::longerSound, Replay::Later, TPlaybackEnd::EndOfMedia, {}}),
+        LoopCase{"MotionJpegLateLastFrame", &Videos::mjpeg, Replay::AtOnce, {'B', 160}},
+        LoopCase{"MotionJpegLateLastFrameReplayLater", &Videos::mjpeg, Replay::Later, {'B', 160}},
+        // Its video ends before the file's duration (the sound's): the video's last frame ends it.
+        LoopCase{"LongerSoundAtOnce", &Videos::longerSound, Replay::AtOnce, {}},
+        LoopCase{"LongerSoundLater", &Videos::longerSound, Replay::Later, {}}),
     [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 struct SupersedeCase {
@@ -212,7 +192,6 @@ TEST_P(MediaSupersedeTest, APlayThatTakesOverGoesOnFromWhereThePlaybackStands) {
       kWaitMs));
   EXPECT_EQ(Names(notes_), "Superseded,Successful");
   EXPECT_EQ(seen, c.continues) << "no rewind";
-  EXPECT_EQ(int(player_.LastEnd()), int(TPlaybackEnd::LastFrameTime));
   QTest::qWait(600);
   EXPECT_EQ(notes_.size(), 2u);
   EXPECT_EQ(window.At(kCentre), 'Y') << "the last frame stays";

@@ -1,11 +1,11 @@
 // Finding and loading the media player's module: the folders it is searched in, and the reasons
 // given when none of them holds one that loads.
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -59,7 +59,8 @@ std::string LoadError(const QStringList& folders) {
 
 TEST(MediaModuleTest, SearchedBesideTheExecutableThenInLibBrisoletThenInTheBuildTree) {
   const QString own = QCoreApplication::applicationDirPath();
-  const QStringList expected{own, QDir::cleanPath(own + QStringLiteral("/../lib/brisolet")), kBuildTreeFolder};
+  const QStringList expected{own, QDir::cleanPath(own + QStringLiteral("/../lib/brisolet")),
+                             kBuildTreeFolder};
   EXPECT_EQ(TMediaPlayerModule::SearchPath(), expected);
 }
 
@@ -84,7 +85,8 @@ TEST(MediaModuleTest, FailuresGiveTheReasonAfterTheCommonText) {
   };
   const Case cases[] = {
       {"NoFolders", {}, {"libbrisolet_media.so is in none of (no folders)"}},
-      {"NoneHoldsIt", {empty, QStringLiteral("/nowhere")},
+      {"NoneHoldsIt",
+       {empty, QStringLiteral("/nowhere")},
        {"libbrisolet_media.so is in none of " + empty.toStdString() + ", /nowhere"}},
       {"NotALibrary", {empty, garbage}, {garbageFile}},
       {"AnotherBuild", {old}, {oldFile, std::string("has no entry point ") + kMediaBackendFactoryName}},

@@ -1,5 +1,8 @@
 // The media-player control as the forms use it: open, close, play with one posted notification per
 // playback, the display window and rectangle, and the picture as a grab of the window shows it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -8,12 +11,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "MediaFixtures.h"
@@ -36,6 +36,8 @@ constexpr QSize kVideoSize(160, 120);
 struct Videos {
   QTemporaryDir dir;
   QString raw, msvideo1, mjpeg, unknownCodec, text, audio;
+  // The other containers the player reads.
+  QString h264Mp4, mjpegMkv, vp8WebM, h264Mov;
 };
 
 class MediaPlayerTest : public testing::Test {
@@ -45,9 +47,20 @@ class MediaPlayerTest : public testing::Test {
     ASSERT_TRUE(videos_->dir.isValid());
     const QString dir = videos_->dir.path();
     videos_->raw = test::MakeVideo(dir, QStringLiteral("raw.avi"), QStringLiteral("rawvideo"), kVideoSize, 5);
-    videos_->msvideo1 = test::MakeVideo(dir, QStringLiteral("msv.avi"), QStringLiteral("msvideo1"), kVideoSize, 5);
-    videos_->mjpeg = test::MakeVideo(dir, QStringLiteral("mjpeg.avi"), QStringLiteral("mjpeg"), kVideoSize, 5);
-    videos_->unknownCodec = test::MakeUnknownCodecVideo(videos_->msvideo1, QDir(dir).filePath(QStringLiteral("zzzz.avi")));
+    videos_->msvideo1 =
+        test::MakeVideo(dir, QStringLiteral("msv.avi"), QStringLiteral("msvideo1"), kVideoSize, 5);
+    videos_->mjpeg =
+        test::MakeVideo(dir, QStringLiteral("mjpeg.avi"), QStringLiteral("mjpeg"), kVideoSize, 5);
+    videos_->h264Mp4 =
+        test::MakeVideo(dir, QStringLiteral("h264.mp4"), QStringLiteral("libx264"), kVideoSize, 5);
+    videos_->mjpegMkv =
+        test::MakeVideo(dir, QStringLiteral("mjpeg.mkv"), QStringLiteral("mjpeg"), kVideoSize, 5);
+    videos_->vp8WebM =
+        test::MakeVideo(dir, QStringLiteral("vp8.webm"), QStringLiteral("libvpx"), kVideoSize, 5);
+    videos_->h264Mov =
+        test::MakeVideo(dir, QStringLiteral("h264.mov"), QStringLiteral("libx264"), kVideoSize, 5);
+    videos_->unknownCodec =
+        test::MakeUnknownCodecVideo(videos_->msvideo1, QDir(dir).filePath(QStringLiteral("zzzz.avi")));
     videos_->audio = test::MakeAudioOnly(dir, QStringLiteral("tone.wav"));
     videos_->text = QDir(dir).filePath(QStringLiteral("notes.avi"));
     QFile text(videos_->text);
@@ -279,7 +292,8 @@ TEST_P(MediaCodecTest, ThePicturePaintedIntoAnImageAtAnOffsetMatchesTheGrab) {
   int touchedOutside = 0;
   for (int y = 0; y < rendered.height(); ++y)
     for (int x = 0; x < rendered.width(); ++x)
-      if (!QRect(offset, window.size()).contains(x, y)) touchedOutside += rendered.pixel(x, y) != qRgb(255, 255, 255);
+      if (!QRect(offset, window.size()).contains(x, y))
+        touchedOutside += rendered.pixel(x, y) != qRgb(255, 255, 255);
   EXPECT_EQ(touchedOutside, 0);
   EXPECT_EQ(ColourLetter(grabbed.pixelColor(16, 8)), 'M') << "outside the rectangle";
   EXPECT_EQ(ColourLetter(grabbed.pixelColor(220, 160)), 'M') << "outside the rectangle";
@@ -292,11 +306,13 @@ TEST_P(MediaCodecTest, ThePicturePaintedIntoAnImageAtAnOffsetMatchesTheGrab) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, MediaCodecTest,
-                         testing::Values(CodecCase{"Uncompressed", &Videos::raw},
-                                         CodecCase{"MsVideo1", &Videos::msvideo1},
-                                         CodecCase{"MotionJpeg", &Videos::mjpeg}),
-                         [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, MediaCodecTest,
+    testing::Values(CodecCase{"Uncompressed", &Videos::raw}, CodecCase{"MsVideo1", &Videos::msvideo1},
+                    CodecCase{"MotionJpeg", &Videos::mjpeg}, CodecCase{"H264InMp4", &Videos::h264Mp4},
+                    CodecCase{"MotionJpegInMatroska", &Videos::mjpegMkv},
+                    CodecCase{"Vp8InWebM", &Videos::vp8WebM}, CodecCase{"H264InQuickTime", &Videos::h264Mov}),
+    [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
 
 struct RectCase {
   const char* name;
@@ -454,7 +470,8 @@ TEST_F(MediaPlayerTest, OpenRunsNoEventsOfTheGuiThread) {
     SCOPED_TRACE(file.toStdString());
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
-    QMetaObject::invokeMethod(&player_, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &player_, [&] { ran = true; }, Qt::QueuedConnection);
     player_.SetFileName(Utf8(file));
     try {
       player_.Open();
@@ -505,13 +522,15 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, MediaOpenFailureTest,
     testing::Values(
         OpenFailureCase{"NoName", [](const Videos&) { return QString(); }, "No video file is named"},
-        OpenFailureCase{"MissingFile",
-                        [](const Videos& v) { return QDir(v.dir.path()).filePath(QStringLiteral("nope.avi")); },
-                        "does not exist"},
-        OpenFailureCase{"Folder", [](const Videos& v) { return v.dir.path(); }, "is a folder, not a video file"},
+        OpenFailureCase{
+            "MissingFile",
+            [](const Videos& v) { return QDir(v.dir.path()).filePath(QStringLiteral("nope.avi")); },
+            "does not exist"},
+        OpenFailureCase{"Folder", [](const Videos& v) { return v.dir.path(); },
+                        "is a folder, not a video file"},
         OpenFailureCase{"TextFile", [](const Videos& v) { return v.text; }, "is not a playable video"},
         OpenFailureCase{"UnknownCodec", [](const Videos& v) { return v.unknownCodec; },
-                        "uses a codec that cannot be played here"},
+                        "uses the ZZZZ codec, which this build cannot decode"},
         OpenFailureCase{"AudioOnly", [](const Videos& v) { return v.audio; }, "holds no video"}),
     [](const testing::TestParamInfo<OpenFailureCase>& info) { return std::string(info.param.name); });
 

@@ -1,19 +1,18 @@
 // The back end's frames stretched a few rows at a time (TVideoFrame::StretchInto) give the very
 // pixels of the long way: the whole frame converted (ConvertInto), then each target pixel taken
-// from the frame's pixel nearest to its centre. Real frames from GStreamer, of videos with detail
-// in every pixel (ffmpeg's test pattern), at sizes that leave a short last band or rows that do not
-// end on a 64-byte line, and at target sizes wider, narrower, taller and shorter. The whole frame is
-// checked against Qt's own conversion where the picture is flat (its right-most columns came out
-// black from libswscale for rows off the line).
+// from the frame's pixel nearest to its centre. Real frames from the back end, of videos with detail
+// in every pixel (ffmpeg's test pattern), in every chroma layout, at sizes that leave a short or odd
+// last band or rows that do not end on a 64-byte line, and at target sizes wider, narrower, taller
+// and shorter. The whole frame is checked against the ffmpeg program's own picture of it where the
+// picture is flat (libswscale's right-most columns once came out black for rows off the line).
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -31,7 +30,6 @@ struct StretchCase {
   const char* name;
   const char* pixelFormat;  // ffmpeg's name of the JPEG's chroma layout
   QSize video;
-  bool byRows;  // StretchInto does it (4:2:0 of an even height); others take the long way
 };
 
 std::ostream& operator<<(std::ostream& out, const StretchCase& c) { return out << c.name; }
@@ -39,16 +37,12 @@ std::ostream& operator<<(std::ostream& out, const StretchCase& c) { return out <
 class MediaStretchTest : public testing::TestWithParam<StretchCase> {};
 
 std::unique_ptr<TVideoFrame> FirstFrameOf(const QString& file) {
-  std::vector<std::unique_ptr<TVideoFrame>> frames;
-  TMediaEvents events;
-  events.frameArrived = [&](std::unique_ptr<TVideoFrame> frame) { frames.push_back(std::move(frame)); };
-  std::unique_ptr<TMediaBackend> backend(TMediaPlayerModule::Get()(events));
-  backend->SetSource(QUrl::fromLocalFile(file));
-  backend->Play(false);
-  const bool came = QTest::qWaitFor([&] { return !frames.empty(); }, 8000);
-  backend->Stop();
-  if (!came || frames.empty()) return nullptr;
-  return std::move(frames.front());
+  std::unique_ptr<TMediaBackend> backend(TMediaPlayerModule::Get()(TMediaEvents{}));
+  if (backend->Open(file, 8000).kind != TMediaVerdict::Loaded) return nullptr;
+  // The frame outlives its back end, as one the view keeps does.
+  std::unique_ptr<TVideoFrame> frame = backend->Take();
+  backend->Close();
+  return frame;
 }
 
 TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
@@ -56,23 +50,31 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
   QTemporaryDir dir;
   const QString file = QDir(dir.path()).filePath(QStringLiteral("pattern.avi"));
   QProcess ffmpeg;
+  ffmpeg.start(
+      QStringLiteral("ffmpeg"),
+      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+       QStringLiteral("lavfi"), QStringLiteral("-i"),
+       QStringLiteral("testsrc=size=%1x%2:rate=5:duration=1").arg(c.video.width()).arg(c.video.height()),
+       QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"),
+       QString::fromLatin1(c.pixelFormat), QStringLiteral("-q:v"), QStringLiteral("2"), file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+      << ffmpeg.readAllStandardError().toStdString();
+  const QString png = QDir(dir.path()).filePath(QStringLiteral("first.png"));
   ffmpeg.start(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                QStringLiteral("lavfi"), QStringLiteral("-i"),
-                QStringLiteral("testsrc=size=%1x%2:rate=5:duration=1").arg(c.video.width()).arg(c.video.height()),
-                QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"),
-                QString::fromLatin1(c.pixelFormat), QStringLiteral("-q:v"), QStringLiteral("2"), file});
-  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                file, QStringLiteral("-frames:v"), QStringLiteral("1"), png});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+      << ffmpeg.readAllStandardError().toStdString();
 
   const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
   ASSERT_NE(frame, nullptr) << "no frame came";
   ASSERT_EQ(frame->Size(), c.video);
   QImage whole(c.video, QImage::Format_RGB32);
   ASSERT_TRUE(frame->ConvertInto(whole));
-  // The whole frame itself, against Qt's own conversion, where the picture is flat (at colour
-  // edges Qt blends the chroma, which differs by far more than rounding): the last columns of a
+  // The whole frame itself, against ffmpeg's picture of it, where the picture is flat (at colour
+  // edges ffmpeg blends the chroma, which differs by far more than rounding): the last columns of a
   // row too.
-  const QImage qt = frame->ToImage().convertToFormat(QImage::Format_RGB32);
+  const QImage qt = QImage(png).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(qt.size(), c.video);
   auto close = [](QRgb a, QRgb b, int by) {
     return std::abs(qRed(a) - qRed(b)) <= by && std::abs(qGreen(a) - qGreen(b)) <= by &&
@@ -84,7 +86,8 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
       bool even = true;
       for (int dy = -2; dy <= 2 && even; ++dy)
         for (int dx = -2; dx <= 2 && even; ++dx)
-          even = close(qt.pixel(std::clamp(x + dx, 0, c.video.width() - 1), std::clamp(y + dy, 0, c.video.height() - 1)),
+          even = close(qt.pixel(std::clamp(x + dx, 0, c.video.width() - 1),
+                                std::clamp(y + dy, 0, c.video.height() - 1)),
                        qt.pixel(x, y), 4);
       if (!even) continue;
       ++flat;
@@ -102,11 +105,7 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
     SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
     QImage target(size, QImage::Format_RGB32);
     target.fill(0xff123456u);
-    if (!c.byRows) {
-      EXPECT_FALSE(frame->StretchInto(target)) << "this layout takes the long way";
-      continue;
-    }
-    ASSERT_TRUE(frame->StretchInto(target)) << "a 4:2:0 frame is stretched by rows";
+    ASSERT_TRUE(frame->StretchInto(target)) << "every layout is stretched by rows";
     int wrong = 0;
     for (int y = 0; y < size.height(); ++y) {
       const int fy = int((qint64(2 * y + 1) * c.video.height()) / (qint64(2) * size.height()));
@@ -121,13 +120,49 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
   EXPECT_FALSE(frame->StretchInto(same)) << "a target of the frame's own size is the conversion's";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, MediaStretchTest,
-    testing::Values(StretchCase{"Chroma420", "yuvj420p", QSize(64, 48), true},
-                    StretchCase{"Chroma420RowsOffTheLine", "yuvj420p", QSize(66, 48), true},
-                    StretchCase{"Chroma420ShortLastBand", "yuvj420p", QSize(66, 50), true},
-                    StretchCase{"OddHeight", "yuvj420p", QSize(64, 45), false}),
-    [](const testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
+// At the frame's own size libswscale writes a canvas of whole 64-byte rows (the screen's) in one
+// go, and one of other rows band by band: the same pixels either way.
+TEST(MediaConvertTest, AWholeFrameWrittenStraightInMatchesOneWrittenByBands) {
+  QTemporaryDir dir;
+  const QString file = QDir(dir.path()).filePath(QStringLiteral("pattern.avi"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=128x50:rate=5:duration=1"), QStringLiteral("-c:v"),
+                QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"), file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+      << ffmpeg.readAllStandardError().toStdString();
+  const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
+  ASSERT_NE(frame, nullptr);
+  const QSize size = frame->Size();
+  // Rows of 512 bytes from a 64-byte boundary, and rows of 516 bytes.
+  std::vector<uchar> whole(std::size_t(512) * std::size_t(size.height()) + 64);
+  uchar* aligned = whole.data() + (64 - reinterpret_cast<quintptr>(whole.data()) % 64) % 64;
+  QImage straight(aligned, size.width(), size.height(), 512, QImage::Format_RGB32);
+  std::vector<uchar> banded(std::size_t(516) * std::size_t(size.height()));
+  QImage byBands(banded.data(), size.width(), size.height(), 516, QImage::Format_RGB32);
+  straight.fill(0xff123456u);
+  byBands.fill(0xff654321u);
+  ASSERT_TRUE(frame->ConvertInto(straight));
+  ASSERT_TRUE(frame->ConvertInto(byBands));
+  int wrong = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      wrong += (straight.pixel(x, y) | 0xff000000u) != (byBands.pixel(x, y) | 0xff000000u);
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MediaStretchTest,
+                         testing::Values(StretchCase{"Chroma420", "yuvj420p", QSize(64, 48)},
+                                         StretchCase{"Chroma420RowsOffTheLine", "yuvj420p", QSize(66, 48)},
+                                         StretchCase{"Chroma420ShortLastBand", "yuvj420p", QSize(66, 50)},
+                                         StretchCase{"Chroma420OddHeight", "yuvj420p", QSize(64, 45)},
+                                         StretchCase{"Chroma422", "yuvj422p", QSize(66, 50)},
+                                         StretchCase{"Chroma444", "yuvj444p", QSize(70, 37)}),
+                         [](const testing::TestParamInfo<StretchCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace brisolet::platform

@@ -1,12 +1,12 @@
 // A player whose module is nowhere to be found: this program is built with the module's search but
 // without the build tree's folder, and no module lies beside it nor in ../lib/brisolet, as when the
 // module was not installed. Open says so, nothing opens, and the media stack stays unloaded.
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "MediaFixtures.h"
@@ -33,8 +33,8 @@ class MediaUnavailableTest : public testing::Test {
         FAIL() << "a module lies in " << folder.toStdString() << ": this program must not find one";
     }
     ASSERT_TRUE(dir_.isValid());
-    video_ = test::MakeVideo(dir_.path(), QStringLiteral("v.avi"), QStringLiteral("rawvideo"), QSize(32, 24), 5,
-                             {QColor(255, 0, 0)});
+    video_ = test::MakeVideo(dir_.path(), QStringLiteral("v.avi"), QStringLiteral("rawvideo"), QSize(32, 24),
+                             5, {QColor(255, 0, 0)});
     ASSERT_FALSE(video_.isEmpty());
   }
   QTemporaryDir dir_;
@@ -53,10 +53,12 @@ TEST_F(MediaUnavailableTest, OpenSaysThePlayerCouldNotBeLoadedAndEveryOpenTriesA
     } catch (const TMediaPlayerError& error) {
       message = error.what();
     }
-    EXPECT_TRUE(message.starts_with("The video player could not be loaded: libbrisolet_media.so is in none of "))
+    EXPECT_TRUE(
+        message.starts_with("The video player could not be loaded: libbrisolet_media.so is in none of "))
         << message;
-    EXPECT_NE(message.find(QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/brisolet"))
-                               .toStdString()),
+    EXPECT_NE(message.find(
+                  QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/brisolet"))
+                      .toStdString()),
               std::string::npos)
         << message;
     EXPECT_FALSE(message.ends_with('.')) << message;
@@ -64,7 +66,7 @@ TEST_F(MediaUnavailableTest, OpenSaysThePlayerCouldNotBeLoadedAndEveryOpenTriesA
     EXPECT_THROW(player.Play(), TMediaPlayerError);
     EXPECT_NO_THROW(player.Close());
   }
-  EXPECT_FALSE(Mapped("libQt6Multimedia.so"));
+  EXPECT_FALSE(Mapped("libavcodec.so"));
 }
 
 TEST_F(MediaUnavailableTest, AMissingFileIsReportedAsSuch) {

@@ -1,13 +1,13 @@
 // The video picture as it reaches the window's backing store, where the frame is stretched straight
 // in: every pixel of the widget shows the frame's pixel nearest to its centre, whatever the sizes, the
 // widget's place in the window and the part being painted, and nothing beyond that part changes.
+#include <gtest/gtest.h>
+
 #include <QBackingStore>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -44,7 +44,8 @@ QImage Noise(QSize size, quint32 seed) {
   QImage image(size, QImage::Format_RGB32);
   QRandomGenerator random(seed);
   for (int y = 0; y < size.height(); ++y)
-    for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+    for (int x = 0; x < size.width(); ++x)
+      image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
   return image;
 }
 
@@ -97,8 +98,8 @@ TEST_P(VideoViewStretchTest, EveryPixelShowsTheFramePixelNearestItsCentre) {
       const QRgb want = inPart ? (frame.pixel(fx, fy) | 0xff000000u) : kMark;
       if (got != want) {
         if (wrong++ == 0)
-          first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): got " + std::to_string(got) + ", want " +
-                  std::to_string(want);
+          first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): got " + std::to_string(got) +
+                  ", want " + std::to_string(want);
       }
     }
   }

@@ -1,5 +1,6 @@
 # The media player and picture loading. The player's tests make their videos with ffmpeg and play
-# them through GStreamer on the offscreen platform; no display is needed.
+# them through the real back end (FFmpeg's libraries) on the offscreen platform; no display is
+# needed.
 brisolet_test(platform_media_player_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MediaPlayerTest.cpp
@@ -39,4 +40,16 @@ brisolet_test(platform_media_unavailable_test GUI
   LIBS brisolet_platform)
 brisolet_test(platform_picture_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictureTest.cpp
+  LIBS brisolet_platform Qt6::Test)
+# The player's pacing and loop on a clock moved by hand, with a back end that decodes nothing.
+brisolet_test(platform_media_pacing_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MediaPacingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
+  LIBS brisolet_platform brisolet_fake_media Qt6::Test)
+# Damaged AVIs of each codec through the real back end: a clear error or a playback that ends.
+brisolet_test(platform_media_damaged_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MediaDamagedTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
   LIBS brisolet_platform Qt6::Test)

@@ -7,18 +7,21 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QPaintEvent>
 #include <QRegion>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/media/VideoView.h"
 #include "saver/SaverForm.h"
 #include "tests/saver/SaverFixtures.h"
+#include "tests/support/FakeMediaBackend.h"
 
 namespace brisolet::saver_test {
 namespace {
@@ -89,6 +92,13 @@ class SaverFormTest : public ::testing::Test {
  protected:
   QString Bitmap(int w, int h) {
     return MakeQuadrantBitmap(world.dir.path(), QStringLiteral("q%1x%2.bmp").arg(w).arg(h), w, h);
+  }
+  // A file for a fake back end to "play": the player only checks that it is there and readable.
+  QString FakeVideoFile() {
+    const QString path = QDir(world.dir.path()).filePath(QStringLiteral("fake.avi"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("frames come from the fake back end") <= 0) return {};
+    return path;
   }
   QString Video(QSize size = QSize(64, 48)) {
     return MakeVideo(world.dir.path(), QStringLiteral("clip.avi"), QStringLiteral("mjpeg"), size, 8,
@@ -558,9 +568,11 @@ bool WaitFor(Pred done, int ms) {
 }
 
 // 1024 x 768, 320 x 240 at the bottom-right anchor, no effect.
+// The player's back end is a fake one (tests/support/FakeMediaBackend.h): the form's part is to
+// open, place and replay; the decoding has tests of its own (tests/platform).
 TEST_F(SaverFormTest, VideoPlaysLoopingInItsPanelAtTheAnchorWithoutATimer) {
   design::SaverSettings design;
-  design.FileName = Video().toStdString();
+  design.FileName = FakeVideoFile().toStdString();
   ASSERT_FALSE(design.FileName.empty());
   design.Hsize = 320;
   design.Vsize = 240;
@@ -568,8 +580,14 @@ TEST_F(SaverFormTest, VideoPlaysLoopingInItsPanelAtTheAnchorWithoutATimer) {
   design.Effect = 0;
   world.Store(design);
   TSaverForm form(world.app.get());
+  auto media = std::make_shared<test::FakeMedia>();
+  media->video = {QSize(64, 48), {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::red, Qt::green, Qt::blue, Qt::yellow},
+                  125000};
+  form.MediaPlayer1->UseBackend(test::FakeMedia::Maker(media));
   int notifications = 0;
   Present(form, 1024, 768);
+  ASSERT_EQ(media->opened.size(), 1u) << "the form opens its video as it shows";
+  EXPECT_EQ(media->opened[0].toStdString(), design.FileName);
   SaverWorld::Settle();
   ASSERT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
   const auto replay = form.MediaPlayer1->OnNotify;

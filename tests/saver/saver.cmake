@@ -5,7 +5,7 @@ brisolet_test(saver_form_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/SaverFormTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.h
-  LIBS brisolet_saver)
+  LIBS brisolet_saver brisolet_fake_media)
 brisolet_test(saver_preview_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PreviewFormTest.cpp

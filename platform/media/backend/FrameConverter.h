@@ -1,0 +1,84 @@
+#pragma once
+// FrameConverter: a decoded frame (libavcodec's AVFrame, any pixel format libswscale reads) written
+// into a canvas of 32-bit pixels 0xffRRGGBB -- the direct put's shared memory or the view's picture
+// -- at the canvas's size, each pixel showing the frame's pixel nearest to its centre (as the video
+// view's own stretch does). Plain C++ on libswscale, no Qt.
+//
+// One pass, no picture of the frame's size on the way: libswscale turns a band of kBandRows rows at a
+// time into RGB in a buffer small enough to stay in the cache, and the canvas's rows are picked
+// from it (where the processor has AVX2, eight pixels at a time, written past the cache). Measured
+// in the saver, 640 x 480 Motion JPEG at 800 x 600: a tenth less CPU for the whole program than
+// converting the frame first and stretching that, and the AVX2 row 0.27 ms a frame against 0.55.
+//
+// It keeps libswscale's contexts and its tables from frame to frame while the sizes and the format
+// stay. One converter is used by one thread at a time.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct AVFrame;
+struct AVPixFmtDescriptor;
+struct SwsContext;
+
+namespace brisolet::media {
+
+struct Canvas {
+  uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  std::ptrdiff_t strideBytes = 0;
+};
+
+// Y'CbCr to RGB in 16.16 fixed point: r = (y - yOffset) * yScale + rv * cr, and so on.
+struct YuvCoefficients {
+  int yOffset = 0;
+  int yScale = 0;
+  int rv = 0, gu = 0, gv = 0, bu = 0;
+};
+
+class FrameConverter {
+ public:
+  FrameConverter() = default;
+  ~FrameConverter();
+  FrameConverter(const FrameConverter&) = delete;
+  FrameConverter& operator=(const FrameConverter&) = delete;
+
+  // False, the canvas untouched or partly written, for a frame libswscale cannot read.
+  bool Convert(const AVFrame& frame, const Canvas& target);
+
+ private:
+  // Rows per band: a multiple of any format's chroma rows, 40 kB of RGB for a 640-pixel frame.
+  static constexpr int kBandRows = 16;
+
+  struct Key {
+    int format = -1;
+    int width = 0, height = 0;
+    bool full = false;
+    int space = 0;
+    int targetWidth = 0, targetHeight = 0;
+    bool operator==(const Key&) const = default;
+  };
+  bool Prepare(const Key& key);
+  static SwsContext* MakeContext(const Key& key, int rows);
+  void Release();
+  // 8-bit planar YUV by the converter's own rows, one frame row at a time.
+  bool ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescriptor& desc, const Key& key,
+                        const Canvas& target);
+
+  Key key_;
+  // For a whole band and for the frame's last, shorter one.
+  SwsContext* contexts_[2] = {nullptr, nullptr};
+  // For the whole frame at once, where the canvas's rows allow it.
+  SwsContext* whole_ = nullptr;
+  std::vector<uint32_t> band_;
+  int bandStride_ = 0;  // in pixels
+  std::vector<int> columns_;
+  std::vector<int> rows_;
+  // For the own rows: a row's length in band_ (0: band_ is libswscale's), the widened chroma rows,
+  // and the coefficients.
+  int rowStride_ = 0;
+  std::vector<uint8_t> chroma_;
+  YuvCoefficients coefficients_;
+};
+
+}  // namespace brisolet::media

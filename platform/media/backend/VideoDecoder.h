@@ -1,0 +1,118 @@
+#pragma once
+// VideoDecoder: one video file read by libavformat and its first video stream decoded by libavcodec,
+// frame by frame in presentation order, each with its time in the file. Plain C++ on FFmpeg's
+// libraries, no Qt, so that the fuzz target builds it as it is (tests/media/fuzz_media_file.cpp).
+//
+// - Only the video stream is read; the demuxer drops every other stream's packets (no sound is
+//   decoded).
+// - Times are microseconds from the first frame of the pass (the first frame starts at 0). They come
+//   from the stream; a frame without a time, or with one that does not follow the frame before, is
+//   put one frame interval (the stream's frame rate, else 25 a second) after that one.
+// - Each frame comes with its end: the next frame's start, and for the last frame of the file its
+//   start plus its own duration (else one interval). So the decoder holds one frame back until the
+//   next one is decoded or the file has ended.
+// - Frames larger than kMaxSide in either direction are refused: Open reports such a stream as too
+//   large, and later frames that claim more are dropped, as are frames of no size.
+// - Open is bounded in time: reads give up once its deadline has passed. Interrupt (from any thread)
+//   makes every read from then on fail, so that a decoding thread stops within one packet.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+
+namespace brisolet::media {
+
+class VideoDecoder {
+ public:
+  // The largest frame width and height the player shows.
+  static constexpr int kMaxSide = 8192;
+
+  enum class Error { None, NotAVideo, NoVideoStream, NoDecoder, TooLarge, TimedOut };
+  struct OpenResult {
+    Error error = Error::None;
+    // NotAVideo: libavformat's reason; NoDecoder: the codec's name ("HEVC", or the file's four
+    // letter code when libavcodec does not know it at all).
+    std::string detail;
+    int width = 0;
+    int height = 0;
+  };
+
+  struct Frame {
+    AVFrame* frame = nullptr;  // the caller's reference (av_frame_free)
+    int64_t startUs = 0;
+    int64_t endUs = 0;
+    bool last = false;  // the pass's last frame: the file ends with it
+  };
+
+  using Clock = std::chrono::steady_clock;
+
+  VideoDecoder();
+  ~VideoDecoder();
+  VideoDecoder(const VideoDecoder&) = delete;
+  VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+  // A file by its UTF-8 name.
+  OpenResult OpenFile(const std::string& path, Clock::time_point deadline);
+  // Bytes in memory, read through a reader of its own (the fuzz target). They must outlive the
+  // decoder.
+  OpenResult OpenMemory(const uint8_t* data, std::size_t size, Clock::time_point deadline);
+
+  // The next frame of the pass; false when the pass is over (the file has ended or cannot be read
+  // further) and no frame is left. The first call after Open needs no Rewind.
+  bool Next(Frame& out);
+  // Back to the file's first frame for the next pass (a seek, else the file opened again). False
+  // when neither works: the next pass then has no frame.
+  bool Rewind();
+  // From any thread: every read from now on fails.
+  void Interrupt() { interrupted_.store(true); }
+
+  int64_t FrameIntervalUs() const { return intervalUs_; }
+
+ private:
+  struct Memory {
+    const uint8_t* data = nullptr;
+    std::size_t size = 0;
+    int64_t position = 0;
+  };
+
+  OpenResult OpenInput(Clock::time_point deadline);
+  void CloseInput();
+  // The next frame from the decoder in the stream's order, not yet timed; null at the pass's end.
+  AVFrame* Decode();
+  int64_t TimeOf(const AVFrame* frame);
+  static int Interrupted(void* self);
+  static int ReadMemory(void* opaque, uint8_t* buffer, int size);
+  static int64_t SeekMemory(void* opaque, int64_t offset, int whence);
+
+  std::string path_;
+  Memory memory_;
+  bool inMemory_ = false;
+  AVFormatContext* format_ = nullptr;
+  AVIOContext* io_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  int stream_ = -1;
+  bool draining_ = false;
+  std::atomic<bool> interrupted_{false};
+  // Reads give up after this (during Open only); max() while playing.
+  Clock::time_point deadline_ = Clock::time_point::max();
+  int64_t intervalUs_ = 40000;
+  // The pass's first frame's own time, in the stream's units; the last frame's start, in µs.
+  int64_t firstPts_ = 0;
+  bool havePts_ = false;
+  int64_t lastStartUs_ = -1;
+  // The frame held back until the next one tells its end.
+  AVFrame* held_ = nullptr;
+  int64_t heldStartUs_ = 0;
+  int64_t heldDurationUs_ = 0;
+};
+
+}  // namespace brisolet::media

@@ -1,0 +1,240 @@
+// The player's pacing and loop on a clock moved by hand, with a back end that decodes nothing: each
+// frame is taken at its time to the microsecond, the playback ends when the last frame's time is
+// over (not before), a replay from the notification takes the next pass's second frame one frame
+// time after the end, frames that come late are shown when they come and those overtaken are
+// skipped, and Open's failures read as the forms show them.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "MediaPlayerTestSupport.h"
+#include "platform/media/MediaPlayer.h"
+#include "tests/support/FakeMediaBackend.h"
+
+namespace brisolet::platform {
+namespace {
+
+using test::DisplayWindow;
+using test::FakeMedia;
+using test::FakeMediaClock;
+using test::Names;
+
+// Four frames (red, green, blue, yellow) of 100 ms each.
+constexpr qint64 kFrameUs = 100000;
+constexpr QPoint kCentre(120, 90);
+
+class MediaPacingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    file_ = dir_.filePath(QStringLiteral("clip.avi"));
+    QFile file(file_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not decoded: the fake back end has its own frames");
+    media_->clock = &clock_;
+    media_->video.frameUs = kFrameUs;
+    player_.UseBackend(FakeMedia::Maker(media_), &clock_);
+    player_.OnNotify = [this] {
+      notes_.push_back(player_.NotifyValue());
+      notedAt_.push_back(clock_.NowUs());
+      if (onNotify_) onNotify_();
+    };
+  }
+  void Open() {
+    player_.SetFileName(file_.toStdString());
+    player_.Open();
+    player_.SetDisplay(&window_);
+    player_.SetDisplayRect(QRect(0, 0, 240, 180));
+  }
+  // The posted work of the player (frames told by the back end, notifications) runs.
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  void Advance(qint64 us) {
+    clock_.Advance(us);
+    Settle();
+  }
+  // The frames taken so far as "index@µs after t0".
+  std::string TakenSince(qint64 t0) const {
+    std::string out;
+    for (const FakeMedia::Taken& t : media_->taken)
+      out += (out.empty() ? "" : " ") + std::to_string(t.index) + "@" + std::to_string(t.atUs - t0);
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  QString file_;
+  FakeMediaClock clock_;
+  std::shared_ptr<FakeMedia> media_ = std::make_shared<FakeMedia>();
+  DisplayWindow window_;
+  TMediaPlayer player_;
+  std::vector<TMPNotifyValues> notes_;
+  std::vector<qint64> notedAt_;
+  std::function<void()> onNotify_;
+};
+
+TEST_F(MediaPacingTest, EachFrameIsTakenAtItsTimeAndThePlaybackEndsWhenTheLastFramesTimeIsOver) {
+  Open();
+  const qint64 t0 = clock_.NowUs();
+  player_.Play();
+  EXPECT_EQ(TakenSince(t0), "0@0") << "the first frame at once";
+  Advance(4 * kFrameUs - 1);
+  EXPECT_EQ(TakenSince(t0), "0@0 1@100000 2@200000 3@300000");
+  EXPECT_TRUE(notes_.empty()) << "the last frame still stands";
+  EXPECT_EQ(clock_.WakeAt(), t0 + 4 * kFrameUs) << "woken when its time is over";
+  Advance(1);
+  ASSERT_EQ(Names(notes_), "Successful");
+  EXPECT_EQ(window_.At(kCentre), 'Y') << "the last frame stays";
+  Advance(kFrameUs * 10);
+  EXPECT_EQ(Names(notes_), "Successful") << "one notification per playback";
+  EXPECT_EQ(media_->taken.size(), 4u) << "nothing is taken after the end until the next Play";
+}
+
+TEST_F(MediaPacingTest, AReplayFromTheNotificationFollowsTheLastFrameByOneFrameTime) {
+  Open();
+  const qint64 t0 = clock_.NowUs();
+  char shownAtPlay = 0;
+  onNotify_ = [&] {
+    if (notes_.size() > 2) return;
+    player_.Play();
+    shownAtPlay = window_.At(kCentre);
+  };
+  player_.Play();
+  Advance(4 * kFrameUs);
+  ASSERT_EQ(Names(notes_), "Successful");
+  EXPECT_EQ(notedAt_[0], t0 + 4 * kFrameUs);
+  EXPECT_EQ(shownAtPlay, 'R') << "the kept first frame stands at once";
+  // The next pass's first frame is the kept one's: taken at the end, not shown again.
+  EXPECT_EQ(TakenSince(t0), "0@0 1@100000 2@200000 3@300000 0@400000");
+  Advance(kFrameUs);
+  EXPECT_EQ(window_.At(kCentre), 'G');
+  Advance(3 * kFrameUs);
+  EXPECT_EQ(TakenSince(t0), "0@0 1@100000 2@200000 3@300000 0@400000 1@500000 2@600000 3@700000 0@800000");
+  EXPECT_EQ(Names(notes_), "Successful,Successful");
+  EXPECT_EQ(notedAt_[1], t0 + 8 * kFrameUs) << "the second playback as long as the first";
+}
+
+TEST_F(MediaPacingTest, AReplayThatComesLaterStartsWhenItComes) {
+  Open();
+  const qint64 t0 = clock_.NowUs();
+  player_.Play();
+  Advance(4 * kFrameUs);
+  ASSERT_EQ(Names(notes_), "Successful");
+  Advance(300000);
+  EXPECT_EQ(window_.At(kCentre), 'Y') << "the last frame stands until the replay";
+  player_.Play();
+  EXPECT_EQ(window_.At(kCentre), 'R');
+  Advance(kFrameUs);
+  EXPECT_EQ(TakenSince(t0), "0@0 1@100000 2@200000 3@300000 0@700000 1@800000");
+}
+
+TEST_F(MediaPacingTest, FramesThatComeLateAreShownWhenTheyComeAndOvertakenOnesAreSkipped) {
+  media_->automatic = false;
+  Open();
+  const qint64 t0 = clock_.NowUs();
+  player_.Play();
+  // The decoder is held up: the second frame comes 50 ms after its time.
+  Advance(150000);
+  ASSERT_TRUE(media_->Deliver(1));
+  Settle();
+  EXPECT_EQ(TakenSince(t0), "0@0 1@150000");
+  EXPECT_EQ(window_.At(kCentre), 'G');
+  // Then the next two at once, when both are due: only the later one is shown.
+  Advance(200000);
+  ASSERT_TRUE(media_->Deliver(2));
+  Settle();
+  EXPECT_EQ(TakenSince(t0), "0@0 1@150000 2@350000 3@350000");
+  EXPECT_EQ(window_.At(kCentre), 'Y');
+  EXPECT_TRUE(notes_.empty());
+  Advance(50000);
+  EXPECT_EQ(Names(notes_), "Successful") << "the end keeps to the file's times";
+  EXPECT_EQ(notedAt_[0], t0 + 4 * kFrameUs);
+}
+
+TEST_F(MediaPacingTest, APlayWhileTheLastFrameStandsEndsWithThatFrame) {
+  Open();
+  const qint64 t0 = clock_.NowUs();
+  player_.Play();
+  Advance(3 * kFrameUs + 10);
+  player_.Play();
+  Advance(kFrameUs - 10);
+  EXPECT_EQ(Names(notes_), "Superseded,Successful");
+  EXPECT_EQ(notedAt_[1], t0 + 4 * kFrameUs);
+  EXPECT_EQ(media_->taken.size(), 4u) << "no rewind";
+}
+
+TEST_F(MediaPacingTest, CloseWhileTheLastFrameStandsAbortsAndNothingElseComes) {
+  Open();
+  player_.Play();
+  Advance(3 * kFrameUs + 10);
+  player_.Close();
+  Advance(10 * kFrameUs);
+  EXPECT_EQ(Names(notes_), "Aborted");
+  EXPECT_EQ(clock_.WakeAt(), -1) << "no wake-up is left";
+  EXPECT_EQ(window_.At(kCentre), 'M');
+  EXPECT_EQ(media_->closes, 1);
+}
+
+struct VerdictCase {
+  const char* name;
+  TMediaVerdict verdict;
+  const char* message;  // after "<file>"
+  const char* before;   // before "<file>"
+};
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaVerdictTest : public MediaPacingTest, public testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(MediaVerdictTest, OpenSaysWhyTheFileCannotPlay) {
+  const VerdictCase& c = GetParam();
+  media_->verdict = c.verdict;
+  player_.SetFileName(file_.toStdString());
+  try {
+    player_.Open();
+    FAIL() << "Open must fail";
+  } catch (const TMediaPlayerError& error) {
+    EXPECT_EQ(std::string(error.what()), c.before + file_.toStdString() + c.message);
+  }
+  EXPECT_FALSE(player_.IsOpen());
+  EXPECT_THROW(player_.Play(), TMediaPlayerError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, MediaVerdictTest,
+    testing::Values(
+        VerdictCase{
+            "NotAVideo",
+            {TMediaVerdict::NotAVideo, QStringLiteral("Invalid data found when processing input."), {}},
+            " is not a playable video (Invalid data found when processing input)",
+            "The file "},
+        VerdictCase{"NotAVideoWithoutAReason",
+                    {TMediaVerdict::NotAVideo, {}, {}},
+                    " is not a playable video",
+                    "The file "},
+        VerdictCase{"NoVideoTrack", {TMediaVerdict::NoVideo, {}, {}}, " holds no video", "The file "},
+        VerdictCase{"NoDecoder",
+                    {TMediaVerdict::NoDecoder, QStringLiteral("HEVC"), {}},
+                    " uses the HEVC codec, which this build cannot decode",
+                    "The video file "},
+        VerdictCase{"TooLarge",
+                    {TMediaVerdict::TooLarge, {}, QSize(16384, 16384)},
+                    " has frames of 16384 x 16384 pixels, larger than the 8192 x 8192 this player shows",
+                    "The video file "},
+        VerdictCase{"NoPicture",
+                    {TMediaVerdict::NoPicture, {}, {}},
+                    " holds no frame that can be decoded",
+                    "The video file "},
+        VerdictCase{"TimedOut",
+                    {TMediaVerdict::TimedOut, {}, {}},
+                    " did not open within 10 seconds",
+                    "The video file "}),
+    [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brisolet::platform

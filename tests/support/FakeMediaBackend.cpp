@@ -1,0 +1,137 @@
+#include "tests/support/FakeMediaBackend.h"
+
+#include <QImage>
+#include <algorithm>
+
+namespace brisolet::test {
+
+namespace {
+
+class FakeFrame : public platform::TVideoFrame {
+ public:
+  FakeFrame(QSize size, QColor colour, qint64 start, qint64 end, bool last)
+      : size_(size), colour_(colour), start_(start), end_(end), last_(last) {}
+  QSize Size() const override { return size_; }
+  QImage ToImage() const override {
+    QImage image(size_, QImage::Format_RGB32);
+    image.fill(colour_);
+    return image;
+  }
+  bool ConvertInto(QImage& target) const override {
+    if (target.size() != size_ || target.format() != QImage::Format_RGB32) return false;
+    target.fill(colour_);
+    return true;
+  }
+  bool StretchInto(QImage& target) const override {
+    if (target.isNull() || target.size() == size_ || target.format() != QImage::Format_RGB32) return false;
+    target.fill(colour_);
+    return true;
+  }
+  qint64 StartTime() const override { return start_; }
+  qint64 EndTime() const override { return end_; }
+  bool IsLast() const override { return last_; }
+
+ private:
+  QSize size_;
+  QColor colour_;
+  qint64 start_, end_;
+  bool last_;
+};
+
+}  // namespace
+
+class FakeBackend : public platform::TMediaBackend {
+ public:
+  FakeBackend(std::shared_ptr<FakeMedia> media, platform::TMediaEvents events)
+      : media_(std::move(media)), events_(std::move(events)) {}
+  ~FakeBackend() override { Close(); }
+  FakeBackend(const FakeBackend&) = delete;
+  FakeBackend& operator=(const FakeBackend&) = delete;
+
+  platform::TMediaVerdict Open(const QString& path, int) override {
+    Close();
+    media_->opened.push_back(path);
+    platform::TMediaVerdict verdict = media_->verdict;
+    if (verdict.kind != platform::TMediaVerdict::Loaded) return verdict;
+    verdict.size = media_->video.size;
+    media_->open_ = this;
+    next_ = 0;
+    // The first frame is there when Open returns, as with the real back end.
+    Queue();
+    TopUp();
+    return verdict;
+  }
+  void Close() override {
+    if (media_->open_ != this) return;
+    media_->open_ = nullptr;
+    ++media_->closes;
+    queue_.clear();
+  }
+  const platform::TVideoFrame* Front() override {
+    return queue_.empty() ? nullptr : queue_.front().frame.get();
+  }
+  std::unique_ptr<platform::TVideoFrame> Take() override {
+    if (queue_.empty()) return nullptr;
+    Entry entry = std::move(queue_.front());
+    queue_.pop_front();
+    media_->taken.push_back({entry.index, media_->clock ? media_->clock->NowUs() : 0});
+    TopUp();
+    return std::move(entry.frame);
+  }
+
+  // The next frame of the file into the queue, told to the player.
+  void Queue() {
+    const FakeVideo& video = media_->video;
+    const int count = int(video.colours.size());
+    if (count == 0) return;
+    const int index = next_;
+    next_ = (next_ + 1) % count;
+    const qint64 start = index * video.frameUs;
+    queue_.push_back({index, std::make_unique<FakeFrame>(video.size, video.colours[std::size_t(index)], start,
+                                                         start + video.frameUs, index == count - 1)});
+    if (events_.frameQueued) events_.frameQueued();
+  }
+  std::size_t Queued() const { return queue_.size(); }
+
+ private:
+  void TopUp() {
+    if (!media_->automatic) return;
+    while (queue_.size() < FakeMedia::kAhead) Queue();
+  }
+
+  struct Entry {
+    int index;
+    std::unique_ptr<platform::TVideoFrame> frame;
+  };
+  std::shared_ptr<FakeMedia> media_;
+  platform::TMediaEvents events_;
+  std::deque<Entry> queue_;
+  int next_ = 0;
+};
+
+platform::TMediaBackendMaker FakeMedia::Maker(std::shared_ptr<FakeMedia> media) {
+  return [media](const platform::TMediaEvents& events) -> std::unique_ptr<platform::TMediaBackend> {
+    return std::make_unique<FakeBackend>(media, events);
+  };
+}
+
+bool FakeMedia::Deliver(int count) {
+  if (!open_) return false;
+  for (int i = 0; i < count; ++i) open_->Queue();
+  return true;
+}
+
+std::size_t FakeMedia::Queued() const { return open_ ? open_->Queued() : 0; }
+
+void FakeMediaClock::Advance(qint64 us) {
+  const qint64 until = now_ + us;
+  while (wake_ && wakeAt_ <= until) {
+    now_ = std::max(now_, wakeAt_);
+    const std::function<void()> wake = std::move(wake_);
+    wake_ = nullptr;
+    wake();
+  }
+  now_ = until;
+}
+
+}  // namespace brisolet::test

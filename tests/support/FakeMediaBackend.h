@@ -1,0 +1,92 @@
+#pragma once
+// A back end for TMediaPlayer that decodes nothing: its "file" is a list of solid colours of one
+// size, one frame each, and its frames come as the real back end's do (a few ahead, after the last
+// one the first again) or only when the test delivers them. With FakeMediaClock the player's pacing
+// runs on a clock the test moves by hand.
+//
+//   auto media = std::make_shared<test::FakeMedia>();
+//   media->video = {QSize(160, 120), {Qt::red, Qt::green}, 100000};
+//   player.UseBackend(test::FakeMedia::Maker(media), &clock);
+//
+// The player still checks that the file exists and can be read before it asks the back end, so a
+// test names a file that is there (any content).
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/media/MediaClock.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/media/MediaPlayerBackend.h"
+
+namespace brisolet::test {
+
+struct FakeVideo {
+  QSize size{160, 120};
+  std::vector<QColor> colours{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0)};
+  qint64 frameUs = 100000;  // each frame's time
+};
+
+// What the test sets and reads; shared by every back end the maker makes.
+class FakeMedia {
+ public:
+  // A maker for TMediaPlayer::UseBackend.
+  static platform::TMediaBackendMaker Maker(std::shared_ptr<FakeMedia> media);
+
+  FakeVideo video;
+  // What Open answers; Loaded plays `video`.
+  platform::TMediaVerdict verdict{platform::TMediaVerdict::Loaded, {}, {}};
+  // Frames are decoded ahead by themselves (as the real back end does, kAhead of them); when false,
+  // only Deliver queues them (after Open has queued the first).
+  bool automatic = true;
+  static constexpr std::size_t kAhead = 3;
+
+  // Queues the next `count` frames of the open file, each told to the player as the real back end
+  // tells it (from "its thread": here, at once). False when nothing is open.
+  bool Deliver(int count = 1);
+
+  // What the player did: the paths it opened, how often it closed, and for each frame it took, the
+  // frame's index in the file and (with a FakeMediaClock) the clock's time then.
+  std::vector<QString> opened;
+  int closes = 0;
+  struct Taken {
+    int index;
+    qint64 atUs;
+  };
+  std::vector<Taken> taken;
+  // Frames waiting in the queue.
+  std::size_t Queued() const;
+
+  // The clock the taken times are read from (null: none).
+  platform::TMediaClock* clock = nullptr;
+
+ private:
+  friend class FakeBackend;
+  class FakeBackend* open_ = nullptr;
+};
+
+// A clock that stands still until the test moves it.
+class FakeMediaClock : public platform::TMediaClock {
+ public:
+  qint64 NowUs() override { return now_; }
+  void WakeAt(qint64 atUs, std::function<void()> wake) override {
+    wakeAt_ = atUs;
+    wake_ = std::move(wake);
+  }
+  void Cancel() override { wake_ = nullptr; }
+  // Moves the time on by `us`, running each wake-up that falls due on the way at its own time.
+  void Advance(qint64 us);
+  // Where the pending wake-up is asked for; -1 when there is none.
+  qint64 WakeAt() const { return wake_ ? wakeAt_ : -1; }
+
+ private:
+  qint64 now_ = 1000000;
+  qint64 wakeAt_ = 0;
+  std::function<void()> wake_;
+};
+
+}  // namespace brisolet::test
