@@ -163,16 +163,7 @@ void TFilePage::BtnLoadClick() {
   {
     TRaisedGuard raised(LoadingGuard);
     FillControls();
-    if (!WorkingCopy.ImageFile.empty()) {
-      try {
-        ImagePage.FillImagePreview();
-      } catch (const std::exception& error) {
-        // The previous design's picture must not stand for this one.
-        pictureError = error.what();
-        ui->Image->setPicture(QPixmap());
-        ui->ImagePanel->setCaption(QStringLiteral("No Image Selected....."));
-      }
-    }
+    if (!WorkingCopy.ImageFile.empty()) pictureError = ImagePage.FillDesignImagePreview();
   }
   if (!pictureError.empty()) ReportErrorMessage(pictureError.c_str());
 

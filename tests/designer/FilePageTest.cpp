@@ -456,10 +456,21 @@ TEST_F(FilePageTest, ADesignNamingAMissingPictureIsLoadedAndTheErrorNamesTheFile
   // The picture of the design held before does not stand for this one.
   EXPECT_FALSE(Find<TImage>("Image")->hasPicture());
   EXPECT_EQ(Find<TPanel>("ImagePanel")->caption(), QStringLiteral("No Image Selected....."));
+  EXPECT_FALSE(Find<QScrollBar>("ScrImageWidth")->isEnabled()) << "no bars for a picture not shown";
+  EXPECT_FALSE(Find<QScrollBar>("ScrImageHeight")->isEnabled());
   EXPECT_EQ(Text("LabelImageFileName"), missing);
   Press("BtnOk");
   EXPECT_TRUE(Stored("\"ImageFile\"=\"" + RegText(missing) + "\"")) << SettingsText();
   EXPECT_TRUE(Stored("\"Hsize\"=dword:00000280"));
+  // The stored design does not lock the user out: the next dialog opens on it and tells once.
+  form.reset();
+  errors.clear();
+  ShowForm();
+  ASSERT_TRUE(WaitUntil([&] { return !errors.empty(); }, 2000));
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, QStringLiteral("Cannot open file ") + missing + u'.');
+  EXPECT_EQ(form->WorkingCopy.ImageFile, missing.toStdString());
+  EXPECT_EQ(form->WorkingCopy.Hsize, 640);
 }
 
 // ---- loading and the video preview ----
