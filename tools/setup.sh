@@ -11,7 +11,7 @@ packages=(
   libqt6multimedia6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libxcb1-dev libxcb-shm0-dev libx11-xcb-dev libgl-dev
-  xvfb xauth x11-utils xdotool imagemagick ffmpeg
+  xvfb xauth x11-utils xdotool imagemagick ffmpeg openbox
   fonts-dejavu-core fonts-liberation procps
   mpv
   libswscale-dev

@@ -1,6 +1,7 @@
 // The alert window as users see it: its frame, its picture and texts, and how its button ends the
 // modal state.
 #include <QApplication>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -50,6 +51,25 @@ TEST_F(AllertFormTest, StandsAtItsPlaceWithItsCaptionPictureAndTexts) {
   auto* button = Control<QPushButton>("Button1");
   EXPECT_EQ(button->text(), QStringLiteral("&Ok"));
   EXPECT_EQ(button->geometry(), QRect(72, 80, 75, 25));
+}
+
+// On X11 the window manager's frame is known only after the show, once it has reparented the window
+// and moved the client area into the frame: the form then gives its client area what the frame
+// leaves of 229 x 142, and keeps a size the user gives it later.
+TEST_F(AllertFormTest, AFrameKnownOnlyAfterTheShowLeavesTheOuterSize) {
+  QMargins frame;
+  AllertForm->FrameMargins = [&] { return frame; };
+  AllertForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(AllertForm));
+  EXPECT_EQ(AllertForm->size(), QSize(229, 142)) << "no frame yet: the client area is the outer size";
+  frame = QMargins(1, 20, 1, 5);
+  QMoveEvent intoTheFrame(QPoint(208, 532), QPoint(207, 512));
+  QApplication::sendEvent(AllertForm, &intoTheFrame);
+  EXPECT_EQ(AllertForm->size(), QSize(227, 117));
+  AllertForm->resize(300, 200);
+  QMoveEvent again(QPoint(210, 540), QPoint(208, 532));
+  QApplication::sendEvent(AllertForm, &again);
+  EXPECT_EQ(AllertForm->size(), QSize(300, 200)) << "the user's size stays while the frame does";
 }
 
 TEST_F(AllertFormTest, ShownModallyItsButtonEndsItWithTheCancelResult) {
