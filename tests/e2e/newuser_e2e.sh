@@ -11,6 +11,8 @@
 #                                  screen; once answered, the screen stays black and a key ends it.
 #   host_over_a_lost_picture       the same inside a screen-saver host's window: the message goes to
 #                                  stderr, the window stays black, no box.
+#   preview_over_a_lost_picture    "/p" in a host's window on that design: the banner runs, nothing
+#                                  is reported (the preview shows no design).
 #   alert_in_a_window_manager_frame  under openbox the alert's outer size, frame included, is
 #                                  229 x 142 at (207, 512); its client area is what the frame leaves.
 set -euo pipefail
@@ -115,6 +117,26 @@ case "$case_name" in
     expect_running "the saver ended in the host"
     kill -TERM "$app_pid"
     expect_exit_0 3
+    ;;
+
+  preview_over_a_lost_picture)
+    write_lost_picture_design
+    start_x
+    start_host_window 200 150
+    start_app /p "$host_id"
+    sleep 3
+    expect_running "the preview ended"
+    ! grep -q '^brisolet:' "$work/app.err" || fail "the preview reported: $(cat "$work/app.err")"
+    [ -z "$(visible "$box_title")" ] || fail "an error box came up over the preview"
+    shot "$host_id" "$shot"
+    # The desktop's teal around the first banner, which enters from the right.
+    expect_pixel 0 0 0 128 128
+    banner=$(convert "$shot" -crop 1x99+199+26 +repage -fill black -opaque 'rgb(0,128,128)' \
+      -fill white +opaque black -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:)
+    [ "$banner" -ge 90 ] || fail "only $banner of the banner's 99 rows show at the right edge"
+    # The preview ends with its host's window.
+    echo destroy >&7
+    expect_exit_0 5
     ;;
 
   alert_in_a_window_manager_frame)
