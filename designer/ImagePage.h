@@ -21,7 +21,8 @@ class TImagePage : public TDesignerPage {
   // LoadingGuard.
   void FillControls();
   // The preview of the stored picture, ImageFile at ImageWidth x ImageHeight, with the bars at its
-  // natural size; the opening fill and a design file's load run it under LoadingGuard.
+  // natural size. The caller holds LoadingGuard. A picture that cannot be loaded raises the
+  // loading error and leaves the controls as they were.
   void FillImagePreview();
   // FillImagePreview for a design's picture that may no longer load (moved, deleted, damaged since
   // the design was made): such a picture leaves the preview in its empty state and its loading
