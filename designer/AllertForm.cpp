@@ -43,25 +43,26 @@ bool TAllertForm::event(QEvent* event) {
   // show: it reparents the window into its frame, sets the frame's extents and moves the client
   // area inside it, which reaches the form as a move. Each of these events fits the client area
   // again when the frame has changed; a size the user gives the form by its sizeable border
-  // stays while it is shown, since the frame does not change with it. Each show starts afresh.
+  // stays, since the frame does not change with it. Nothing is fitted at the show itself: until
+  // the window manager has the window again, a window shown once before has no frame, and a size
+  // set then would also lose the window's place.
   switch (event->type()) {
     case QEvent::Hide:
-      fittedOnce_ = false;
       fittedToPaint_ = false;
       break;
-    case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowStateChange:
     case QEvent::WindowActivate:
-      if (isVisible()) FitToFrame();
+      if (isVisible() && fittedToPaint_) FitToFrame();
       break;
     case QEvent::Paint:
-      // The first paint comes once the window is on the screen, framed: shown again in the same
-      // place, the window gets no move to tell.
+      // The first paint of a show comes once the window is on the screen, in its frame; shown
+      // again in the same place, the window gets no move to tell.
       if (!fittedToPaint_) {
         fittedToPaint_ = true;
-        QMetaObject::invokeMethod(this, [this] { if (isVisible()) FitToFrame(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { if (isVisible()) FitToFrame(); }, Qt::QueuedConnection);
       }
       break;
     default:

@@ -42,7 +42,7 @@ class TAllertForm : public platform::TForm {
   // The margins the client area was last fitted to, once it has been.
   QMargins fittedTo_;
   bool fittedOnce_ = false;
-  bool fittedToPaint_ = false;  // the first paint of this show has fitted it
+  bool fittedToPaint_ = false;  // the first paint of this show has come
 };
 
 // The one alert of the program, or null once it has gone with its application.

@@ -32,8 +32,11 @@ TEST_F(AllertFormTest, StandsAtItsPlaceWithItsCaptionPictureAndTexts) {
   AllertForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(AllertForm));
   EXPECT_EQ(AllertForm->windowTitle(), QStringLiteral("Allert"));
-  // Offscreen there is no frame: the outer size is the client size.
-  EXPECT_EQ(AllertForm->frameGeometry(), QRect(207, 512, 229, 142));
+  // Qt's offscreen platform has a frame of its own, 2 pixels all round: the outer size stays
+  // 229 x 142 once the form has fitted its client area to it, after its first paint.
+  EXPECT_TRUE(WaitUntil([] { return AllertForm->frameGeometry() == QRect(207, 512, 229, 142); }, 2000))
+      << AllertForm->frameGeometry().x() << "," << AllertForm->frameGeometry().y() << " "
+      << AllertForm->frameGeometry().width() << "x" << AllertForm->frameGeometry().height();
   EXPECT_EQ(dynamic_cast<platform::TScrBase*>(static_cast<QWidget*>(AllertForm)), nullptr) << "a plain form";
   auto* image = Control<platform::TImage>("Image1");
   EXPECT_EQ(image->geometry(), QRect(16, 16, 50, 48));
