@@ -33,8 +33,9 @@ struct SaverSettings {
   friend bool operator==(const SaverSettings&, const SaverSettings&) = default;
 };
 
-// The saver window's own copy. It starts all zero (empty texts, zero integers, false booleans), so
-// a saver run before the first OK is in image mode with no image. The saver never reads
+// The saver window's own copy. It starts all zero (empty texts, zero integers, false booleans); a
+// store with no key at all gives it the designer's defaults instead (SettingsStore::ReadSaver). The
+// saver never reads
 // ElipseEnabled, and EffectSpeed is not kept here: the saver's read hands it straight to the
 // intervals of its two timers (SettingsStore::ReadSaver).
 struct SaverCopy {
@@ -56,5 +57,26 @@ struct SaverCopy {
 
   friend bool operator==(const SaverCopy&, const SaverCopy&) = default;
 };
+
+// The saver's copy of a design: every field but ElipseEnabled and EffectSpeed.
+inline SaverCopy SaverCopyOf(const SaverSettings& s) {
+  SaverCopy c;
+  c.FileName = s.FileName;
+  c.Vsize = s.Vsize;
+  c.Hsize = s.Hsize;
+  c.Pos = s.Pos;
+  c.Effect = s.Effect;
+  c.HstepF = s.HstepF;
+  c.VstepF = s.VstepF;
+  c.CircleCenterNo = s.CircleCenterNo;
+  c.DiaMeter = s.DiaMeter;
+  c.DiaMeter1 = s.DiaMeter1;
+  c.CircleCenterEnabled = s.CircleCenterEnabled;
+  c.VideoImage = s.VideoImage;
+  c.ImageFile = s.ImageFile;
+  c.ImageWidth = s.ImageWidth;
+  c.ImageHeight = s.ImageHeight;
+  return c;
+}
 
 }  // namespace brisolet::design

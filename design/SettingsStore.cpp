@@ -1,5 +1,7 @@
 #include "design/SettingsStore.h"
 
+#include <memory>
+
 #include "platform/files/RegularFile.h"
 
 namespace brisolet::design {
@@ -60,7 +62,17 @@ void SettingsStore::ReadDesigner(SaverSettings& s, const TextSink& setPlayerFile
 void SettingsStore::ReadSaver(SaverCopy& c, const IntervalSink& setVideoTimerInterval,
                               const IntervalSink& setImageTimerInterval) const {
   registry::Registry reg(backend_);
-  if (!reg.OpenKey(kSettingsKey, false)) return;
+  if (!reg.OpenKey(kSettingsKey, false)) {
+    // A saver that nobody has configured yet shows what the designer would store for it, not an
+    // image mode with no image name.
+    if (!KeyExists()) {
+      const SaverSettings firstRun;
+      c = SaverCopyOf(firstRun);
+      if (setVideoTimerInterval) setVideoTimerInterval(firstRun.EffectSpeed);
+      if (setImageTimerInterval) setImageTimerInterval(firstRun.EffectSpeed);
+    }
+    return;
+  }
 
   c.FileName = FileNameValue(reg, "FileName");
   c.Vsize = reg.ReadInteger("Vsize");
@@ -83,6 +95,12 @@ void SettingsStore::ReadSaver(SaverCopy& c, const IntervalSink& setVideoTimerInt
   c.CircleCenterNo = reg.ReadInteger("CircleCenterNo");
   c.CircleCenterEnabled = reg.ReadBool("CircleCenterEnabled");
   reg.CloseKey();
+}
+
+bool SettingsStore::KeyExists() const {
+  registry::Status status = registry::Status::Ok;
+  const std::unique_ptr<registry::KeyHandle> key = backend_.open(kSettingsKey, false, status);
+  return key != nullptr || status != registry::Status::NotFound;
 }
 
 void SettingsStore::Write(const SaverSettings& s, std::string_view playerFileName) const {

@@ -34,10 +34,16 @@ class SettingsStore {
   void ReadDesigner(SaverSettings& settings, const TextSink& setPlayerFileName) const;
 
   // Reads the saver's copy. EffectSpeed is read twice: the first read goes to
-  // `setVideoTimerInterval`, the second to `setImageTimerInterval`. A key that cannot be opened
-  // reads nothing, and neither sink is called.
+  // `setVideoTimerInterval`, the second to `setImageTimerInterval`. Before the first OK there is no
+  // key at all: the copy then takes the design OK would store on a first run, the designer's
+  // defaults (a video saver with no video: a black screen), and both sinks get its EffectSpeed. A
+  // key that is there but cannot be opened reads nothing, and neither sink is called. A missing or
+  // mistyped value raises registry::RegistryError; the values read before it are in `copy`.
   void ReadSaver(SaverCopy& copy, const IntervalSink& setVideoTimerInterval,
                  const IntervalSink& setImageTimerInterval) const;
+
+  // True when the design's key is in the store, also when it cannot be opened with full access.
+  bool KeyExists() const;
 
   // Writes the designer's working copy, creating the key when it is missing, as one change of the
   // store (registry::Backend::update): on the settings file all seventeen values land together or

@@ -1,6 +1,9 @@
 #include "designer/ConfigForm.h"
 
 #include <QPushButton>
+#include <QTimer>
+#include <string>
+#include <utility>
 
 #include "design/SettingsStore.h"
 #include "designer/EffectsPage.h"
@@ -10,6 +13,7 @@
 #include "designer/MoveImage.h"
 #include "designer/VideoPage.h"
 #include "platform/controls/ClassicStyle.h"
+#include "platform/controls/Guard.h"
 #include "platform/controls/Hints.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/HintRouter.h"
@@ -61,7 +65,10 @@ TConfigForm::TConfigForm(TApplication* owner)
   {
     const TRaisedGuard raised(LoadingGuard);
     FillControls();
-    if (!WorkingCopy.ImageFile.empty()) ImagePage->FillImagePreview();
+    // A stored picture that no longer loads must not keep the dialog from opening: this dialog is
+    // where the user mends the design, and every other mode constructs it too. Its error waits
+    // for the dialog to be on the screen.
+    if (!WorkingCopy.ImageFile.empty()) pictureError_ = ImagePage->FillDesignImagePreview();
   }
   ui->QuorvelVlogo->hide();
 
@@ -91,7 +98,14 @@ void TConfigForm::MakePages() {
 }
 
 void TConfigForm::WireEvents() {
-  OnShow = [this] { VideoPage->FormShow(); };
+  OnShow = [this] {
+    if (!pictureError_.empty()) {
+      QTimer::singleShot(0, this, [message = std::exchange(pictureError_, std::string())] {
+        ReportErrorMessage(message.c_str());
+      });
+    }
+    VideoPage->FormShow();
+  };
   BindButton(ui->BtnOk, mrOk, [this] { BtnOkClick(); });
   BindButton(ui->BtnCancel, mrCancel);
   ConnectClick(ui->BtnPreview, [this] { BtnPreviewClick(); });

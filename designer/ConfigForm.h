@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "design/SaverSettings.h"
 #include "designer/DesignerContext.h"
@@ -76,6 +77,9 @@ class TConfigForm : public platform::TScrDialog {
  private:
   void MakePages();
   void WireEvents();
+
+  // The loading error of a stored picture that no longer loads, shown once the dialog is up.
+  std::string pictureError_;
 };
 
 extern TConfigForm* ConfigForm;

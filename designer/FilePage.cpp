@@ -79,7 +79,9 @@ void TFilePage::InfoPageEnter() {
 
   if (s.VideoImage) {
     ui->GroupBoxVideo->show();
-    ui->LabelVideoFile->setText(QString::fromStdString(s.FileName));
+    // A long name is clipped at the Width column, keeping the file's own name; the tooltip has it all.
+    ui->LabelVideoFile->setPathText(QString::fromStdString(s.FileName),
+                                    ui->Label27->x() - ui->LabelVideoFile->x());
     ui->LabelVideoWidth->setText(Decimal(s.Hsize));
     ui->LabelVideoHeight->setText(Decimal(s.Vsize));
     // A Pos that names no anchor leaves the text shown before.
@@ -87,7 +89,8 @@ void TFilePage::InfoPageEnter() {
       ui->LabelVideoPos->setText(QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size())));
   } else {
     ui->GroupBoxImage->show();
-    ui->LabelImageFileName->setText(QString::fromStdString(s.ImageFile));
+    ui->LabelImageFileName->setPathText(QString::fromStdString(s.ImageFile),
+                                        ui->Label32->x() - ui->LabelImageFileName->x());
     ui->LabelImageWidth->setText(Decimal(s.ImageWidth));
     ui->LabelImageHeight->setText(Decimal(s.ImageHeight));
   }
@@ -163,16 +166,7 @@ void TFilePage::BtnLoadClick() {
   {
     TRaisedGuard raised(LoadingGuard);
     FillControls();
-    if (!WorkingCopy.ImageFile.empty()) {
-      try {
-        ImagePage.FillImagePreview();
-      } catch (const std::exception& error) {
-        // The previous design's picture must not stand for this one.
-        pictureError = error.what();
-        ui->Image->setPicture(QPixmap());
-        ui->ImagePanel->setCaption(QStringLiteral("No Image Selected....."));
-      }
-    }
+    if (!WorkingCopy.ImageFile.empty()) pictureError = ImagePage.FillDesignImagePreview();
   }
   if (!pictureError.empty()) ReportErrorMessage(pictureError.c_str());
 

@@ -2,7 +2,9 @@
 #include "designer/ImagePage.h"
 
 #include <QRadioButton>
+#include <QPixmap>
 #include <QScrollBar>
+#include <exception>
 
 #include "platform/controls/ControlEvents.h"
 #include "platform/controls/FileDialogs.h"
@@ -53,6 +55,27 @@ void TImagePage::FillImagePreview() {
   image->move(ui->ImagePanel->width() / 2 - WorkingCopy.ImageWidth / 2,
               ui->ImagePanel->height() / 2 - WorkingCopy.ImageHeight / 2);
   ui->ImagePanel->setCaption(QString());
+}
+
+std::string TImagePage::FillDesignImagePreview() {
+  try {
+    FillImagePreview();
+    return {};
+  } catch (const std::exception& error) {
+    // The picture that failed, or one shown before, must not stand for the design's.
+    ShowNoImage();
+    return error.what();
+  }
+}
+
+void TImagePage::ShowNoImage() {
+  ui->Image->setPicture(QPixmap());
+  ui->ImagePanel->setCaption(QStringLiteral("No Image Selected....."));
+  for (QScrollBar* bar : {ui->ScrImageWidth, ui->ScrImageHeight}) {
+    bar->setEnabled(false);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+  }
 }
 
 void TImagePage::BtnChooseImageClick() {

@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libxcb1-dev libxcb-shm0-dev libx11-xcb-dev libgl-dev
-  xvfb xauth x11-utils xdotool imagemagick ffmpeg
+  xvfb xauth x11-utils xdotool imagemagick ffmpeg openbox
   fonts-dejavu-core fonts-liberation procps
   mpv
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

@@ -8,6 +8,10 @@
 //   never when code sets the tick it already has.
 // - A scroll bar set from code clamps the value into its range and runs its change handler only
 //   when the position changes; so do a user's moves and a change of range that moves the position.
+//   A bar wired this way is a tab stop and answers the keys as the class library's bar does, each
+//   a move of the user's: Left and Up one small step back, Right and Down one forward, Page Up and
+//   Page Down one large step, Home and End to the minimum and the maximum. A disabled bar takes
+//   neither the focus nor keys.
 // A push button's click is bound by its form (framework/Form.h: BindButton, ConnectClick).
 
 #include <QObject>

@@ -272,24 +272,53 @@ TEST_P(StoreTest, NoKeyLeavesDesignerDefaultsSilently) {
   EXPECT_TRUE(r.player.empty()) << "nothing read, so the player keeps its name";
 }
 
-TEST_P(StoreTest, NoKeyLeavesSaverCopyAllZero) {
-  const SaverResult r = ReadSaver(backend(), SaverCopy{});
+TEST_P(StoreTest, NoKeyGivesTheSaverWhatAFirstOkWouldStore) {
+  // A saver run before anybody has configured it: a video saver with no video (a black screen, no
+  // error), the timers at the designer's speed.
+  const SaverResult r = ReadSaver(backend(), MarkedCopy());
   EXPECT_EQ(r.error, std::nullopt);
-  EXPECT_EQ(r.copy, SaverCopy{});
-  EXPECT_FALSE(r.copy.VideoImage);
-  EXPECT_TRUE(r.timers.empty()) << "the timers keep their own interval";
+  EXPECT_TRUE(r.copy.VideoImage);
+  EXPECT_TRUE(r.copy.FileName.empty());
+  EXPECT_EQ(r.timers, (std::vector<std::string>{"video 100", "image 100"}));
+  if (fake()) {
+    EXPECT_TRUE(fake()->keys.empty()) << "a read never creates the key";
+  }
+  // The same as the saver reads once OK has stored the designer's opening state.
+  ASSERT_EQ(Write(backend(), SaverSettings{}, ""), std::nullopt);
+  const SaverResult stored = ReadSaver(backend(), SaverCopy{});
+  EXPECT_EQ(r.copy, stored.copy);
+  EXPECT_EQ(r.timers, stored.timers);
 }
 
-TEST_P(StoreTest, NoKeyReadsNothingAtAll) {
-  // Starting from marked records shows that a read without a key assigns nothing.
+TEST_P(StoreTest, NoKeyReadsNothingIntoTheDesigner) {
+  // Starting from a marked record shows that a read without a key assigns nothing.
   EXPECT_EQ(ReadDesigner(backend(), MarkedSettings()).settings, MarkedSettings());
-  EXPECT_EQ(ReadSaver(backend(), MarkedCopy()).copy, MarkedCopy());
   if (fake()) {
-    EXPECT_EQ(fake()->log,
-              (std::vector<std::string>{"open " + kKey, "open " + kKey}))
+    EXPECT_EQ(fake()->log, (std::vector<std::string>{"open " + kKey}))
         << "opened without creating, and nothing queried";
     EXPECT_TRUE(fake()->keys.empty()) << "a read never creates the key";
   }
+}
+
+TEST_P(StoreTest, KeyExistsOnlyOnceItIsThere) {
+  const SettingsStore store(backend());
+  EXPECT_FALSE(store.KeyExists());
+  SeedKey({{"Unrelated", Dword(1)}});
+  EXPECT_TRUE(store.KeyExists()) << "a key without the design's values is there all the same";
+}
+
+// A key that is there but refused (a settings file the user may not write) is no first run: the
+// saver keeps its all-zero copy, as with any key it cannot read.
+TEST(StoreRefusedKey, SaverReadsNothingFromAKeyItCannotOpen) {
+  FakeBackend fake;
+  Seed(fake, kKey, KeyOf(StoredDesign()));
+  fake.refuseOpen = registry::Status::AccessDenied;
+  const SettingsStore store(fake);
+  EXPECT_TRUE(store.KeyExists());
+  const SaverResult r = ReadSaver(fake, MarkedCopy());
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(r.copy, MarkedCopy());
+  EXPECT_TRUE(r.timers.empty());
 }
 
 // --- a whole key ----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The alert window as users see it: its frame, its picture and texts, and how its button ends the
 // modal state.
 #include <QApplication>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -31,8 +32,11 @@ TEST_F(AllertFormTest, StandsAtItsPlaceWithItsCaptionPictureAndTexts) {
   AllertForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(AllertForm));
   EXPECT_EQ(AllertForm->windowTitle(), QStringLiteral("Allert"));
-  // Offscreen there is no frame: the outer size is the client size.
-  EXPECT_EQ(AllertForm->frameGeometry(), QRect(207, 512, 229, 142));
+  // Qt's offscreen platform has a frame of its own, 2 pixels all round: the outer size stays
+  // 229 x 142 once the form has fitted its client area to it, after its first paint.
+  EXPECT_TRUE(WaitUntil([] { return AllertForm->frameGeometry() == QRect(207, 512, 229, 142); }, 2000))
+      << AllertForm->frameGeometry().x() << "," << AllertForm->frameGeometry().y() << " "
+      << AllertForm->frameGeometry().width() << "x" << AllertForm->frameGeometry().height();
   EXPECT_EQ(dynamic_cast<platform::TScrBase*>(static_cast<QWidget*>(AllertForm)), nullptr) << "a plain form";
   auto* image = Control<platform::TImage>("Image1");
   EXPECT_EQ(image->geometry(), QRect(16, 16, 50, 48));
@@ -50,6 +54,25 @@ TEST_F(AllertFormTest, StandsAtItsPlaceWithItsCaptionPictureAndTexts) {
   auto* button = Control<QPushButton>("Button1");
   EXPECT_EQ(button->text(), QStringLiteral("&Ok"));
   EXPECT_EQ(button->geometry(), QRect(72, 80, 75, 25));
+}
+
+// On X11 the window manager's frame is known only after the show, once it has reparented the window
+// and moved the client area into the frame: the form then gives its client area what the frame
+// leaves of 229 x 142, and keeps a size the user gives it later.
+TEST_F(AllertFormTest, AFrameKnownOnlyAfterTheShowLeavesTheOuterSize) {
+  QMargins frame;
+  AllertForm->FrameMargins = [&] { return frame; };
+  AllertForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(AllertForm));
+  EXPECT_EQ(AllertForm->size(), QSize(229, 142)) << "no frame yet: the client area is the outer size";
+  frame = QMargins(1, 20, 1, 5);
+  QMoveEvent intoTheFrame(QPoint(208, 532), QPoint(207, 512));
+  QApplication::sendEvent(AllertForm, &intoTheFrame);
+  EXPECT_EQ(AllertForm->size(), QSize(227, 117));
+  AllertForm->resize(300, 200);
+  QMoveEvent again(QPoint(210, 540), QPoint(208, 532));
+  QApplication::sendEvent(AllertForm, &again);
+  EXPECT_EQ(AllertForm->size(), QSize(300, 200)) << "the user's size stays while the frame does";
 }
 
 TEST_F(AllertFormTest, ShownModallyItsButtonEndsItWithTheCancelResult) {

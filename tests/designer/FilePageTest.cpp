@@ -54,7 +54,7 @@ TEST_P(SummaryTest, ThePageChangeShowsTheDesignsBoxesAndValues) {
   for (const char* box : {"FlootingEffectBox", "CircleEffectBox"})
     EXPECT_EQ(Shown(box), c.effectBox != nullptr && std::string(c.effectBox) == box) << box;
   if (c.image) {
-    EXPECT_EQ(Text("LabelImageFileName"), picture);
+    EXPECT_EQ(Find<QLabel>("LabelImageFileName")->toolTip(), picture) << "the whole name";
   }
   for (const auto& [label, text] : c.texts) EXPECT_EQ(Text(label), text) << label;
   if (c.effectBox && std::string(c.effectBox) == "CircleEffectBox") {
@@ -113,6 +113,56 @@ INSTANTIATE_TEST_SUITE_P(
             "FlootingEffectBox",
             {{"LabelImageWidth", QStringLiteral("300")}, {"LabelImageHeight", QStringLiteral("150")}}}),
     [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
+
+// A long name stops at the edge of the Width column, its folders shortened in the middle so that
+// the file's own name stays readable; the label's tooltip holds the whole name. A short one shows
+// whole.
+struct LongNameCase {
+  const char* name;
+  bool image;
+  const char* label;
+  const char* column;  // the head of the column beside the name
+  std::string path;
+};
+
+class LongNameTest : public FilePageTest, public ::testing::WithParamInterface<LongNameCase> {};
+
+TEST_P(LongNameTest, StopsAtTheColumnWithTheFileNameWhole) {
+  const LongNameCase& c = GetParam();
+  Open();
+  // The summary shows the design held; the picture or video need not be there for it.
+  if (c.image) {
+    form->WorkingCopy.ImageFile = c.path;
+    form->WorkingCopy.VideoImage = false;
+  } else {
+    form->WorkingCopy.FileName = c.path;
+  }
+  ShowPage("FileSheet");
+  const auto* label = Find<QLabel>(c.label);
+  const QString whole = QString::fromStdString(c.path);
+  const QString fileName = whole.mid(whole.lastIndexOf(u'/'));
+  EXPECT_EQ(label->toolTip(), whole);
+  EXPECT_LE(label->geometry().right(), Find<QLabel>(c.column)->x() - 1) << label->text().toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), Find<QLabel>(c.column)->x() - label->x());
+  if (label->fontMetrics().horizontalAdvance(whole) <= Find<QLabel>(c.column)->x() - label->x()) {
+    EXPECT_EQ(label->text(), whole);
+  } else {
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026) + fileName)) << label->text().toStdString();
+    EXPECT_TRUE(whole.startsWith(label->text().left(label->text().indexOf(QChar(0x2026)))));
+    EXPECT_GT(label->text().indexOf(QChar(0x2026)), 0) << "the start of the path shows";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LongNameTest,
+    ::testing::Values(
+        LongNameCase{"LongVideo", false, "LabelVideoFile", "Label27",
+                     "/home/ann/Videos/holidays/2026/summer by the sea with the whole family/fish tank.avi"},
+        LongNameCase{"LongImage", true, "LabelImageFileName", "Label32",
+                     "/home/ann/Pictures/holidays/2026/summer by the sea with the whole family and friends/sun set.bmp"},
+        LongNameCase{"ShortImage", true, "LabelImageFileName", "Label32", "/p/sun.bmp"},
+        LongNameCase{"ShortVideo", false, "LabelVideoFile", "Label27", "/v/fish.avi"}),
+    [](const ::testing::TestParamInfo<LongNameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FilePageTest, EveryAnchorHasItsNameAndAPosThatNamesNoneKeepsTheTextShown) {
   Open({"\"Pos\"=dword:00000007"});
@@ -456,10 +506,21 @@ TEST_F(FilePageTest, ADesignNamingAMissingPictureIsLoadedAndTheErrorNamesTheFile
   // The picture of the design held before does not stand for this one.
   EXPECT_FALSE(Find<TImage>("Image")->hasPicture());
   EXPECT_EQ(Find<TPanel>("ImagePanel")->caption(), QStringLiteral("No Image Selected....."));
-  EXPECT_EQ(Text("LabelImageFileName"), missing);
+  EXPECT_FALSE(Find<QScrollBar>("ScrImageWidth")->isEnabled()) << "no bars for a picture not shown";
+  EXPECT_FALSE(Find<QScrollBar>("ScrImageHeight")->isEnabled());
+  EXPECT_EQ(Find<QLabel>("LabelImageFileName")->toolTip(), missing);
   Press("BtnOk");
   EXPECT_TRUE(Stored("\"ImageFile\"=\"" + RegText(missing) + "\"")) << SettingsText();
   EXPECT_TRUE(Stored("\"Hsize\"=dword:00000280"));
+  // The stored design does not lock the user out: the next dialog opens on it and tells once.
+  form.reset();
+  errors.clear();
+  ShowForm();
+  ASSERT_TRUE(WaitUntil([&] { return !errors.empty(); }, 2000));
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, QStringLiteral("Cannot open file ") + missing + u'.');
+  EXPECT_EQ(form->WorkingCopy.ImageFile, missing.toStdString());
+  EXPECT_EQ(form->WorkingCopy.Hsize, 640);
 }
 
 // ---- loading and the video preview ----
@@ -544,7 +605,7 @@ TEST_F(FilePageVideoTest, ADesignNamingAMissingVideoIsLoadedAndTheErrorNamesTheF
   EXPECT_EQ(Find<QLineEdit>("VertSizeNum")->text(), QStringLiteral("120"));
   EXPECT_TRUE(form->MediaPlayer1->Enabled()) << "the preview is left black and empty";
   EXPECT_FALSE(form->MediaPlayer1->IsOpen());
-  EXPECT_EQ(Text("LabelVideoFile"), missing);
+  EXPECT_EQ(Find<QLabel>("LabelVideoFile")->toolTip(), missing);
   Press("BtnOk");
   EXPECT_TRUE(Stored("\"FileName\"=\"" + RegText(missing) + "\"")) << SettingsText();
 }

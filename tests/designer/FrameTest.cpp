@@ -1,6 +1,8 @@
 // The dialog frame: the construction fill, the status-bar hints, OK and Cancel against the real
 // settings file.
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -255,6 +257,86 @@ TEST_F(DesignerTest, TabWalksTheVideoPageInItsOrder) {
       QStringLiteral("BtnBotLeft"), QStringLiteral("BtnCancel"), QStringLiteral("BtnOk"),
       QStringLiteral("qt_tabwidget_tabbar")};
   EXPECT_EQ(walked, expected);
+}
+
+}  // namespace
+}  // namespace brisolet::testing
+
+namespace brisolet::testing {
+namespace {
+
+// Tab reaches every control a page's tab order lists that can take the focus now, the scroll bars
+// included; then it leaves the page for Cancel, OK and the tabs.
+struct TabWalkCase {
+  const char* name;
+  int page;
+  QStringList arrange;  // the buttons clicked first, in order: the page's state to walk
+  QStringList expected;  // from the control that has the focus first
+};
+
+class TabWalkTest : public DesignerTest, public ::testing::WithParamInterface<TabWalkCase> {};
+
+TEST_P(TabWalkTest, ReachesEveryBarInTheOrder) {
+  const TabWalkCase& c = GetParam();
+  QImage picture(100, 50, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  const QString path = Path(QStringLiteral("wide.bmp"));
+  ASSERT_TRUE(picture.save(path, "BMP"));
+  WriteDesign({"\"ImageFile\"=\"" + RegText(path) + "\""});
+  ShowForm();
+  form->activateWindow();
+  QApplication::setActiveWindow(form.get());
+  Find<QTabWidget>("InfoPage")->setCurrentIndex(c.page);
+  for (const QString& name : c.arrange) Find<QAbstractButton>(name.toUtf8().constData())->click();
+  Find<QWidget>(c.expected.front().toUtf8().constData())->setFocus();
+  QStringList walked;
+  for (qsizetype i = 0; i < c.expected.size(); ++i) {
+    walked << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(walked, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, TabWalkTest,
+    ::testing::Values(
+        TabWalkCase{"ImageWithAPicture", 3, {QStringLiteral("RbtVideo")},
+                    {QStringLiteral("RbtVideo"), QStringLiteral("BtnChooseImage"), QStringLiteral("ScrImageWidth"),
+                     QStringLiteral("ScrImageHeight"), QStringLiteral("BtnSizeReset"), QStringLiteral("BtnCancel"),
+                     QStringLiteral("BtnOk"), QStringLiteral("qt_tabwidget_tabbar")}},
+        TabWalkCase{"EffectsFlooting", 2, {QStringLiteral("BtnFlootingLogo")},
+                    {QStringLiteral("BtnFlootingLogo"), QStringLiteral("FlootSpeed"), QStringLiteral("FlootHstep"),
+                     QStringLiteral("FlootVstep"), QStringLiteral("BtnCancel")}},
+        TabWalkCase{"EffectsCircle", 2, {QStringLiteral("BtnCircleLogo")},
+                    {QStringLiteral("BtnCircleLogo"), QStringLiteral("ScrCircleSpeed"),
+                     QStringLiteral("ScrCircleDiameter"), QStringLiteral("ChkElipse"), QStringLiteral("ChcToCenter"),
+                     QStringLiteral("BtnCancel")}},
+        TabWalkCase{"EffectsCircleWithBothOptions", 2,
+                    {QStringLiteral("BtnCircleLogo"), QStringLiteral("ChkElipse"), QStringLiteral("ChcToCenter")},
+                    {QStringLiteral("ChkElipse"), QStringLiteral("ChcToCenter"), QStringLiteral("ScrCircle2ndDiameter"),
+                     QStringLiteral("ScrCircleNr"), QStringLiteral("BtnCancel")}}),
+    [](const ::testing::TestParamInfo<TabWalkCase>& info) { return std::string(info.param.name); });
+
+// The keys move a bar as a drag does: its handler resizes the picture and writes the design.
+TEST_F(DesignerTest, TheImageBarsAnswerTheKeys) {
+  QImage picture(100, 50, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  const QString path = Path(QStringLiteral("wide.bmp"));
+  ASSERT_TRUE(picture.save(path, "BMP"));
+  WriteDesign({"\"ImageFile\"=\"" + RegText(path) + "\"", "\"ImageWidth\"=dword:00000064",
+               "\"ImageHeight\"=dword:00000032"});
+  ShowForm();
+  QApplication::setActiveWindow(form.get());
+  Find<QTabWidget>("InfoPage")->setCurrentIndex(3);
+  auto* width = Find<QScrollBar>("ScrImageWidth");
+  width->setFocus();
+  QTest::keyClick(width, Qt::Key_End);
+  EXPECT_EQ(form->WorkingCopy.ImageWidth, 300);
+  QTest::keyClick(width, Qt::Key_Left);
+  EXPECT_EQ(form->WorkingCopy.ImageWidth, 299);
+  EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("Image"))->geometry(), QRect(11, 83, 299, 50));
+  QTest::keyClick(width, Qt::Key_Home);
+  EXPECT_EQ(form->WorkingCopy.ImageWidth, 0);
 }
 
 }  // namespace

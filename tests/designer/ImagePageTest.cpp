@@ -1,5 +1,6 @@
 // The Image page: choosing, sizing and centring a picture, the type buttons, and a stored picture
 // filled in at construction.
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
@@ -164,17 +165,76 @@ TEST_F(ImagePageTest, AStoredPictureShowsAtTheStoredSizeWithTheBarsAtItsOwn) {
   EXPECT_EQ(PanelPixel(QPoint(12, 35)), QColor(0, 0, 255));
 }
 
-TEST_F(ImagePageTest, AStoredPictureThatNoLongerLoadsStopsTheConstruction) {
-  WriteDesign({"\"ImageFile\"=\"" + RegText(Path(QStringLiteral("gone.bmp"))) + "\""});
-  MakeApp();
-  TConfigForm* variable = nullptr;
-  try {
-    app->CreateForm(variable);
-    ADD_FAILURE() << "the construction went through";
-  } catch (const platform::TPictureError& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot open file " + Path(QStringLiteral("gone.bmp")).toStdString());
+// A stored picture that no longer loads: the dialog opens all the same, with the preview empty, and
+// says why once it is on the screen; the design keeps the name until the user chooses another.
+struct LostPictureCase {
+  const char* name;
+  const char* file;
+  QByteArray content;  // written into the file; null: no file at all
+  const char* message;  // the error box's text after the file's path, or the whole text
+  bool namesFile;
+};
+
+class LostPictureTest : public ImagePageTest, public ::testing::WithParamInterface<LostPictureCase> {};
+
+TEST_P(LostPictureTest, OpensTheDialogWithTheEmptyPreviewAndTellsOnce) {
+  const LostPictureCase& c = GetParam();
+  const QString path = Path(QString::fromLatin1(c.file));
+  if (!c.content.isNull()) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.content);
   }
-  EXPECT_EQ(variable, nullptr) << "the form variable stays empty";
+  WriteDesign({"\"ImageFile\"=\"" + RegText(path) + "\"", "\"ImageWidth\"=dword:0000012c",
+               "\"ImageHeight\"=dword:00000096", "\"VideoImage\"=dword:00000000"});
+  MakeForm();
+  EXPECT_TRUE(errors.empty()) << "no box before the dialog is up";
+  ShowForm();
+  ASSERT_TRUE(WaitUntil([&] { return !errors.empty(); }, 2000));
+  const QString expected = c.namesFile ? QString::fromLatin1(c.message) + path + u'.'
+                                       : QString::fromLatin1(c.message);
+  EXPECT_EQ(errors[0].text, expected);
+  EXPECT_EQ(errors[0].caption, QStringLiteral("Brisolet Screen Saver Designer"));
+  EXPECT_EQ(Find<TPanel>("ImagePanel")->caption(), QStringLiteral("No Image Selected....."));
+  EXPECT_FALSE(Image()->hasPicture());
+  EXPECT_FALSE(WidthBar()->isEnabled());
+  EXPECT_FALSE(HeightBar()->isEnabled());
+  ExpectBars(0, 100, 0, 100);
+  EXPECT_EQ(form->WorkingCopy.ImageFile, path.toStdString());
+  EXPECT_EQ(form->WorkingCopy.ImageWidth, 300);
+  EXPECT_TRUE(Find<QRadioButton>("RbtImage")->isChecked()) << "the rest of the fill ran";
+  // Shown again, the dialog does not tell again.
+  form->hide();
+  ShowForm();
+  QTest::qWait(100);
+  EXPECT_EQ(errors.size(), 1u);
+  // OK stores the design as it is held, the name included.
+  QTest::mouseClick(Find<QPushButton>("BtnOk"), Qt::LeftButton);
+  EXPECT_NE(SettingsText().find("\"ImageFile\"=\"" + RegText(path) + "\""), std::string::npos)
+      << SettingsText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LostPictureTest,
+    ::testing::Values(LostPictureCase{"Deleted", "gone.bmp", QByteArray(), "Cannot open file ", true},
+                      LostPictureCase{"Damaged", "broken.bmp", QByteArray("BM not a bitmap at all"),
+                                      "Bitmap image is not valid.", false},
+                      LostPictureCase{"NoPictureKind", "notes.txt", QByteArray("text"),
+                                      "Unknown picture file extension (.txt).", false}),
+    [](const ::testing::TestParamInfo<LostPictureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImagePageTest, AfterALostPictureTheUsersChoiceTakesItsPlace) {
+  WriteDesign({"\"ImageFile\"=\"" + RegText(Path(QStringLiteral("gone.bmp"))) + "\""});
+  ShowForm();
+  ASSERT_TRUE(WaitUntil([&] { return !errors.empty(); }, 2000));
+  const QString chosen = Bitmap(QStringLiteral("new.bmp"), QSize(40, 30));
+  Choose(chosen);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(form->WorkingCopy.ImageFile, chosen.toStdString());
+  EXPECT_EQ(Image()->geometry(), QRect(140, 93, 40, 30));
+  ExpectBars(40, 120, 30, 90);
+  EXPECT_TRUE(WidthBar()->isEnabled());
+  EXPECT_EQ(Find<TPanel>("ImagePanel")->caption(), QString());
 }
 
 }  // namespace

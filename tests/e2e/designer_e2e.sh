@@ -52,6 +52,32 @@ keep_or_refresh() {
   cp "$1" "$2"
 }
 
+# The monitor picture's screen on the Information page, where the preview runs: 152 x 114.
+monitor_screen="152x114+$((page_x + 16 + 72 + 16))+$((page_y + 16 + 32 + 12))"
+# Takes a screenshot of the dialog into $1 and prints the box of the banner on the monitor's screen
+# as WxH+X+Y: what is not the preview's teal.
+banner_box() {
+  shot "$1"
+  convert "$1" -crop "$monitor_screen" +repage -fill black -opaque '#008080' -fill white +opaque black \
+    -format '%@' info: 2>/dev/null
+}
+# keep_or_refresh for a strip of Information pages side by side: the monitors are left out of the
+# comparison.
+keep_or_refresh_strip() {
+  if [ -e "$2" ]; then
+    local d masks=() i x y=$((page_y + 16 + 32 + 12))
+    for i in 0 1 2; do
+      x=$((i * 373 + page_x + 16 + 72 + 16))
+      masks+=(-draw "rectangle $x,$y $((x + 151)),$((y + 113))")
+    done
+    convert "$1" -fill black "${masks[@]}" "$work/new-masked.png"
+    convert "$2" -fill black "${masks[@]}" "$work/old-masked.png"
+    d=$(compare -metric AE "$work/new-masked.png" "$work/old-masked.png" null: 2>&1 || true)
+    [ "${d%% *}" = "0" ] && return 0
+  fi
+  cp "$1" "$2"
+}
+
 # Types a full path into the open dialog's name field and accepts it.
 choose_file() {
   local chooser
@@ -185,6 +211,53 @@ case "$case_name" in
         [ "${d%% *}" -gt 1000 ] || fail "the $a and $b pages look alike ($d)"
       done
     done
+    close_dialog
+    ;;
+
+  information_page_one_banner)
+    # The Information page's preview runs one banner at a time: after leaving the page for General
+    # and coming back, the banner on the page goes on moving steadily to the left, in one place
+    # from top to bottom; a second banner's timer beside the first would make the panel jump
+    # between the two banners' places on alternate ticks.
+    open_dialog
+    # Wait until the first banner (the logo, 99 high at top 8) has gone and the second (the text
+    # strip, 50 high at top 32) runs: then a show that wrongly restarts the cycle would start a
+    # second timer.
+    second=""
+    for _ in $(seq 450); do
+      box=$(banner_box "$work/watch.png")
+      case "$box" in *x50+*+32) second=yes; break ;; esac
+      sleep 0.2
+    done
+    [ -n "$second" ] || fail "the second banner did not come (last seen: $box)"
+    click_tab General
+    sleep 1.5
+    click_tab Information
+    sleep 0.2
+    boxes=()
+    for i in 1 2 3 4 5 6 7 8; do
+      boxes+=("$(banner_box "$work/back-$i.png")")
+      sleep 0.15
+    done
+    echo "banner boxes after coming back: ${boxes[*]}"
+    previous=""
+    for box in "${boxes[@]}"; do
+      IFS='x+' read -r w h x y <<<"$box"
+      [ "$h+$y" = "50+32" ] || fail "the banner jumps: boxes ${boxes[*]}"
+      # Where it stands: its left edge while that is on the screen, else how far its right edge is
+      # from the screen's. It goes left (or stands between two ticks), never back to the right.
+      at=$x
+      [ "$x" -gt 0 ] || at=$((w - 152))
+      if [ -n "$previous" ]; then
+        [ "$at" -le "$previous" ] || fail "the banner went back to the right: boxes ${boxes[*]}"
+      fi
+      previous=$at
+    done
+    first_box=${boxes[0]} last_box=${boxes[7]}
+    [ "$first_box" != "$last_box" ] || fail "the banner does not move: ${boxes[*]}"
+    # The screenshots the README shows: the page three times after coming back, side by side.
+    convert "$work/back-1.png" "$work/back-4.png" "$work/back-8.png" +append "$work/information-back.png"
+    keep_or_refresh_strip "$work/information-back.png" "$docs/designer-information-back.png"
     close_dialog
     ;;
 

@@ -32,7 +32,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 damage_table() {
   cat <<'EOF'
 settings_empty               settings  cut:0          box=\.reg
-settings_header_only         settings  cut:10         box=Unknown.picture.file.extension  dialog
+settings_header_only         settings  cut:10         blank          dialog
 settings_cut_in_key_line     settings  cut:30         box=\.reg
 settings_cut_after_key       settings  cut:51         box=Failed.to.get.data.for.'Vsize'
 settings_cut_in_a_value      settings  cut:-40        box=\.reg

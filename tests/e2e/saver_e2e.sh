@@ -282,15 +282,14 @@ case "$case_name" in
     end_saver_with_key
     ;;
   no_settings)
-    # No settings file at all: image mode with no image name.
+    # No settings file at all, before anybody has configured the saver: it shows what the designer
+    # would store on a first OK, a video saver with no video: a black screen, no error box.
     start_saver
-    box=$(wait_window "Brisolet Screen Saver Designer")
-    grep -qF "Unknown picture file extension (.)." "$work/app.err" || fail "not the picture error"
-    timeout 3 xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Return
-    sleep 0.5
+    sleep 1.5
+    [ -z "$(visible "Brisolet Screen Saver Designer")" ] || fail "an error box came: $(cat "$work/app.err")"
+    ! grep -q '^brisolet:' "$work/app.err" || fail "the saver reported: $(grep '^brisolet:' "$work/app.err")"
     take_shot
-    [ "$(drawn_pixels)" = "0" ] || fail "the screen is not black after the error box"
+    [ "$(drawn_pixels)" = "0" ] || fail "the screen is not black"
     end_saver_with_key
     ;;
   direct_put_on_x)

@@ -1,4 +1,5 @@
 // The class library's event rules as the handlers see them, on the Qt widgets the forms use.
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -166,6 +167,89 @@ TEST(ControlEventsTest, UserClickOnTheBarsArrowRunsChange) {
   QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(100, 8));  // the right arrow
   EXPECT_EQ(bar.value(), 2);
   EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+}  // namespace brisolet::platform
+
+namespace brisolet::platform {
+namespace {
+
+// The keys of the class library's scroll bar, on a bar of 10..200 with steps 3 and 20 standing at
+// 100: each key is a move of the user's, clamped into the range, that runs the change handler when
+// the position changes.
+struct BarKeyCase {
+  const char* name;
+  Qt::Orientation orientation;
+  Qt::Key key;
+  int from;
+  int to;
+};
+
+class BarKeyTest : public ::testing::TestWithParam<BarKeyCase> {};
+
+TEST_P(BarKeyTest, MovesTheBarAsTheClassLibraryDoes) {
+  const BarKeyCase& c = GetParam();
+  QWidget form;
+  auto* bar = new QScrollBar(c.orientation, &form);
+  bar->setRange(10, 200);
+  bar->setSingleStep(3);
+  bar->setPageStep(20);
+  bar->setValue(c.from);
+  int changes = 0;
+  int seen = -1;
+  OnScrollChange(bar, &form, [&] {
+    ++changes;
+    seen = bar->value();
+  });
+  form.show();
+  QTest::keyClick(bar, c.key);
+  EXPECT_EQ(bar->value(), c.to);
+  EXPECT_EQ(changes, c.from == c.to ? 0 : 1) << "the handler runs once per change, never for none";
+  if (c.from != c.to) {
+    EXPECT_EQ(seen, c.to) << "the handler sees the new position";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BarKeyTest,
+    ::testing::Values(BarKeyCase{"LeftStepsBack", Qt::Horizontal, Qt::Key_Left, 100, 97},
+                      BarKeyCase{"UpStepsBack", Qt::Horizontal, Qt::Key_Up, 100, 97},
+                      BarKeyCase{"RightStepsOn", Qt::Horizontal, Qt::Key_Right, 100, 103},
+                      BarKeyCase{"DownStepsOn", Qt::Horizontal, Qt::Key_Down, 100, 103},
+                      BarKeyCase{"PageUpIsALargeStepBack", Qt::Horizontal, Qt::Key_PageUp, 100, 80},
+                      BarKeyCase{"PageDownIsALargeStepOn", Qt::Horizontal, Qt::Key_PageDown, 100, 120},
+                      BarKeyCase{"HomeGoesToTheMinimum", Qt::Horizontal, Qt::Key_Home, 100, 10},
+                      BarKeyCase{"EndGoesToTheMaximum", Qt::Horizontal, Qt::Key_End, 100, 200},
+                      BarKeyCase{"PageUpStopsAtTheMinimum", Qt::Horizontal, Qt::Key_PageUp, 15, 10},
+                      BarKeyCase{"RightAtTheMaximumRunsNothing", Qt::Horizontal, Qt::Key_Right, 200, 200},
+                      BarKeyCase{"HomeAtTheMinimumRunsNothing", Qt::Horizontal, Qt::Key_Home, 10, 10},
+                      BarKeyCase{"VerticalUpStepsBack", Qt::Vertical, Qt::Key_Up, 100, 97},
+                      BarKeyCase{"VerticalPageDownIsALargeStepOn", Qt::Vertical, Qt::Key_PageDown, 100, 120}),
+    [](const ::testing::TestParamInfo<BarKeyCase>& info) { return std::string(info.param.name); });
+
+TEST(ControlEventsTest, AWiredBarIsATabStopUnlessDisabled) {
+  QWidget form;
+  auto* before = new QCheckBox(QStringLiteral("before"), &form);
+  auto* bar = new QScrollBar(Qt::Horizontal, &form);
+  auto* after = new QCheckBox(QStringLiteral("after"), &form);
+  OnScrollChange(bar, &form, [] {});
+  QWidget::setTabOrder(before, bar);
+  QWidget::setTabOrder(bar, after);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), bar);
+  bar->setEnabled(false);
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), after) << "a disabled bar is passed over";
+  int changes = 0;
+  OnScrollChange(bar, &form, [&] { ++changes; });
+  QTest::keyClick(bar, Qt::Key_End);
+  EXPECT_EQ(changes, 0) << "a disabled bar answers no key";
 }
 
 }  // namespace

@@ -7,4 +7,5 @@ brisolet_test(platform_controls_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/FileDialogsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScrGeneralTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PanelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LabelTest.cpp
   LIBS brisolet_platform Qt6::Test)

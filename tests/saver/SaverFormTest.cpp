@@ -146,11 +146,14 @@ TEST_F(SaverFormTest, ConstructionReadsTheCopyAndStartsNothing) {
   EXPECT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
 }
 
-TEST_F(SaverFormTest, NoKeyLeavesTheCopyZeroAndTheTimersAtTheirDefault) {
+// Before the first OK the saver shows what that OK would store: a video saver with no video.
+TEST_F(SaverFormTest, NoKeyTakesTheDesignersOpeningState) {
   TSaverForm form(world.app.get());
-  EXPECT_EQ(form.SaverData, design::SaverCopy{});
-  EXPECT_EQ(form.VideoTimer->Interval(), 10);
-  EXPECT_EQ(form.ImageTimer->Interval(), 10);
+  EXPECT_EQ(form.SaverData, design::SaverCopyOf(design::SaverSettings{}));
+  EXPECT_TRUE(form.SaverData.VideoImage);
+  EXPECT_EQ(form.MediaPlayer1->FileName(), "");
+  EXPECT_EQ(form.VideoTimer->Interval(), 100);
+  EXPECT_EQ(form.ImageTimer->Interval(), 100);
 }
 
 // ---- Image mode at the anchors ----
@@ -511,7 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, SaverFailureTest,
     ::testing::Values(FailureCase{"NoSettingsKey",
                                   [](SaverFormTest&, SaverWorld&) {
-                                    return std::string("Unknown picture file extension (.).");
+                                    // A first run: no video chosen, so black and silent.
+                                    return std::string();
                                   }},
                       FailureCase{"EmptyVideoName",
                                   [](SaverFormTest&, SaverWorld& w) {
