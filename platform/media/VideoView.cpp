@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "platform/controls/FrameCount.h"
 #include "platform/media/MediaPlayerBackend.h"
 #include "platform/os/XDirectPut.h"
 
@@ -28,6 +29,7 @@ void VideoView::SetFrame(std::unique_ptr<TVideoFrame> frame, bool keepAsFirst) {
   frameSize_ = frame->Size();
   pending_ = std::move(frame);
   pendingIsFirst_ = keepAsFirst;
+  CountFrame();
   ShowPicture();
 }
 
@@ -37,6 +39,7 @@ bool VideoView::ShowFirstFrame() {
   pendingIsFirst_ = false;
   image_ = firstImage_;
   frameSize_ = image_.size();
+  CountFrame();
   ShowPicture();
   return true;
 }
