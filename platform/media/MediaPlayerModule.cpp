@@ -28,6 +28,9 @@ QString TMediaPlayerModule::FileName() {
 
 QStringList TMediaPlayerModule::SearchPath() {
   QStringList folders;
+  // Programs run from the build tree (the tests) are told where the build put it.
+  const QString told = qEnvironmentVariable("BRISOLET_MEDIA_DIR");
+  if (!told.isEmpty()) folders << told;
   if (QCoreApplication::instance()) {
     const QString own = QCoreApplication::applicationDirPath();
     folders << own << QDir::cleanPath(own + QStringLiteral("/../lib/brisolet"));
@@ -35,9 +38,6 @@ QStringList TMediaPlayerModule::SearchPath() {
     folders << QDir::cleanPath(own + QStringLiteral("/" BRISOLET_MEDIA_INSTALL_DIR));
 #endif
   }
-#ifdef BRISOLET_MEDIA_BUILD_DIR
-  folders << QString::fromUtf8(BRISOLET_MEDIA_BUILD_DIR);
-#endif
   folders.removeDuplicates();
   return folders;
 }

@@ -57,11 +57,25 @@ std::string LoadError(const QStringList& folders) {
   return "(loaded)";
 }
 
-TEST(MediaModuleTest, SearchedBesideTheExecutableThenInLibBrisoletThenInTheBuildTree) {
+// Where the environment says (the tests' build tree), beside the executable, in lib/brisolet beside
+// its folder, then where `cmake --install` puts it relative to the executable (no further folder
+// when that is lib/brisolet too); never a folder compiled in.
+TEST(MediaModuleTest, SearchedWhereToldThenBesideTheExecutableThenInItsLibFolders) {
+  ASSERT_EQ(qEnvironmentVariable("BRISOLET_MEDIA_DIR"), kBuildTreeFolder) << "set by the tests' main()";
   const QString own = QCoreApplication::applicationDirPath();
-  const QStringList expected{own, QDir::cleanPath(own + QStringLiteral("/../lib/brisolet")),
-                             kBuildTreeFolder};
-  EXPECT_EQ(TMediaPlayerModule::SearchPath(), expected);
+  const QStringList path = TMediaPlayerModule::SearchPath();
+  ASSERT_GE(path.size(), 3);
+  EXPECT_EQ(path.mid(0, 3),
+            (QStringList{kBuildTreeFolder, own, QDir::cleanPath(own + QStringLiteral("/../lib/brisolet"))}));
+  ASSERT_LE(path.size(), 4);
+  if (path.size() == 4) {
+    EXPECT_TRUE(path[3].startsWith(QDir::cleanPath(own + QStringLiteral("/.."))));
+    EXPECT_TRUE(path[3].endsWith(QStringLiteral("/brisolet")));
+  }
+  qunsetenv("BRISOLET_MEDIA_DIR");
+  EXPECT_FALSE(TMediaPlayerModule::SearchPath().contains(kBuildTreeFolder))
+      << "the build tree is not compiled into the program";
+  qputenv("BRISOLET_MEDIA_DIR", kBuildTreeFolder.toLocal8Bit());
 }
 
 TEST(MediaModuleTest, TheBuildTreeHoldsTheModule) {

@@ -1,6 +1,5 @@
-// A player whose module is nowhere to be found: this program is built with the module's search but
-// without the build tree's folder, and no module lies beside it nor in ../lib/brisolet, as when the
-// module was not installed. Open says so, nothing opens, and the media stack stays unloaded.
+// A player whose module is nowhere to be found: this program is not told the build tree's folder,
+// and no module lies beside it nor in ../lib/brisolet, as when the module was not installed. Open says so, nothing opens, and the media stack stays unloaded.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -28,6 +27,8 @@ bool Mapped(const char* library) {
 class MediaUnavailableTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The tests' main() points the player at the build tree's module; this program must find none.
+    qunsetenv("BRISOLET_MEDIA_DIR");
     for (const QString& folder : TMediaPlayerModule::SearchPath()) {
       if (QFile::exists(QDir(folder).filePath(TMediaPlayerModule::FileName())))
         FAIL() << "a module lies in " << folder.toStdString() << ": this program must not find one";

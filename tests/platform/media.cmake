@@ -30,13 +30,11 @@ if(TARGET brisolet_media)
     BRISOLET_TEST_MODULE_WITHOUT_ENTRY="$<TARGET_FILE:media_module_without_entry>")
   add_dependencies(platform_media_module_test media_module_without_entry)
 endif()
-# A player that finds no module: this program compiles the module's search itself, without the build
-# tree's folder, so the linker takes that copy rather than the platform library's.
+# A player that finds no module: the program is not told where the build tree keeps it.
 brisolet_test(platform_media_unavailable_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MediaUnavailableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
-    ${PROJECT_SOURCE_DIR}/platform/media/MediaPlayerModule.cpp
   LIBS brisolet_platform)
 brisolet_test(platform_picture_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PictureTest.cpp
