@@ -87,8 +87,9 @@ void TMediaPlayer::Open() {
     case TMediaVerdict::NoVideo:
       Fail(QStringLiteral("The file %1 holds no video").arg(path));
     case TMediaVerdict::NoDecoder:
-      Fail(QStringLiteral("The video file %1 uses the %2 codec, which this build cannot decode")
-               .arg(path, detail.isEmpty() ? QStringLiteral("unknown") : detail));
+      Fail(QStringLiteral("The video file %1 uses the %2 codec, which this build cannot decode%3")
+               .arg(path, detail.isEmpty() ? QStringLiteral("unknown") : detail,
+                    QLatin1String(kMissingDecoderHint)));
     case TMediaVerdict::TooLarge:
       Fail(QStringLiteral("The video file %1 has frames of %2 x %3 pixels, larger than the %4 x %4 this "
                           "player shows")

@@ -73,6 +73,15 @@ enum class TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 // Makes the back end a player works with.
 using TMediaBackendMaker = std::function<std::unique_ptr<TMediaBackend>(const TMediaEvents& events)>;
 
+// What Open adds to its message for a codec with no decoder here: where more decoders come from.
+// On Linux the player decodes with the system's FFmpeg libraries; Debian's fuller build of them is
+// the package libavcodec-extra59. The Windows build brings its own.
+#ifdef Q_OS_WIN
+inline constexpr char kMissingDecoderHint[] = "";
+#else
+inline constexpr char kMissingDecoderHint[] = " (the package libavcodec-extra59 has more decoders)";
+#endif
+
 class TMediaPlayer : public QObject {
   Q_OBJECT
 

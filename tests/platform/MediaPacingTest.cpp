@@ -220,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"NoVideoTrack", {TMediaVerdict::NoVideo, {}, {}}, " holds no video", "The file "},
         VerdictCase{"NoDecoder",
                     {TMediaVerdict::NoDecoder, QStringLiteral("HEVC"), {}},
-                    " uses the HEVC codec, which this build cannot decode",
+                    " uses the HEVC codec, which this build cannot decode (the package "
+                    "libavcodec-extra59 has more decoders)",
                     "The video file "},
         VerdictCase{"TooLarge",
                     {TMediaVerdict::TooLarge, {}, QSize(16384, 16384)},
