@@ -43,12 +43,7 @@ void TImagePage::FillImagePreview() {
   const int w = image->width();
   const int h = image->height();
   ui->ImagePanel->setCaption(QString());
-  ui->ScrImageWidth->setMaximum(3 * w);
-  ui->ScrImageWidth->setValue(w);
-  ui->ScrImageHeight->setMaximum(3 * h);
-  ui->ScrImageHeight->setValue(h);
-  ui->ScrImageWidth->setEnabled(true);
-  ui->ScrImageHeight->setEnabled(true);
+  SetBarsToNaturalSize(w, h);
   // Shown at the stored size, centred, while the bars stand at the natural size.
   image->setStretch(true);
   image->resize(WorkingCopy.ImageWidth, WorkingCopy.ImageHeight);
@@ -66,6 +61,15 @@ std::string TImagePage::FillDesignImagePreview() {
     ShowNoImage();
     return error.what();
   }
+}
+
+void TImagePage::SetBarsToNaturalSize(int w, int h) {
+  ui->ScrImageWidth->setMaximum(3 * w);
+  ui->ScrImageWidth->setValue(w);
+  ui->ScrImageHeight->setMaximum(3 * h);
+  ui->ScrImageHeight->setValue(h);
+  ui->ScrImageWidth->setEnabled(true);
+  ui->ScrImageHeight->setEnabled(true);
 }
 
 void TImagePage::ShowNoImage() {
@@ -98,12 +102,7 @@ void TImagePage::BtnChooseImageClick() {
   // The guard is down: each change of a bar runs its handler, which sizes and centres the picture
   // once more. A maximum below the bar's old position moves it there first; the position set next
   // brings the natural size back.
-  ui->ScrImageWidth->setMaximum(3 * w);
-  ui->ScrImageWidth->setValue(w);
-  ui->ScrImageHeight->setMaximum(3 * h);
-  ui->ScrImageHeight->setValue(h);
-  ui->ScrImageWidth->setEnabled(true);
-  ui->ScrImageHeight->setEnabled(true);
+  SetBarsToNaturalSize(w, h);
 }
 
 void TImagePage::RbtVideoClick() {

@@ -32,6 +32,8 @@ class TImagePage : public TDesignerPage {
   // The preview's state with no picture: "No Image Selected....." and both bars disabled at 0 of
   // 0..100. The caller holds LoadingGuard.
   void ShowNoImage();
+  // Both size bars enabled at a picture's natural size `w` x `h`, each ranging up to three times it.
+  void SetBarsToNaturalSize(int w, int h);
 
   void BtnChooseImageClick();
   void RbtVideoClick();  // both radio buttons

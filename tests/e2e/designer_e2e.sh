@@ -78,23 +78,6 @@ keep_or_refresh_strip() {
   cp "$1" "$2"
 }
 
-# Types a full path into the open dialog's name field and accepts it.
-choose_file() {
-  local chooser
-  chooser=$(wait_window Open)
-  sleep 0.5
-  # The dialog takes the keyboard focus itself (its name field has it); the keys go to the focus,
-  # as a user's typing does.
-  xdotool windowfocus "$chooser" 2>/dev/null || true
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "the file dialog did not close"
-}
-
 open_dialog() {
   start_x
   start_app /c

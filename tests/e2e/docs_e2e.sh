@@ -76,23 +76,6 @@ open_dialog() {
   sleep 1
 }
 
-# choose_file PATH: types a full path into the open file dialog's name field and accepts it.
-choose_file() {
-  local chooser
-  chooser=$(wait_window Open)
-  sleep 0.5
-  # The dialog takes the keyboard focus itself (its name field has it); the keys go to the focus,
-  # as a user's typing does.
-  xdotool windowfocus "$chooser" 2>/dev/null || true
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "the file dialog did not close"
-}
-
 # mouse_away: the pointer off the dialog, so that the status bar shows the title again.
 mouse_away() {
   xdotool mousemove 1000 740

@@ -249,6 +249,24 @@ start_host_window() {
   [ -n "$host_id" ] || fail "the host window did not come"
 }
 
+# choose_file PATH: types a full path into the open file dialog's name field and accepts it; fails
+# unless the dialog closes.
+choose_file() {
+  local chooser
+  chooser=$(wait_window Open)
+  sleep 0.5
+  # The dialog takes the keyboard focus itself (its name field has it); the keys go to the focus,
+  # as a user's typing does.
+  timeout 3 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  for _ in $(seq 50); do
+    [ -z "$(visible Open)" ] && return 0
+    sleep 0.1
+  done
+  fail "the file dialog did not close"
+}
+
 # --- screenshots and pixels ----------------------------------------------------------------------
 # take_shot [WINDOW]: a screenshot of the window (default root, the whole screen) into $shot.
 take_shot() { import -window "${1:-root}" "$shot" 2>/dev/null || fail "no screenshot"; }

@@ -264,20 +264,6 @@ drawn_pixels() {  # how many pixels of the screen are not black
 # --- the dialog's places (the form description's positions; a page starts at (6, 24)) -----------
 click_ok() { click_at $((210 + 37)) $((396 + 11)); }
 
-choose_file() {  # types a full path into the open dialog, which has the focus, and accepts it
-  local chooser
-  chooser=$(wait_window Open)
-  sleep 0.5
-  timeout 3 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
-  xdotool type --delay 10 "$1"
-  xdotool key Return
-  for _ in $(seq 50); do
-    [ -z "$(visible Open)" ] && return 0
-    sleep 0.1
-  done
-  fail "the file dialog did not close"
-}
-
 # --- one run on a damaged input ------------------------------------------------------------------
 # Runs the saver (/s) until it shows a message or, for $1 seconds, no message; sets `outcome` to
 # box, shown (something is drawn) or blank; then ends it with a key. Fails on a crash or a hang.
