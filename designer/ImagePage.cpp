@@ -37,7 +37,7 @@ void TImagePage::FillControls() {
 
 void TImagePage::FillImagePreview() {
   TImage* image = ui->Image;
-  image->loadFromFile(WorkingCopy.ImageFile);  // the stored bytes, unconverted
+  image->LoadFromFile(WorkingCopy.ImageFile);  // the stored bytes, unconverted
   image->setStretch(false);
   image->setAutoSize(true);
   const int w = image->width();
@@ -89,7 +89,7 @@ void TImagePage::BtnChooseImageClick() {
   // it) and leaves the control, the sizes and the bars as they were.
   WorkingCopy.ImageFile = OpenDialog.FileName.toStdString();
   TImage* image = ui->Image;
-  image->loadFromFile(OpenDialog.FileName);
+  image->LoadFromFile(OpenDialog.FileName);
   image->setAutoSize(true);
   const int w = image->width();
   const int h = image->height();

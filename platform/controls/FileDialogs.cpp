@@ -31,7 +31,7 @@ QStringList ConvertFilter(const QString& filter) {
   return result;
 }
 
-QString TQtFileDialogDriver::run(const TFileDialogRequest& request) {
+QString TQtFileDialogDriver::Run(const TFileDialogRequest& request) {
   QFileDialog dialog(request.parent, request.title);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   // The dialogs set no options of their own: the save dialog replaces a file without asking and
@@ -60,10 +60,10 @@ QString TQtFileDialogDriver::run(const TFileDialogRequest& request) {
 TCommonFileDialog::TCommonFileDialog(TFileDialogRequest::Kind kind, QWidget* owner,
                                      std::shared_ptr<TFileDialogDriver> driver)
     : kind_(kind), owner_(owner) {
-  setDriver(std::move(driver));
+  SetDriver(std::move(driver));
 }
 
-void TCommonFileDialog::setDriver(std::shared_ptr<TFileDialogDriver> driver) {
+void TCommonFileDialog::SetDriver(std::shared_ptr<TFileDialogDriver> driver) {
   driver_ = driver ? std::move(driver) : std::make_shared<TQtFileDialogDriver>();
 }
 
@@ -76,7 +76,7 @@ bool TCommonFileDialog::Execute() {
   request.filterIndex = FilterIndex - 1;
   request.fileName = FileName;
   request.history = History;
-  const QString chosen = driver_->run(request);
+  const QString chosen = driver_->Run(request);
   if (chosen.isEmpty()) return false;
   const std::string bytes = SystemFileName(chosen);
   if (files::FileNameTooLong(bytes)) {

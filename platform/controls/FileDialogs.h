@@ -29,14 +29,14 @@ class TFileDialogDriver {
  public:
   virtual ~TFileDialogDriver() = default;
   // Runs the dialog; returns the chosen full path, or an empty text when the user cancelled.
-  virtual QString run(const TFileDialogRequest& request) = 0;
+  virtual QString Run(const TFileDialogRequest& request) = 0;
 };
 
 // Qt's own file dialog, not the desktop's native one, so that it looks the same everywhere and a
 // script can type into its name field.
 class TQtFileDialogDriver : public TFileDialogDriver {
  public:
-  QString run(const TFileDialogRequest& request) override;
+  QString Run(const TFileDialogRequest& request) override;
 };
 
 // The class library's filter "description|pattern|description|pattern" in Qt's form: one entry
@@ -76,8 +76,8 @@ class TCommonFileDialog {
   // FileName as the system's bytes (SystemFileName).
   std::string FileNameBytes() const { return SystemFileName(FileName); }
 
-  void setDriver(std::shared_ptr<TFileDialogDriver> driver);
-  TFileDialogDriver& driver() const { return *driver_; }
+  void SetDriver(std::shared_ptr<TFileDialogDriver> driver);
+  TFileDialogDriver& Driver() const { return *driver_; }
 
  private:
   TFileDialogRequest::Kind kind_;

@@ -9,15 +9,15 @@ namespace brisolet::platform {
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
-void TImage::loadFromFile(const QString& fileName) {
+void TImage::LoadFromFile(const QString& fileName) {
 #ifdef Q_OS_WIN
-  loadFromFile(fileName.toStdString());  // the program's names are UTF-8 on Windows
+  LoadFromFile(fileName.toStdString());  // the program's names are UTF-8 on Windows
 #else
-  loadFromFile(QFile::encodeName(fileName).toStdString());
+  LoadFromFile(QFile::encodeName(fileName).toStdString());
 #endif
 }
 
-void TImage::loadFromFile(const std::string& fileName) {
+void TImage::LoadFromFile(const std::string& fileName) {
   // The picture is read whole before the control changes, so a failing load leaves it as it was.
   setPicture(QPixmap::fromImage(LoadPicture(fileName)));
 }

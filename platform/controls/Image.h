@@ -23,8 +23,8 @@ class TImage : public QWidget {
   // `fileName` as the toolkit holds it, converted to the system's bytes with its file-name codec
   // (QFile::encodeName); a name kept as bytes (the store's, a design file's) goes to the second
   // form unconverted.
-  void loadFromFile(const QString& fileName);
-  void loadFromFile(const std::string& fileName);
+  void LoadFromFile(const QString& fileName);
+  void LoadFromFile(const std::string& fileName);
 
   QPixmap picture() const { return picture_; }
   void setPicture(const QPixmap& picture);

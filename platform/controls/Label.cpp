@@ -10,7 +10,7 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
 
 void TLabel::setAutoSize(bool on) {
   autoSize_ = on;
-  adjustToText();
+  AdjustToText();
 }
 
 void TLabel::setText(const QString& text) {
@@ -20,7 +20,7 @@ void TLabel::setText(const QString& text) {
     setToolTip(QString());
   }
   QLabel::setText(text);
-  adjustToText();
+  AdjustToText();
 }
 
 void TLabel::setPathText(const QString& path, int width) {
@@ -32,7 +32,7 @@ void TLabel::setPathText(const QString& path, int width) {
 
 void TLabel::showPath() {
   QLabel::setText(ElidePath(path_, fontMetrics(), pathWidth_));
-  adjustToText();
+  AdjustToText();
 }
 
 void TLabel::changeEvent(QEvent* event) {
@@ -42,10 +42,10 @@ void TLabel::changeEvent(QEvent* event) {
   if (pathWidth_ >= 0)
     showPath();
   else
-    adjustToText();
+    AdjustToText();
 }
 
-void TLabel::adjustToText() {
+void TLabel::AdjustToText() {
   if (!autoSize_ || wordWrap()) return;
   resize(sizeHint());
 }

@@ -34,7 +34,7 @@ class TLabel : public QLabel {
   void changeEvent(QEvent* event) override;
 
  private:
-  void adjustToText();
+  void AdjustToText();
   void showPath();
   bool autoSize_ = true;
   QString path_;

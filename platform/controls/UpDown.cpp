@@ -18,8 +18,8 @@ TUpDown::TUpDown(QWidget* parent)
   down_->setArrowType(Qt::DownArrow);
   up_->setObjectName(QStringLiteral("up"));
   down_->setObjectName(QStringLiteral("down"));
-  connect(up_, &QToolButton::clicked, this, [this] { stepBy(UDBtnType::btNext); });
-  connect(down_, &QToolButton::clicked, this, [this] { stepBy(UDBtnType::btPrev); });
+  connect(up_, &QToolButton::clicked, this, [this] { StepBy(UDBtnType::btNext); });
+  connect(down_, &QToolButton::clicked, this, [this] { StepBy(UDBtnType::btPrev); });
 }
 
 std::int16_t TUpDown::clampTo16(int value) {
@@ -27,7 +27,7 @@ std::int16_t TUpDown::clampTo16(int value) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned>(value) & 0xFFFFu));
 }
 
-std::int16_t TUpDown::clampToRange(int value) const {
+std::int16_t TUpDown::ClampToRange(int value) const {
   const int lo = std::min<int>(min_, max_);
   const int hi = std::max<int>(min_, max_);
   return static_cast<std::int16_t>(std::clamp(value, lo, hi));
@@ -35,33 +35,33 @@ std::int16_t TUpDown::clampToRange(int value) const {
 
 void TUpDown::setMinimum(int value) {
   min_ = clampTo16(value);
-  pos_ = clampToRange(pos_);
+  pos_ = ClampToRange(pos_);
 }
 
 void TUpDown::setMaximum(int value) {
   max_ = clampTo16(value);
-  pos_ = clampToRange(pos_);
+  pos_ = ClampToRange(pos_);
 }
 
 void TUpDown::setPosition(int value) {
-  pos_ = clampToRange(clampTo16(value));
-  showInAssociate();
+  pos_ = ClampToRange(clampTo16(value));
+  ShowInAssociate();
 }
 
-QLineEdit* TUpDown::associate() const {
+QLineEdit* TUpDown::Associate() const {
   if (associateName_.isEmpty()) return nullptr;
   return window()->findChild<QLineEdit*>(associateName_);
 }
 
-void TUpDown::showInAssociate() {
-  if (QLineEdit* edit = associate()) edit->setText(QString::number(pos_));
+void TUpDown::ShowInAssociate() {
+  if (QLineEdit* edit = Associate()) edit->setText(QString::number(pos_));
 }
 
-void TUpDown::stepBy(UDBtnType button) {
-  if (QLineEdit* edit = associate()) {
+void TUpDown::StepBy(UDBtnType button) {
+  if (QLineEdit* edit = Associate()) {
     bool ok = false;
     const int typed = edit->text().toInt(&ok);
-    if (ok) pos_ = clampToRange(clampTo16(typed));
+    if (ok) pos_ = ClampToRange(clampTo16(typed));
   }
   const int lo = std::min<int>(min_, max_);
   const int hi = std::max<int>(min_, max_);
@@ -69,7 +69,7 @@ void TUpDown::stepBy(UDBtnType button) {
   if (next > hi) next = wrap_ ? lo : hi;
   if (next < lo) next = wrap_ ? hi : lo;
   pos_ = static_cast<std::int16_t>(next);
-  showInAssociate();
+  ShowInAssociate();
   // The event comes for every click, also when the position already stood at its limit.
   emit clicked(button);
 }

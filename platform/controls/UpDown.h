@@ -42,13 +42,13 @@ class TUpDown : public QWidget {
   // a click steps, a number typed into it becomes the position.
   QString associateName() const { return associateName_; }
   void setAssociateName(const QString& name) { associateName_ = name; }
-  QLineEdit* associate() const;
+  QLineEdit* Associate() const;
 
   // What a user's click on one arrow does, also used by the arrows themselves.
-  void stepBy(UDBtnType button);
+  void StepBy(UDBtnType button);
 
-  QToolButton* upButton() const { return up_; }
-  QToolButton* downButton() const { return down_; }
+  QToolButton* UpButton() const { return up_; }
+  QToolButton* DownButton() const { return down_; }
 
  signals:
   // The user clicked an arrow; the position has already moved (or stood at its limit).
@@ -59,8 +59,8 @@ class TUpDown : public QWidget {
 
  private:
   static std::int16_t clampTo16(int value);
-  std::int16_t clampToRange(int value) const;
-  void showInAssociate();
+  std::int16_t ClampToRange(int value) const;
+  void ShowInAssociate();
 
   std::int16_t min_ = 0;
   std::int16_t max_ = 100;

@@ -10,20 +10,20 @@
 
 namespace brisolet::platform {
 
-THintRouter::THintRouter(TApplication& app) : QObject(&app), app_(app) {
+HintRouter::HintRouter(TApplication& app) : QObject(&app), app_(app) {
   setObjectName(QStringLiteral("HintRouter"));
   if (qApp) qApp->installEventFilter(this);
 }
 
-THintRouter::~THintRouter() {
+HintRouter::~HintRouter() {
   if (qApp) qApp->removeEventFilter(this);
 }
 
-void THintRouter::mouseOver(const QWidget* control) {
+void HintRouter::MouseOver(const QWidget* control) {
   app_.SetHint(GetLongHint(EffectiveHint(control)));
 }
 
-bool THintRouter::eventFilter(QObject* watched, QEvent* event) {
+bool HintRouter::eventFilter(QObject* watched, QEvent* event) {
   // Every movement reaches a window first, whether or not a widget below tracks the mouse; the
   // control under the pointer is found from the window's own position of it.
   if (event->type() == QEvent::MouseMove && watched->isWindowType()) {
@@ -36,15 +36,15 @@ bool THintRouter::eventFilter(QObject* watched, QEvent* event) {
       if (!over && top->rect().contains(at)) over = top;
       break;
     }
-    mouseOver(over);
+    MouseOver(over);
   }
   return QObject::eventFilter(watched, event);
 }
 
-THintRouter& InstallHintRouting(TApplication& app) {
-  if (auto* router = app.findChild<THintRouter*>(QStringLiteral("HintRouter"), Qt::FindDirectChildrenOnly))
+HintRouter& InstallHintRouting(TApplication& app) {
+  if (auto* router = app.findChild<HintRouter*>(QStringLiteral("HintRouter"), Qt::FindDirectChildrenOnly))
     return *router;
-  return *new THintRouter(app);
+  return *new HintRouter(app);
 }
 
 }  // namespace brisolet::platform

@@ -12,15 +12,15 @@ class TApplication;
 // Makes the application's hint follow the mouse over every window of the application: on each
 // movement the long part of the effective hint of the control under the pointer is handed to
 // TApplication::SetHint, which keeps it and runs the hint event when it changed.
-class THintRouter : public QObject {
+class HintRouter : public QObject {
   Q_OBJECT
 
  public:
-  explicit THintRouter(TApplication& app);
-  ~THintRouter() override;
+  explicit HintRouter(TApplication& app);
+  ~HintRouter() override;
 
   // The routing step for the mouse standing over `control` (null: over no control of ours).
-  void mouseOver(const QWidget* control);
+  void MouseOver(const QWidget* control);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -30,6 +30,6 @@ class THintRouter : public QObject {
 };
 
 // The application's one router, made on the first call (later calls return it).
-THintRouter& InstallHintRouting(TApplication& app);
+HintRouter& InstallHintRouting(TApplication& app);
 
 }  // namespace brisolet::platform

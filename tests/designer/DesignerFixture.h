@@ -68,8 +68,8 @@ class DesignerTest : public ::testing::Test {
     if (!app) MakeApp();
     form = std::make_unique<TConfigForm>(app.get());
     form->ScrControl->AutoExecute = false;
-    form->OpenDialog.setDriver(files);
-    form->SaveDialog.setDriver(files);
+    form->OpenDialog.SetDriver(files);
+    form->SaveDialog.SetDriver(files);
     return *form;
   }
   TConfigForm& ShowForm() {

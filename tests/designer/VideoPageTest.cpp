@@ -94,11 +94,11 @@ TEST_F(VideoPageTest, Btn640GoesBeyondTheUpDownsRangeWhichTheNextClickReadsBack)
   EXPECT_EQ(Rect(), QRect(27, 20, 160, 120));
   TUpDown* h = Find<TUpDown>("UpDownHsize");
   EXPECT_EQ(h->position(), 600);
-  QTest::mouseClick(h->downButton(), Qt::LeftButton);
+  QTest::mouseClick(h->DownButton(), Qt::LeftButton);
   EXPECT_EQ(form->WorkingCopy.Hsize, 599);
   EXPECT_EQ(Find<QLineEdit>("HorSizeNum")->text(), QStringLiteral("599"));
-  QTest::mouseClick(h->upButton(), Qt::LeftButton);
-  QTest::mouseClick(h->upButton(), Qt::LeftButton);
+  QTest::mouseClick(h->UpButton(), Qt::LeftButton);
+  QTest::mouseClick(h->UpButton(), Qt::LeftButton);
   EXPECT_EQ(form->WorkingCopy.Hsize, 600) << "the up-down holds its maximum";
   EXPECT_EQ(Rect(), QRect(32, 20, 150, 120));
 }
@@ -156,12 +156,12 @@ TEST_F(VideoPageTest, UpDownsStepTheSizeBelowFourTheVideoShowsAtItsOwnSize) {
   ShowForm();
   Click("Btn160");
   TUpDown* v = Find<TUpDown>("UpDownVsize");
-  QTest::mouseClick(v->upButton(), Qt::LeftButton);
+  QTest::mouseClick(v->UpButton(), Qt::LeftButton);
   EXPECT_EQ(form->WorkingCopy.Vsize, 121);
   EXPECT_EQ(Find<QLineEdit>("VertSizeNum")->text(), QStringLiteral("121"));
   form->WorkingCopy.Hsize = 3;
   v->setPosition(3);
-  QTest::mouseClick(v->downButton(), Qt::LeftButton);
+  QTest::mouseClick(v->DownButton(), Qt::LeftButton);
   EXPECT_EQ(form->WorkingCopy.Vsize, 2);
   EXPECT_EQ(form->VideoPage->PreviewRect.Width, 0);
   EXPECT_EQ(form->VideoPage->PreviewRect.Height, 0);

@@ -22,7 +22,7 @@ class FakeFileDialogDriver : public TFileDialogDriver {
   // Runs `action` while the dialog is "open" (a test's look at the state during the dialog).
   std::function<void(const TFileDialogRequest&)> whileOpen;
 
-  QString run(const TFileDialogRequest& request) override {
+  QString Run(const TFileDialogRequest& request) override {
     requests.push_back(request);
     QCoreApplication::processEvents();
     if (whileOpen) whileOpen(request);

@@ -90,7 +90,7 @@ class HintRoutingTest : public ::testing::Test {
   QPushButton* ok = nullptr;
   QPushButton* preview = nullptr;
   QPushButton* bare = nullptr;
-  THintRouter* router = nullptr;
+  HintRouter* router = nullptr;
   std::vector<QString> events;
 };
 

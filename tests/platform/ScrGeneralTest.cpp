@@ -146,7 +146,7 @@ TEST_F(ScrGeneralTest, EveryChangeGoesIntoTheSettingsAndRaisesChange) {
   QSignalSpy changes(&general, &TScrGeneral::changed);
   sensitivity->setCurrentIndex(0);
   EXPECT_EQ(settings.MouseThreshold, mtHigh);
-  QTest::mouseClick(upDown->upButton(), Qt::LeftButton);
+  QTest::mouseClick(upDown->UpButton(), Qt::LeftButton);
   EXPECT_EQ(wait->text(), QStringLiteral("2"));
   EXPECT_EQ(settings.PasswordDelay, 120);
   unit->setCurrentIndex(0);

@@ -48,8 +48,8 @@ class UpDownClickTest : public ::testing::Test {
     upDown.resize(17, 17);
     upDown.show();
   }
-  void ClickUp() { QTest::mouseClick(upDown.upButton(), Qt::LeftButton); }
-  void ClickDown() { QTest::mouseClick(upDown.downButton(), Qt::LeftButton); }
+  void ClickUp() { QTest::mouseClick(upDown.UpButton(), Qt::LeftButton); }
+  void ClickDown() { QTest::mouseClick(upDown.DownButton(), Qt::LeftButton); }
   TUpDown upDown;
 };
 
@@ -99,7 +99,7 @@ TEST(UpDownAssociateTest, TheEditShowsThePositionAndATypedNumberIsSteppedFrom) {
   upDown->setPosition(1);
   EXPECT_EQ(edit->text(), QStringLiteral("1"));
   edit->setText(QStringLiteral("7"));
-  QTest::mouseClick(upDown->upButton(), Qt::LeftButton);
+  QTest::mouseClick(upDown->UpButton(), Qt::LeftButton);
   EXPECT_EQ(upDown->position(), 8);
   EXPECT_EQ(edit->text(), QStringLiteral("8"));
 }
