@@ -285,6 +285,9 @@ void TScrControl::PresentDialog(TScrDialog* dialog, const Command& command) {
   dialog->installEventFilter(this);
   if (app_ != nullptr && app_->OnPresent) app_->OnPresent(dialog);
   Guard([dialog] { dialog->ShowModal(); });
+  // The dialog's own events are nothing to the controller once its loop is over: the dialog is
+  // destroyed later, with the application, and a filter would see it half destroyed.
+  dialog->removeEventFilter(this);
   DetachDialogPreview();
   EndMode();
 }

@@ -687,6 +687,12 @@ expect_ok_refused() {
 
 hostile_case() {
   read -r _ bound_s bound_mb < <(hostile_table | awk -v n="$case_name" '$1 == n')
+  # Under AddressSanitizer (the sanitizer run of tools/test.sh) every allocation carries its shadow
+  # and quarantine, and the program runs several times slower: the bounds grow with it.
+  if [ -n "${ASAN_OPTIONS:-}" ]; then
+    bound_s=$((bound_s * 4))
+    bound_mb=$((bound_mb * 3))
+  fi
   [ -n "$bound_s" ] || fail "no hostile case named $case_name"
   local bmp="$work/pic.bmp" file="$work/design.bri" want=box pattern="" hex
   case "$case_name" in
