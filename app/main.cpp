@@ -6,15 +6,15 @@
 #include <QApplication>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
-#include <optional>
 
+#include "design/SavedDesignStore.h"
 #include "designer/AllertForm.h"
 #include "designer/ConfigForm.h"
-#include "design/SavedDesignStore.h"
-#include "platform/framework/Application.h"
 #include "platform/controls/Guard.h"
+#include "platform/framework/Application.h"
 #include "platform/framework/DisplayPixels.h"
 #include "platform/framework/TerminationSignals.h"
 #include "saver/PreviewForm.h"
@@ -27,8 +27,7 @@
 int main(int argc, char** argv) {
   namespace platform = brisolet::platform;
   const platform::StartLine line = platform::ReadStartLine(argc, argv);
-  if (const std::optional<int> status = platform::PrepareForQt(line, BRISOLET_VERSION))
-    return *status;
+  if (const std::optional<int> status = platform::PrepareForQt(line, BRISOLET_VERSION)) return *status;
   for (const std::string& option : line.command.ignored)
     std::fprintf(stderr, "brisolet: %s means nothing to this saver; ignored\n", option.c_str());
   // A saved design to show instead of the stored one: read before anything else, so that a file

@@ -28,8 +28,7 @@ class FirstPaintProbe : public QObject {
 #ifdef Q_OS_UNIX
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        std::printf("first-paint %lld\n",
-                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
 #else
         // The performance counter, through the standard library's monotonic clock.
         const auto now = std::chrono::steady_clock::now().time_since_epoch();

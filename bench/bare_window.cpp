@@ -39,8 +39,7 @@ class BareWindow : public QWidget {
     QTimer::singleShot(0, this, [] {
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
-      std::printf("first-paint %lld\n",
-                  static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+      std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
       std::fflush(stdout);
       QCoreApplication::exit(0);
     });

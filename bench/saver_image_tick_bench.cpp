@@ -40,8 +40,8 @@
 #include <vector>
 
 #include "design/SettingsStore.h"
-#include "platform/framework/Application.h"
 #include "platform/controls/ErrorReporter.h"
+#include "platform/framework/Application.h"
 #include "platform/registry/FileBackend.h"
 #include "saver/SaverForm.h"
 
@@ -77,7 +77,8 @@ void SyncWithServer() {
 
 // The ticks that reached the screen so far: the paints and the direct puts.
 int Shown(int paints) {
-  const brisolet::platform::DirectPut* put = measured != nullptr ? measured->Canvas.Screen().Direct() : nullptr;
+  const brisolet::platform::DirectPut* put =
+      measured != nullptr ? measured->Canvas.Screen().Direct() : nullptr;
   return paints + (put != nullptr ? static_cast<int>(put->Puts()) : 0);
 }
 

@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
     x += dx;
     y += dy;
     xcb_shm_put_image(c, window, gc, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0, 0,
-                      static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg, 0);
+                      static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
+                      static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 24,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg, 0);
     xcb_flush(c);
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) std::free(event);
     if (xcb_connection_has_error(c) != 0) return 1;

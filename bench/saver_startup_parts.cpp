@@ -25,14 +25,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <sstream>
-#include <stdexcept>
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <string>
+#include <map>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bench/FirstPaintProbe.h"
@@ -132,7 +132,9 @@ Run RunOnce(const std::vector<std::string>& args) {
   }
   if (!painted || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error(args[0] + " did not report its first paint");
-  const auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  const auto us = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
   run.cpuMs = us(usage.ru_utime) + us(usage.ru_stime);
   run.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return run;
@@ -147,7 +149,9 @@ double Median(std::vector<double> v) {
 
 int Compare(const std::string& self, int rounds, const std::string& bare) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> programs{
-      {"bare", {bare}}, {"saver", {self, "/s"}}, {"saver_without_designer", {self, "--without-designer", "/s"}}};
+      {"bare", {bare}},
+      {"saver", {self, "/s"}},
+      {"saver_without_designer", {self, "--without-designer", "/s"}}};
   std::map<std::string, Run> all;
   try {
     // One unmeasured round, so that all start from warm caches.
@@ -160,7 +164,8 @@ int Compare(const std::string& self, int rounds, const std::string& bare) {
         sum.steps[p.first + "_cpu_ms"].push_back(run.cpuMs);
         sum.steps[p.first + "_MB"].push_back(run.peakMB);
         for (const auto& [key, values] : run.steps)
-          sum.steps[p.first + "_step_" + key].insert(sum.steps[p.first + "_step_" + key].end(), values.begin(), values.end());
+          sum.steps[p.first + "_step_" + key].insert(sum.steps[p.first + "_step_" + key].end(),
+                                                     values.begin(), values.end());
       }
     }
   } catch (const std::exception& error) {
@@ -175,12 +180,15 @@ int Compare(const std::string& self, int rounds, const std::string& bare) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return Compare(argv[0], std::atoi(argv[2]), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
+    return Compare(argv[0], std::atoi(argv[2]), argv[3]);
   bool designer = true;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--without-designer") == 0) designer = false;
-    else args.push_back(argv[i]);
+    if (std::strcmp(argv[i], "--without-designer") == 0)
+      designer = false;
+    else
+      args.push_back(argv[i]);
   }
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);

@@ -44,9 +44,8 @@ class BenchFolder {
  public:
   BenchFolder() {
     const char* base = std::getenv("BRISOLET_BENCH_DIR");
-    std::string pattern =
-        ((base != nullptr && *base != '\0') ? fs::path(base) : fs::temp_directory_path()) /
-        "brisolet-store-bench-XXXXXX";
+    std::string pattern = ((base != nullptr && *base != '\0') ? fs::path(base) : fs::temp_directory_path()) /
+                          "brisolet-store-bench-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
@@ -75,13 +74,12 @@ fs::path SettingsFor(int foreign, Layout layout) {
   const auto shape = std::make_pair(foreign, static_cast<int>(layout));
   if (const auto it = made.find(shape); it != made.end()) return it->second;
 
-  const fs::path file = Folder().path() /
-                        ("user-" + std::to_string(foreign) + "-" + std::to_string(layout) + ".reg");
+  const fs::path file =
+      Folder().path() / ("user-" + std::to_string(foreign) + "-" + std::to_string(layout) + ".reg");
   SettingsFile settings;
   for (int i = 0; i < foreign; ++i) {
-    const std::string key = layout == kSameKey
-                                ? std::string(brisolet::design::kSettingsKey)
-                                : "Software\\Vendor" + std::to_string(i / 100) + "\\Settings";
+    const std::string key = layout == kSameKey ? std::string(brisolet::design::kSettingsKey)
+                                               : "Software\\Vendor" + std::to_string(i / 100) + "\\Settings";
     Value v;
     v.name = "Value" + std::to_string(i);
     switch (i % 3) {
@@ -221,10 +219,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nMedians, milliseconds of real time (ratio to the plain file work of the same "
-                "bytes)\n");
-    std::printf("%-26s %9s %18s %18s %18s\n", "shape", "file kB", "designer read",
-                "saver read", "write (17 values)");
+    std::printf(
+        "\nMedians, milliseconds of real time (ratio to the plain file work of the same "
+        "bytes)\n");
+    std::printf("%-26s %9s %18s %18s %18s\n", "shape", "file kB", "designer read", "saver read",
+                "write (17 values)");
     for (const auto& [args, t] : times_) {
       auto cell = [&](const char* op, const char* reference) {
         char buf[64];
@@ -239,8 +238,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         return std::string(buf);
       };
       std::printf("%-26s %9.1f %18s %18s %18s\n", args.c_str(), size_kB_[args],
-                  cell("DesignerRead", "ReferenceRead").c_str(),
-                  cell("SaverRead", "ReferenceRead").c_str(),
+                  cell("DesignerRead", "ReferenceRead").c_str(), cell("SaverRead", "ReferenceRead").c_str(),
                   cell("Write", "ReferenceReplace").c_str());
     }
   }

@@ -183,7 +183,9 @@ std::string DesignFileText(std::span<const std::string> lines) {
 }
 
 std::vector<std::string> LoadLinesFromFile(const std::string& fileName) {
-  const auto cannotOpen = [&] { return DesignFileError("Cannot open file " + files::NameForMessage(fileName)); };
+  const auto cannotOpen = [&] {
+    return DesignFileError("Cannot open file " + files::NameForMessage(fileName));
+  };
   if (fileName.empty() || files::FileNameTooLong(fileName)) throw cannotOpen();
 #ifdef _WIN32
   const std::filesystem::path path = files::WideFromUtf8(fileName);
@@ -215,7 +217,9 @@ std::vector<std::string> LoadLinesFromFile(const std::string& fileName) {
 #ifndef _WIN32
 void SaveLinesToFile(std::span<const std::string> lines, const std::string& fileName) {
   const std::string content = DesignFileText(lines);
-  const auto cannotCreate = [&] { return DesignFileError("Cannot create file " + files::NameForMessage(fileName)); };
+  const auto cannotCreate = [&] {
+    return DesignFileError("Cannot create file " + files::NameForMessage(fileName));
+  };
   if (fileName.empty() || files::FileNameTooLong(fileName)) throw cannotCreate();
 
   // A symbolic link is written through, as opening it would: the file it names is replaced, in

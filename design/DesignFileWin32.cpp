@@ -24,13 +24,16 @@ namespace brisolet::design {
 
 void SaveLinesToFile(std::span<const std::string> lines, const std::string& fileName) {
   const std::string content = DesignFileText(lines);
-  const auto cannotCreate = [&] { return DesignFileError("Cannot create file " + files::NameForMessage(fileName)); };
+  const auto cannotCreate = [&] {
+    return DesignFileError("Cannot create file " + files::NameForMessage(fileName));
+  };
   if (files::FileNameTooLong(fileName)) throw cannotCreate();
   const std::wstring target = files::WideFromUtf8(fileName);
   if (target.empty()) throw cannotCreate();
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   // A folder fails just as it should; a file (or a name not there yet) is replaced by renaming.
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) throw cannotCreate();
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    throw cannotCreate();
   const files::SaveResult saved = files::SaveAtomically(target, content);
   if (saved.replaced()) return;
   // A folder we may not add to: write the file itself. Anything else would only destroy what is

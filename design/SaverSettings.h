@@ -12,23 +12,23 @@ namespace brisolet::design {
 // missing settings key leaves it so. Nothing here is range-checked: values from the store or a
 // design file reach it as they are.
 struct SaverSettings {
-  std::string FileName;                // full path of the AVI video; empty for none
-  std::int32_t Vsize = 240;            // height of the video on the screen, pixels
-  std::int32_t Hsize = 320;            // width of the video on the screen, pixels
-  std::int32_t Pos = 3;                // anchor code (3: centre)
-  std::int32_t Effect = 0;             // effect code (0: none)
-  std::int32_t EffectSpeed = 100;      // interval of the effect timer, milliseconds
-  std::int32_t HstepF = 1;             // floating motion, pixels per tick across
-  std::int32_t VstepF = 1;             // floating motion, pixels per tick down
-  std::int32_t CircleCenterNo = 1;     // turns the spiral takes to reach the centre
-  std::int32_t DiaMeter = 50;          // horizontal orbit size, pixels of the 214 x 160 preview
-  std::int32_t DiaMeter1 = 50;         // vertical orbit size, same units
-  bool CircleCenterEnabled = false;    // the orbit spirals into the centre
-  bool ElipseEnabled = false;          // the two orbit sizes may differ
-  bool VideoImage = true;              // true: the saver shows the video; false: the image
-  std::string ImageFile;               // full path of the BMP image; empty for none
-  std::int32_t ImageWidth = 0;         // width at which the image is shown, pixels
-  std::int32_t ImageHeight = 0;        // height at which the image is shown, pixels
+  std::string FileName;              // full path of the AVI video; empty for none
+  std::int32_t Vsize = 240;          // height of the video on the screen, pixels
+  std::int32_t Hsize = 320;          // width of the video on the screen, pixels
+  std::int32_t Pos = 3;              // anchor code (3: centre)
+  std::int32_t Effect = 0;           // effect code (0: none)
+  std::int32_t EffectSpeed = 100;    // interval of the effect timer, milliseconds
+  std::int32_t HstepF = 1;           // floating motion, pixels per tick across
+  std::int32_t VstepF = 1;           // floating motion, pixels per tick down
+  std::int32_t CircleCenterNo = 1;   // turns the spiral takes to reach the centre
+  std::int32_t DiaMeter = 50;        // horizontal orbit size, pixels of the 214 x 160 preview
+  std::int32_t DiaMeter1 = 50;       // vertical orbit size, same units
+  bool CircleCenterEnabled = false;  // the orbit spirals into the centre
+  bool ElipseEnabled = false;        // the two orbit sizes may differ
+  bool VideoImage = true;            // true: the saver shows the video; false: the image
+  std::string ImageFile;             // full path of the BMP image; empty for none
+  std::int32_t ImageWidth = 0;       // width at which the image is shown, pixels
+  std::int32_t ImageHeight = 0;      // height at which the image is shown, pixels
 
   friend bool operator==(const SaverSettings&, const SaverSettings&) = default;
 };

@@ -13,8 +13,8 @@ namespace {
 std::string FileNameValue(registry::Registry& reg, std::string_view name) {
   std::string value = reg.ReadString(name);
   if (files::FileNameTooLong(value)) {
-    throw registry::RegistryError("The file name in '" + std::string(name) + "' is too long: " +
-                                  files::NameForMessage(value));
+    throw registry::RegistryError("The file name in '" + std::string(name) +
+                                  "' is too long: " + files::NameForMessage(value));
   }
   return value;
 }
@@ -23,11 +23,12 @@ std::string FileNameValue(registry::Registry& reg, std::string_view name) {
 // and may only be a mistake.
 void CheckFileName(std::string_view value, std::string_view name) {
   if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-    throw registry::RegistryError("The file name in '" + std::string(name) + "' holds a line break or a NUL byte");
+    throw registry::RegistryError("The file name in '" + std::string(name) +
+                                  "' holds a line break or a NUL byte");
   }
   if (files::FileNameTooLong(value)) {
-    throw registry::RegistryError("The file name in '" + std::string(name) + "' is too long: " +
-                                  files::NameForMessage(value));
+    throw registry::RegistryError("The file name in '" + std::string(name) +
+                                  "' is too long: " + files::NameForMessage(value));
   }
 }
 

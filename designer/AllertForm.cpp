@@ -1,7 +1,7 @@
 #include "designer/AllertForm.h"
 
-#include <QPushButton>
 #include <QEvent>
+#include <QPushButton>
 #include <QWindow>
 
 #include "platform/controls/ClassicStyle.h"
@@ -62,7 +62,11 @@ bool TAllertForm::event(QEvent* event) {
       if (!fittedToPaint_) {
         fittedToPaint_ = true;
         QMetaObject::invokeMethod(
-            this, [this] { if (isVisible()) FitToFrame(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+              if (isVisible()) FitToFrame();
+            },
+            Qt::QueuedConnection);
       }
       break;
     default:

@@ -76,8 +76,7 @@ void TVideoPage::ResetVideoPreview() {
 }
 
 void TVideoPage::BtnChooseVidClick() {
-  OpenDialog.Filter = QStringLiteral(
-      "Avi Video *.avi|*.avi|All videos|*.avi;*.mp4;*.m4v;*.mkv;*.webm;*.mov");
+  OpenDialog.Filter = QStringLiteral("Avi Video *.avi|*.avi|All videos|*.avi;*.mp4;*.m4v;*.mkv;*.webm;*.mov");
   // A video in the preview goes first; a cancelled dialog leaves it removed.
   if (MediaPlayer1->Enabled()) ResetVideoPreview();
   if (!OpenDialog.Execute()) return;

@@ -94,8 +94,10 @@ void ImageCanvas::SetPicture(const QImage& loaded, std::int64_t w, std::int64_t 
 }
 
 void ImageCanvas::OpenDirect(QSize largest) {
-  if (!screen_.Direct()) screen_.Open(largest);
-  else if (!largest.isEmpty()) screen_.Direct()->Reserve(largest);
+  if (!screen_.Direct())
+    screen_.Open(largest);
+  else if (!largest.isEmpty())
+    screen_.Direct()->Reserve(largest);
 }
 
 void ImageCanvas::SnapshotTaken() {
@@ -174,7 +176,8 @@ bool ImageCanvas::PutPending() {
   systemPainted_ = false;
   windowTouched_ = false;
   bool put = true;
-  for (auto rect = lost_.begin(); put && rect != lost_.end(); ++rect) put = PutDirect(Composition{*rect, QRect(), false});
+  for (auto rect = lost_.begin(); put && rect != lost_.end(); ++rect)
+    put = PutDirect(Composition{*rect, QRect(), false});
   if (put) lost_ = QRegion();
   for (auto tick = pending_.begin(); put && tick != pending_.end(); ++tick) put = PutDirect(*tick);
   if (!put) {
@@ -193,11 +196,13 @@ void ImageCanvas::Dropped() {
 }
 
 bool ImageCanvas::PutKept(const Composition& tick, bool& put) {
-  if (!uniform_ || !tick.drawn || stretched_.isNull() || tick.picture.size() != stretched_.size()) return false;
+  if (!uniform_ || !tick.drawn || stretched_.isNull() || tick.picture.size() != stretched_.size())
+    return false;
   const QRect& r = tick.erase;
   const QRect& p = tick.picture;
   // How far R reaches beyond the picture: the border the kept picture needs.
-  const int margin = std::max({p.left() - r.left(), p.top() - r.top(), r.right() - p.right(), r.bottom() - p.bottom(), 0});
+  const int margin =
+      std::max({p.left() - r.left(), p.top() - r.top(), r.right() - p.right(), r.bottom() - p.bottom(), 0});
   const platform::DirectPut* direct = screen_.Direct();
   const bool reuse = kept_ && keptOn_ == direct && direct->Puts() == keptPuts_ && margin <= keptMargin_;
   const int border = reuse ? keptMargin_ : margin;

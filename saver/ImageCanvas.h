@@ -106,7 +106,7 @@ class ImageCanvas {
   QImage picture_;    // the loaded picture, mirrored as the stored size asks
   QImage stretched_;  // picture_ at the display size, in the window's pixel format
   std::vector<Composition> pending_;
-  QRegion lost_;  // rectangles of compositions dropped while the window was not painted
+  QRegion lost_;                // rectangles of compositions dropped while the window was not painted
   bool systemPainted_ = false;  // a paint by the system since the last direct put
   // Over an empty window of one colour (uniform_), every tick's R shows the same picture: the
   // stretched picture with a border of the empty colour `keptMargin_` wide, at the picture's

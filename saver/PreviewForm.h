@@ -10,9 +10,9 @@
 #include <QColor>
 #include <cstdint>
 
-#include "platform/framework/Form.h"
 #include "platform/controls/Image.h"
 #include "platform/controls/Panel.h"
+#include "platform/framework/Form.h"
 #include "platform/framework/ScrTimer.h"
 
 namespace brisolet {

@@ -8,8 +8,8 @@
 #include "design/SettingsStore.h"
 #include "motion/EffectStep.h"
 #include "motion/Placement.h"
-#include "platform/framework/Application.h"
 #include "platform/controls/Picture.h"
+#include "platform/framework/Application.h"
 #include "platform/media/VideoView.h"
 
 namespace brisolet {

@@ -24,11 +24,11 @@
 #include "motion/CircleMotion.h"
 #include "motion/Effects.h"
 #include "motion/FloatMotion.h"
-#include "platform/framework/Form.h"
 #include "platform/controls/Image.h"
-#include "platform/media/MediaPlayer.h"
 #include "platform/controls/Panel.h"
+#include "platform/framework/Form.h"
 #include "platform/framework/ScrTimer.h"
+#include "platform/media/MediaPlayer.h"
 #include "saver/ImageCanvas.h"
 #include "saver/PaintBox.h"
 

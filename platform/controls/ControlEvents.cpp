@@ -78,7 +78,8 @@ void OnScrollChange(QScrollBar* bar, QObject* context, THandler handler) {
                    [handler = std::move(handler)](int) { Guard(handler); });
   // Qt's scroll bars take no focus of their own; the forms' bars are tab stops.
   bar->setFocusPolicy(Qt::StrongFocus);
-  if (!bar->findChild<ScrollKeys*>(QString(), Qt::FindDirectChildrenOnly)) bar->installEventFilter(new ScrollKeys(bar));
+  if (!bar->findChild<ScrollKeys*>(QString(), Qt::FindDirectChildrenOnly))
+    bar->installEventFilter(new ScrollKeys(bar));
 }
 
 }  // namespace brisolet::platform

@@ -58,9 +58,11 @@ QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
   const QString tail = ellipsis + path.mid(cut);
   // The longest start of the folders that fits beside the file name. The widths grow with the
   // start's length, so the longest one that fits is found by halving.
-  const auto fits = [&](qsizetype keep) { return metrics.horizontalAdvance(path.left(keep) + tail) <= width; };
+  const auto fits = [&](qsizetype keep) {
+    return metrics.horizontalAdvance(path.left(keep) + tail) <= width;
+  };
   if (!fits(0)) return metrics.elidedText(tail, Qt::ElideRight, width);
-  qsizetype low = 0;   // fits
+  qsizetype low = 0;     // fits
   qsizetype high = cut;  // the whole start, which does not fit with the ellipsis either
   while (high - low > 1) {
     const qsizetype mid = low + (high - low) / 2;

@@ -24,14 +24,15 @@ struct Format {
 };
 
 constexpr std::array kFormats{
-    Format{"bmp", "bmp", "Bitmap image is not valid"},  Format{"dib", "bmp", "Bitmap image is not valid"},
-    Format{"ico", "ico", "Icon image is not valid"},    Format{"png", "png", "PNG image is not valid"},
-    Format{"jpg", "jpeg", "JPEG image is not valid"},   Format{"jpeg", "jpeg", "JPEG image is not valid"},
+    Format{"bmp", "bmp", "Bitmap image is not valid"}, Format{"dib", "bmp", "Bitmap image is not valid"},
+    Format{"ico", "ico", "Icon image is not valid"},   Format{"png", "png", "PNG image is not valid"},
+    Format{"jpg", "jpeg", "JPEG image is not valid"},  Format{"jpeg", "jpeg", "JPEG image is not valid"},
     Format{"gif", "gif", "GIF image is not valid"},
 };
 
 std::uint32_t U16(const QByteArray& bytes, int at) {
-  return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8;
+  return static_cast<std::uint8_t>(bytes[at]) |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8;
 }
 std::uint32_t U32(const QByteArray& bytes, int at) { return U16(bytes, at) | U16(bytes, at + 2) << 16; }
 
@@ -101,7 +102,9 @@ QImage LoadPicture(const std::string& fileName) {
   // system unconverted (a Latin-1 name is not UTF-8 and would not survive a QString), and only a
   // regular file is opened, never in a way that could block (a named pipe would wait for a writer
   // for ever). Qt reads from the descriptor opened here.
-  const auto cannotOpen = [&] { return TPictureError("Cannot open file " + files::NameForMessage(fileName)); };
+  const auto cannotOpen = [&] {
+    return TPictureError("Cannot open file " + files::NameForMessage(fileName));
+  };
   if (files::FileNameTooLong(fileName)) throw cannotOpen();
 #ifdef Q_OS_WIN
   const std::filesystem::path path = files::WideFromUtf8(fileName);

@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QToolButton>
-
 #include <algorithm>
 
 namespace brisolet::platform {

@@ -64,11 +64,15 @@ Refusal FromError(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME: return Refusal::Missing;
+    case ERROR_INVALID_NAME:
+      return Refusal::Missing;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return Refusal::Denied;
-    case ERROR_FILENAME_EXCED_RANGE: return Refusal::TooLong;
-    default: return Refusal::Failed;
+    case ERROR_SHARING_VIOLATION:
+      return Refusal::Denied;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return Refusal::TooLong;
+    default:
+      return Refusal::Failed;
   }
 }
 
@@ -87,8 +91,9 @@ OpenedFile OpenRegularFile(const fs::path& path) {
   }
   // A pipe with no free instance fails at once (ERROR_PIPE_BUSY) rather than waiting; a device or a
   // pipe that opens is told apart by its type below.
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     r.error = static_cast<SystemError>(::GetLastError());
     r.refused = FromError(static_cast<DWORD>(r.error));
@@ -129,11 +134,15 @@ namespace {
 Refusal FromErrno(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return Refusal::Missing;
+    case ENOTDIR:
+      return Refusal::Missing;
     case EACCES:
-    case EPERM: return Refusal::Denied;
-    case ENAMETOOLONG: return Refusal::TooLong;
-    default: return Refusal::Failed;
+    case EPERM:
+      return Refusal::Denied;
+    case ENAMETOOLONG:
+      return Refusal::TooLong;
+    default:
+      return Refusal::Failed;
   }
 }
 

@@ -50,9 +50,9 @@ enum class Refusal {
 struct OpenedFile {
   FileHandle file;
   Refusal refused = Refusal::None;
-  SystemError error = 0;    // the system's error, when it reported one
-  std::uint64_t size = 0;   // the file's size when it was opened
-  unsigned mode = 0;        // its permission bits (POSIX)
+  SystemError error = 0;   // the system's error, when it reported one
+  std::uint64_t size = 0;  // the file's size when it was opened
+  unsigned mode = 0;       // its permission bits (POSIX)
 };
 
 // Opens `path` to read, when it names a regular file, as described at the top.

@@ -18,7 +18,8 @@ class PosixFileSystem final : public FileSystemOps {
   }
   SystemError CreateOrTruncate(const std::filesystem::path& path, NativeFile& file) override {
     // Without blocking: a named pipe with no reader fails at once (ENXIO) instead of waiting for one.
-    if (const SystemError error = Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, file);
+    if (const SystemError error =
+            Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, file);
         error != 0)
       return error;
     const int flags = ::fcntl(file, F_GETFL);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/framework/CommandLine.h"
 #include "platform/controls/Guard.h"
+#include "platform/framework/CommandLine.h"
 
 namespace brisolet::platform {
 
@@ -22,8 +22,7 @@ std::vector<std::string> AfterProgramName(const QStringList& arguments) {
 
 // A saver inside a host's window cannot answer a modal box: the host owns the screen.
 bool RunsInsideAHost(const QStringList& arguments) {
-  const Command command = ParseCommandLine(AfterProgramName(arguments),
-                                           std::getenv("XSCREENSAVER_WINDOW"));
+  const Command command = ParseCommandLine(AfterProgramName(arguments), std::getenv("XSCREENSAVER_WINDOW"));
   return command.action == CommandAction::HostWindow || command.action == CommandAction::HostRoot;
 }
 
@@ -99,9 +98,7 @@ void TApplication::HandleException(const std::exception& error) {
 
 void TApplication::ShowErrorText(const QString& text) { errors_->ShowError(title_, text); }
 
-void TApplication::ShowErrorMessage(const QString& message) {
-  errors_->ShowError(title_, message + u'.');
-}
+void TApplication::ShowErrorMessage(const QString& message) { errors_->ShowError(title_, message + u'.'); }
 
 registry::Backend& TApplication::RegistryBackend() {
   if (!registry_) registry_ = registry::MakeDefaultBackend();

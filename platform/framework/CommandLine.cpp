@@ -33,8 +33,7 @@ bool IsWindowsOption(std::string_view arg) {
   if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return false;
   const char letter = Lower(arg[1]);
   if (letter != 's' && letter != 'p' && letter != 'c' && letter != 'a') return false;
-  return arg.size() == 2 || arg[2] == ':' ||
-         std::isdigit(static_cast<unsigned char>(arg[2])) != 0;
+  return arg.size() == 2 || arg[2] == ':' || std::isdigit(static_cast<unsigned char>(arg[2])) != 0;
 }
 
 // Takes the saver's own option at args[i] (and its value) into `c`: true when it was one, with `i` on
@@ -178,8 +177,7 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
 Command ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow) {
   if (!args.empty() && (IsHelp(args[0]) || IsVersion(args[0]))) return Answer(args[0]);
   if (!args.empty() && IsWindowsOption(args[0])) return ParseWindows(args);
-  if (!args.empty() && args[0].size() >= 2 && args[0][0] == '/')
-    return Usage("unknown option: " + args[0]);
+  if (!args.empty() && args[0].size() >= 2 && args[0][0] == '/') return Usage("unknown option: " + args[0]);
   return ParseHost(args, xscreensaverWindow);
 }
 
@@ -240,14 +238,13 @@ ToolkitOptions SplitToolkitOptions(const std::vector<std::string>& args) {
     }
     name.remove_prefix(1);
     if (OneOf(name, {"reverse", "widgetcount", "qdevel", "testability", "nograb", "dograb"}) ||
-        name.starts_with("style=") || name.starts_with("stylesheet=") ||
-        name.starts_with("qmljsdebugger=")) {
+        name.starts_with("style=") || name.starts_with("stylesheet=") || name.starts_with("qmljsdebugger=")) {
       continue;
     }
     if (i + 1 < args.size() &&
         OneOf(name, {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-                     "qwindowtitle", "qwindowicon", "session", "style", "stylesheet", "display",
-                     "geometry", "title", "icon", "name", "visual"})) {
+                     "qwindowtitle", "qwindowicon", "session", "style", "stylesheet", "display", "geometry",
+                     "title", "icon", "name", "visual"})) {
       const std::string& value = args[++i];
       if (name == "platform") options.platform = value;
       if (name == "display") options.display = value;

@@ -84,7 +84,7 @@ std::string UsageText();
 // -icon, -name, -visual, each with a value after a space; -style=, -stylesheet=, -qmljsdebugger=
 // with the value attached; -reverse, -widgetcount, -qdevel, -testability, -nograb, -dograb alone.
 struct ToolkitOptions {
-  std::vector<std::string> rest;       // the program's own arguments, in their order
+  std::vector<std::string> rest;        // the program's own arguments, in their order
   std::optional<std::string> platform;  // the value of -platform
   std::optional<std::string> display;   // the value of -display
 };

@@ -34,14 +34,13 @@ void TForm::CloseIfResult() {
 }
 
 void TForm::BindButton(QAbstractButton* button, int modalResult, std::function<void()> onClick) {
-  connect(button, &QAbstractButton::clicked, this,
-          [this, modalResult, onClick = std::move(onClick)] {
-            if (modalResult != mrNone) modalResult_ = modalResult;
-            ++handlerDepth_;
-            if (onClick) Guard(onClick);
-            --handlerDepth_;
-            if (handlerDepth_ == 0) CloseIfResult();
-          });
+  connect(button, &QAbstractButton::clicked, this, [this, modalResult, onClick = std::move(onClick)] {
+    if (modalResult != mrNone) modalResult_ = modalResult;
+    ++handlerDepth_;
+    if (onClick) Guard(onClick);
+    --handlerDepth_;
+    if (handlerDepth_ == 0) CloseIfResult();
+  });
 }
 
 void TForm::reject() { done(mrCancel); }

@@ -31,9 +31,8 @@ FpsMeter::~FpsMeter() { delete label_.data(); }
 QString FpsMeter::Text() const { return label_ ? label_->text() : QString(); }
 
 QString FpsMeter::Figure(std::uint64_t frames, std::int64_t milliseconds) {
-  const double perSecond = milliseconds > 0 ? 1000.0 * static_cast<double>(frames) /
-                                                  static_cast<double>(milliseconds)
-                                            : 0.0;
+  const double perSecond =
+      milliseconds > 0 ? 1000.0 * static_cast<double>(frames) / static_cast<double>(milliseconds) : 0.0;
   return QStringLiteral("FPS: %1").arg(perSecond, 0, 'f', 1);
 }
 

@@ -19,9 +19,7 @@ HintRouter::~HintRouter() {
   if (qApp) qApp->removeEventFilter(this);
 }
 
-void HintRouter::MouseOver(const QWidget* control) {
-  app_.SetHint(GetLongHint(EffectiveHint(control)));
-}
+void HintRouter::MouseOver(const QWidget* control) { app_.SetHint(GetLongHint(EffectiveHint(control))); }
 
 bool HintRouter::eventFilter(QObject* watched, QEvent* event) {
   // Every movement reaches a window first, whether or not a widget below tracks the mouse; the

@@ -72,9 +72,9 @@ void MonitorCovers::Update() {
   while (windows_.size() > wanted.size()) windows_.pop_back();
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (i == windows_.size()) {
-      auto cover = std::make_unique<QWidget>(
-          nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                       Qt::X11BypassWindowManagerHint);
+      auto cover =
+          std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                 Qt::X11BypassWindowManagerHint);
       cover->setObjectName(QStringLiteral("SaverCover"));
       cover->setWindowTitle(QStringLiteral("SaverCover"));
       cover->setAutoFillBackground(true);

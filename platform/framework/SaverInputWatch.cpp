@@ -27,8 +27,7 @@ SaverInputWatch::SaverInputWatch(QWidget* saver, std::optional<QPoint> origin, s
 }
 
 SaverInputWatch::~SaverInputWatch() {
-  if (QCoreApplication::instance() != nullptr)
-    QCoreApplication::instance()->removeEventFilter(this);
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeEventFilter(this);
 }
 
 bool SaverInputWatch::Concerns(QObject* watched) const {

@@ -16,8 +16,8 @@ namespace brisolet::platform {
 // monitors) and calls `onInput` once, at the first key press, mouse button, wheel turn, or movement
 // of more than `threshold` pixels in either direction from `origin` (global coordinates; no
 // threshold: movement is ignored; no origin, as on Wayland, where a program learns where the pointer
-// is only from the motion over its own windows: the first movement sets it), and at the loss of activation to another program (activation
-// moving between the saver and its covers is no loss). Input is swallowed.
+// is only from the motion over its own windows: the first movement sets it), and at the loss of activation to
+// another program (activation moving between the saver and its covers is no loss). Input is swallowed.
 class SaverInputWatch : public QObject {
   Q_OBJECT
 

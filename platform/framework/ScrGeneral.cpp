@@ -5,8 +5,8 @@
 #include <QIntValidator>
 #include <QLineEdit>
 
-#include "platform/framework/ScrMonitor.h"
 #include "platform/controls/UpDown.h"
+#include "platform/framework/ScrMonitor.h"
 
 namespace brisolet::platform {
 

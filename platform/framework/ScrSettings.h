@@ -53,7 +53,7 @@ class TScrSettings {
   void Save() const;
 
   TMouseThreshold MouseThreshold = mtNormal;
-  std::int32_t PasswordDelay = 60;     // seconds
+  std::int32_t PasswordDelay = 60;      // seconds
   std::int32_t PasswordDelayIndex = 1;  // the unit the General page shows: 0 seconds, 1 minutes
   bool DisableActiveConfig = true;
   bool Mute = false;

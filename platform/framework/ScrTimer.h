@@ -78,7 +78,7 @@ class TScrTimer : public QObject {
   std::unique_ptr<TScrClock::Alarm> alarm_;
   TScrClock::Time lastTickStart_{};
   bool running_ = false;
-  bool ticked_ = false;     // a tick has begun since the timer started running
+  bool ticked_ = false;  // a tick has begun since the timer started running
   bool inTick_ = false;
   bool restarted_ = false;  // stopped and started again during the running tick
 };

@@ -87,8 +87,7 @@ void QuitOnTerminationSignals(CommandAction mode) {
   if (g_signalPipe[0] >= 0) return;
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
   ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
-  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read,
-                                       QCoreApplication::instance());
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
     char byte;
     [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);

@@ -13,7 +13,8 @@ ForeignWindowWatcher::ForeignWindowWatcher(std::uint32_t window, QObject* parent
   if (!size) return;
   exists_ = true;
   size_ = *size;
-  source_->Listen(this, [this](QSize s) { SetSize(s); }, [this] { Lose(); });
+  source_->Listen(
+      this, [this](QSize s) { SetSize(s); }, [this] { Lose(); });
   poll_ = new QTimer(this);
   connect(poll_, &QTimer::timeout, this, &ForeignWindowWatcher::Poll);
   poll_->start(250);

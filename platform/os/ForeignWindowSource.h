@@ -20,8 +20,7 @@ class ForeignWindowSource {
   virtual std::optional<QSize> Size() = 0;
   // From now on tells the changes the system reports, from `context`'s event loop: `resized` with
   // a new size, `gone` once the window is destroyed. A system that tells nothing does nothing here.
-  virtual void Listen(QObject* context, std::function<void(QSize)> resized,
-                      std::function<void()> gone) = 0;
+  virtual void Listen(QObject* context, std::function<void(QSize)> resized, std::function<void()> gone) = 0;
   // Tells nothing more.
   virtual void Stop() = 0;
 };

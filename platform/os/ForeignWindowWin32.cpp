@@ -3,7 +3,6 @@
 // the watcher only asks (ForeignWindow.cpp), four times a second.
 
 #include "platform/os/ForeignWindowSource.h"
-
 #include "platform/os/Win32Host.h"
 #include "platform/os/X11.h"
 

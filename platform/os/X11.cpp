@@ -41,8 +41,7 @@ xcb_connection_t* XConnect(std::uint32_t* root) {
 namespace {
 
 std::optional<QSize> Geometry(xcb_connection_t* c, xcb_window_t window) {
-  xcb_get_geometry_reply_t* reply =
-      xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
   if (reply == nullptr) return std::nullopt;
   const QSize size(reply->width, reply->height);
   std::free(reply);
@@ -62,8 +61,8 @@ std::optional<std::uint32_t> XActiveWindow() {
   Connection c(XConnect(&root));
   if (!c || root == XCB_NONE) return std::nullopt;
   static constexpr char kName[] = "_NET_ACTIVE_WINDOW";
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-      c.get(), xcb_intern_atom(c.get(), 1, sizeof kName - 1, kName), nullptr);
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 1, sizeof kName - 1, kName), nullptr);
   if (atom == nullptr) return std::nullopt;
   const xcb_atom_t property = atom->atom;
   std::free(atom);
@@ -97,13 +96,12 @@ class XWindowSource : public ForeignWindowSource {
     return Geometry(connection_.get(), window_);
   }
 
-  void Listen(QObject* context, std::function<void(QSize)> resized,
-              std::function<void()> gone) override {
+  void Listen(QObject* context, std::function<void(QSize)> resized, std::function<void()> gone) override {
     if (!connection_) return;
     resized_ = std::move(resized);
     gone_ = std::move(gone);
-    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_.get()),
-                                                  QSocketNotifier::Read);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_.get()), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, context, [this] { ReadEvents(); });
     // Events may already wait in the connection's queue, where the notifier does not see them.
     QTimer::singleShot(0, context, [this] { ReadEvents(); });

@@ -1,7 +1,5 @@
 #include "platform/os/XDirectPut.h"
 
-#include "platform/os/X11.h"
-
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
@@ -18,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/X11.h"
+
 namespace brisolet::platform {
 
 namespace {
@@ -33,8 +33,8 @@ constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 constexpr std::size_t kAlign = 64;
 std::size_t Aligned(std::size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 std::size_t Bytes(QSize size) {
-  return static_cast<std::size_t>(std::max(size.width(), 0)) * static_cast<std::size_t>(std::max(size.height(), 0)) *
-         kBytesPerPixel;
+  return static_cast<std::size_t>(std::max(size.width(), 0)) *
+         static_cast<std::size_t>(std::max(size.height(), 0)) * kBytesPerPixel;
 }
 
 template <class T>
@@ -53,8 +53,8 @@ bool TakesRgb32(xcb_connection_t* c, xcb_window_t window, std::uint8_t* depth) {
   if (!geometry || !attributes) return false;
   *depth = geometry->depth;
   const xcb_setup_t* setup = xcb_get_setup(c);
-  const std::uint8_t ownOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST
-                                                                                : XCB_IMAGE_ORDER_MSB_FIRST;
+  const std::uint8_t ownOrder =
+      QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
   if (setup->image_byte_order != ownOrder) return false;
   bool wordPixels = false;
   for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f)) {
@@ -181,8 +181,10 @@ class XDirectPut final : public DirectPut {
       // same canvas put again does not (a picture put on every tick would cost the server an event
       // and the program a read each time), and its memory is then taken again only after a round
       // trip (WaitFree).
-      if (current_->put) current_->unconfirmed = true;
-      else ++current_->reading;
+      if (current_->put)
+        current_->unconfirmed = true;
+      else
+        ++current_->reading;
       current_->put = true;
     } else {
       PutPlain(canvas, from, target);
@@ -206,7 +208,8 @@ class XDirectPut final : public DirectPut {
     QImage& canvas = Canvas(from.size());
     const std::size_t rowBytes = static_cast<std::size_t>(from.width()) * kBytesPerPixel;
     for (int row = 0; row < from.height(); ++row)
-      std::memcpy(canvas.scanLine(row), src.constScanLine(origin.y() + row) + origin.x() * kBytesPerPixel, rowBytes);
+      std::memcpy(canvas.scanLine(row), src.constScanLine(origin.y() + row) + origin.x() * kBytesPerPixel,
+                  rowBytes);
     return PutCanvas(QRect(QPoint(), from.size()), at + (from.topLeft() - source.topLeft()));
   }
 
@@ -236,7 +239,8 @@ class XDirectPut final : public DirectPut {
   };
 
   bool Usable() {
-    if (!broken_ && (xcb_connection_has_error(c_) != 0 || !widget_ || !native_ || native_->internalWinId() != window_))
+    if (!broken_ &&
+        (xcb_connection_has_error(c_) != 0 || !widget_ || !native_ || native_->internalWinId() != window_))
       broken_ = true;
     return !broken_;
   }
@@ -290,7 +294,8 @@ class XDirectPut final : public DirectPut {
       } else if (type == completion_) {
         const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(event);
         for (std::size_t i = 0; i < slotCount_; ++i)
-          if (done->shmseg == seg_ && slots_[i].offset == done->offset && slots_[i].reading > 0) --slots_[i].reading;
+          if (done->shmseg == seg_ && slots_[i].offset == done->offset && slots_[i].reading > 0)
+            --slots_[i].reading;
       }
       std::free(event);
       event = next();
@@ -369,8 +374,10 @@ std::unique_ptr<DirectPut> OpenDirectPut(QWidget* widget, DirectPutTransport tra
   auto put = std::make_unique<XDirectPut>(c, window, depth, gc, widget, native);
   // Room for small pictures to begin with (and the proof that the server can read our memory);
   // Reserve or a larger Canvas gets more.
-  if (transport == DirectPutTransport::Best) put->MakeSegment(Bytes(QSize(128, 128)));
-  else put->NoSharedMemory();
+  if (transport == DirectPutTransport::Best)
+    put->MakeSegment(Bytes(QSize(128, 128)));
+  else
+    put->NoSharedMemory();
   return put;
 }
 

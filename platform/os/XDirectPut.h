@@ -78,7 +78,8 @@ inline std::unique_ptr<DirectPut> OpenDirectPut(QWidget*, DirectPutTransport = D
 // nearest native ancestor), or null when there is none to be had: not on Qt's xcb platform, no X
 // server at $DISPLAY, a scaled widget, a widget with no native window yet, a window whose pixels are
 // not 32-bit words of 8-bit red, green and blue in the program's byte order.
-std::unique_ptr<DirectPut> OpenDirectPut(QWidget* widget, DirectPutTransport transport = DirectPutTransport::Best);
+std::unique_ptr<DirectPut> OpenDirectPut(QWidget* widget,
+                                         DirectPutTransport transport = DirectPutTransport::Best);
 #endif
 
 }  // namespace brisolet::platform

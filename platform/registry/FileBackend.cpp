@@ -54,20 +54,29 @@ FileRead ReadWhole(const fs::path& file) {
       r.mode = read.mode;
       r.text = std::move(read.bytes);
       return r;
-    case files::Refusal::Missing: return r;
-    case files::Refusal::Denied: r.status = Status::AccessDenied; return r;
-    case files::Refusal::Failed: r.status = FromErrno(read.error); return r;
-    case files::Refusal::NotRegular: throw RegistryError("The settings file " + shown + " is not a regular file");
+    case files::Refusal::Missing:
+      return r;
+    case files::Refusal::Denied:
+      r.status = Status::AccessDenied;
+      return r;
+    case files::Refusal::Failed:
+      r.status = FromErrno(read.error);
+      return r;
+    case files::Refusal::NotRegular:
+      throw RegistryError("The settings file " + shown + " is not a regular file");
     case files::Refusal::TooLarge:
       throw RegistryError("The settings file " + shown + " is larger than " +
                           std::to_string(FileBackend::kLargestFile / (1024 * 1024)) + " MB");
-    case files::Refusal::TooLong: throw RegistryError("The settings file name " + shown + " is too long");
+    case files::Refusal::TooLong:
+      throw RegistryError("The settings file name " + shown + " is too long");
   }
   r.status = Status::Failed;
   return r;
 }
 
-bool MayAccess(const fs::path& p, int mode) { return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0; }
+bool MayAccess(const fs::path& p, int mode) {
+  return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0;
+}
 
 // A file or folder without a single write permission bit is one its owner keeps read-only (a
 // dotfile manager's store): it is not written over, not even by root, whom the permission bits
@@ -291,7 +300,8 @@ Status FileBackend::Replace(const std::string& text, unsigned mode) {
   return saved.ok() ? Status::Ok : FromErrno(saved.error);
 }
 
-Status FileBackend::update(std::string_view rawPath, std::span<const Value> values, std::size_t& firstUnwritten) {
+Status FileBackend::update(std::string_view rawPath, std::span<const Value> values,
+                           std::size_t& firstUnwritten) {
   firstUnwritten = 0;
   const std::string path(WithoutLeadingBackslash(rawPath));
   if (!SettingsFile::ValidKeyPath(path)) return Status::Failed;

@@ -52,8 +52,8 @@ struct Value {
 struct QueryResult {
   Status status = Status::NotFound;
   ValueType type = kRegNone;
-  std::uint32_t size = 0;           // the value's full data size, also when status is MoreData
-  std::vector<std::uint8_t> data;   // the data when status is Ok
+  std::uint32_t size = 0;          // the value's full data size, also when status is MoreData
+  std::vector<std::uint8_t> data;  // the data when status is Ok
 };
 
 // One open key of a back end; closing is destroying it.

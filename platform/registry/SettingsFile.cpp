@@ -1,12 +1,12 @@
 #include "platform/registry/SettingsFile.h"
 
-#include "platform/files/RegularFile.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include "platform/files/RegularFile.h"
 
 namespace brisolet::registry {
 namespace {
@@ -110,7 +110,8 @@ bool SettingsFile::SameName(std::string_view a, std::string_view b) {
 }
 
 bool SettingsFile::ValidName(std::string_view name) {
-  return std::all_of(name.begin(), name.end(), [](char c) { return Quotable(static_cast<unsigned char>(c)); });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return Quotable(static_cast<unsigned char>(c)); });
 }
 
 bool SettingsFile::ValidKeyPath(std::string_view path) {
@@ -170,7 +171,8 @@ class SettingsFileParser {
     for (std::size_t i = 1; i < lines_.size(); ++i) {
       const std::string_view line = lines_[i];
       const std::string_view t = TrimLeft(line);
-      std::vector<SettingsFile::Line>& into = file.sections_.empty() ? file.preamble_ : file.sections_.back().lines;
+      std::vector<SettingsFile::Line>& into =
+          file.sections_.empty() ? file.preamble_ : file.sections_.back().lines;
       if (t.empty() || t.front() == ';') {
         into.push_back({std::string(line), false, true, {}});
       } else if (t.front() == '[') {
@@ -198,7 +200,8 @@ class SettingsFileParser {
     t = TrimRight(t);
     if (t.size() < 2 || t.back() != ']') FailAt(i, "a key line must end with ]");
     const std::string_view inner = t.substr(1, t.size() - 2);
-    constexpr std::string_view kWant = "a key line must name a key under HKEY_CURRENT_USER, as [HKEY_CURRENT_USER\\...]";
+    constexpr std::string_view kWant =
+        "a key line must name a key under HKEY_CURRENT_USER, as [HKEY_CURRENT_USER\\...]";
     if (!StartsWithNoCase(inner, kRoot)) FailAt(i, kWant);
     std::string_view rest = inner.substr(kRoot.size());
     if (rest.empty()) return {};
@@ -259,7 +262,8 @@ class SettingsFileParser {
       const auto number = ParseHex32(TrimRight(data.substr(6)));
       if (!number) FailAt(i, "a dword: value needs 1 to 8 hex digits");
       v.type = kRegDword;
-      for (int shift = 0; shift < 32; shift += 8) v.data.push_back(static_cast<std::uint8_t>(*number >> shift));
+      for (int shift = 0; shift < 32; shift += 8)
+        v.data.push_back(static_cast<std::uint8_t>(*number >> shift));
       return v;
     }
     if (StartsWithNoCase(data, "hex:")) {
@@ -269,7 +273,8 @@ class SettingsFileParser {
     }
     if (StartsWithNoCase(data, "hex(")) {
       const std::size_t close = data.find(')');
-      const auto type = close == std::string_view::npos ? std::nullopt : ParseHex32(data.substr(4, close - 4));
+      const auto type =
+          close == std::string_view::npos ? std::nullopt : ParseHex32(data.substr(4, close - 4));
       if (!type) FailAt(i, "the type in hex(...) must be 1 to 8 hex digits");
       if (close + 1 >= data.size() || data[close + 1] != ':') FailAt(i, "hex(...) must be followed by :");
       v.type = *type;
@@ -321,15 +326,16 @@ class SettingsFileParser {
       }
       if (digits == 0) {
         FailAt(lineOf(k), k == joined.size() ? "the hex data ends in a comma"
-                                              : "the hex data holds a character that is not a hex digit");
+                                             : "the hex data holds a character that is not a hex digit");
       }
       if (digits > 2) FailAt(lineOf(k - 1), "a hex byte has more than two digits");
       bytes.push_back(static_cast<std::uint8_t>(value));
       skipBlanks();
       if (k == joined.size()) return bytes;
       if (joined[k] != ',') {
-        FailAt(lineOf(k), HexDigit(joined[k]) >= 0 ? "hex bytes must be separated by commas"
-                                                   : "the hex data holds a character that is not a hex digit");
+        FailAt(lineOf(k), HexDigit(joined[k]) >= 0
+                              ? "hex bytes must be separated by commas"
+                              : "the hex data holds a character that is not a hex digit");
       }
       ++k;
     }
@@ -476,8 +482,9 @@ void SettingsFile::SetAll(std::string_view path, std::span<const Value> values) 
                                 [&](const Section& s) { return SameName(s.path, path); });
     std::vector<Line>& lines = section->lines;
     // After the key's last line that is not blank, so that the blank line before the next key stays.
-    auto at = std::find_if(lines.rbegin(), lines.rend(),
-                           [](const Line& l) { return l.isValue || !IsBlankLine(l.raw); }).base();
+    auto at = std::find_if(lines.rbegin(), lines.rend(), [](const Line& l) {
+                return l.isValue || !IsBlankLine(l.raw);
+              }).base();
     lines.insert(at, Line{{}, true, false, values[i]});
   }
 }

@@ -68,14 +68,14 @@ class SettingsFile {
 
  private:
   struct Line {
-    std::string raw;         // the line as read (a value continued over several lines: joined by LF)
+    std::string raw;  // the line as read (a value continued over several lines: joined by LF)
     bool isValue = false;
-    bool keepRaw = true;     // false once the value changed, or for a line made by the program
+    bool keepRaw = true;  // false once the value changed, or for a line made by the program
     Value value;
   };
   struct Section {
     std::string path;
-    std::string rawHeader;   // empty for a section made by the program
+    std::string rawHeader;  // empty for a section made by the program
     std::vector<Line> lines;
   };
 

@@ -23,11 +23,16 @@ namespace {
 
 Status FromError(LONG error) {
   switch (error) {
-    case ERROR_SUCCESS: return Status::Ok;
-    case ERROR_FILE_NOT_FOUND: return Status::NotFound;
-    case ERROR_MORE_DATA: return Status::MoreData;
-    case ERROR_ACCESS_DENIED: return Status::AccessDenied;
-    default: return Status::Failed;
+    case ERROR_SUCCESS:
+      return Status::Ok;
+    case ERROR_FILE_NOT_FOUND:
+      return Status::NotFound;
+    case ERROR_MORE_DATA:
+      return Status::MoreData;
+    case ERROR_ACCESS_DENIED:
+      return Status::AccessDenied;
+    default:
+      return Status::Failed;
   }
 }
 
@@ -167,8 +172,7 @@ std::unique_ptr<KeyHandle> WinRegistryBackend::open(std::string_view path, bool 
   }
   HKEY key = nullptr;
   const LONG rc = create ? ::RegCreateKeyExW(HKEY_CURRENT_USER, wpath.c_str(), 0, nullptr,
-                                             REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                                             nullptr)
+                                             REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr)
                          : ::RegOpenKeyExW(HKEY_CURRENT_USER, wpath.c_str(), 0, KEY_ALL_ACCESS, &key);
   status = FromError(rc);
   if (rc != ERROR_SUCCESS) return nullptr;

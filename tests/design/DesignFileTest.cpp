@@ -1,10 +1,10 @@
 // The design file: its 18 lines, the header test, the reading order with its partial update, the
 // integer and boolean conversions, and the line files on disk.
 
-#include "design/DesignFile.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "design/DesignFile.h"
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
@@ -33,9 +33,24 @@ using Lines = std::vector<std::string>;
 // A design in which every field differs from the designer defaults.
 SaverSettings Unusual() { return test_support::UnusualDesign(); }
 
-const Lines kDefaultLines = {
-    "Quorvel Brisolet ScreenSaver File", "", "240", "320", "3", "0", "100", "1", "1", "1", "50", "50",
-    "false", "false", "true", "", "0", "0"};
+const Lines kDefaultLines = {"Quorvel Brisolet ScreenSaver File",
+                             "",
+                             "240",
+                             "320",
+                             "3",
+                             "0",
+                             "100",
+                             "1",
+                             "1",
+                             "1",
+                             "50",
+                             "50",
+                             "false",
+                             "false",
+                             "true",
+                             "",
+                             "0",
+                             "0"};
 
 // --- writing ------------------------------------------------------------------------------------
 
@@ -58,10 +73,22 @@ TEST(DesignFileBuild, LinesFollowTheFileOrderNotTheStoreOrder) {
   const Lines lines = BuildDesignLines(Unusual());
   const Lines expected = {"Quorvel Brisolet ScreenSaver File",
                           "/home/ann/My Videos/fish tank.avi",
-                          "480", "640", "5", "3", "250", "7", "9", "4", "120", "80",
-                          "true", "true", "false",
+                          "480",
+                          "640",
+                          "5",
+                          "3",
+                          "250",
+                          "7",
+                          "9",
+                          "4",
+                          "120",
+                          "80",
+                          "true",
+                          "true",
+                          "false",
                           "/home/ann/Pictures/sun set.bmp",
-                          "300", "200"};
+                          "300",
+                          "200"};
   EXPECT_EQ(lines, expected);
 }
 
@@ -137,9 +164,7 @@ struct HeaderCase {
 
 class DesignFileHeader : public ::testing::TestWithParam<HeaderCase> {};
 
-TEST_P(DesignFileHeader, Matches) {
-  EXPECT_EQ(DesignHeaderMatches(GetParam().lines), GetParam().matches);
-}
+TEST_P(DesignFileHeader, Matches) { EXPECT_EQ(DesignHeaderMatches(GetParam().lines), GetParam().matches); }
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, DesignFileHeader,
@@ -151,8 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"TrailingSpace", {"Quorvel Brisolet ScreenSaver File "}, false},
         HeaderCase{"LeadingSpace", {" Quorvel Brisolet ScreenSaver File"}, false},
         HeaderCase{"Shortened", {"Quorvel Brisolet ScreenSaver Fil"}, false},
-        HeaderCase{"TrailingNulInLine", {std::string("Quorvel Brisolet ScreenSaver File\0", 34)},
-                   false},
+        HeaderCase{"TrailingNulInLine", {std::string("Quorvel Brisolet ScreenSaver File\0", 34)}, false},
         HeaderCase{"EmptyFirstLine", {"", "Quorvel Brisolet ScreenSaver File"}, false},
         HeaderCase{"EmptyList", {}, false}),
     [](const auto& info) { return info.param.name; });
@@ -187,21 +211,18 @@ TEST_P(DesignFileSplit, FromFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, DesignFileSplit,
-    ::testing::Values(
-        SplitCase{"Empty", "", {}},
-        SplitCase{"NoBreak", "abc", {"abc"}},
-        SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-        SplitCase{"LfOnly", "a\nb\n", {"a", "b"}},
-        SplitCase{"CrOnly", "a\rb\r", {"a", "b"}},
-        SplitCase{"LastLineWithoutBreak", "a\r\nb", {"a", "b"}},
-        SplitCase{"LoneBreakIsOneEmptyLine", "\r\n", {""}},
-        SplitCase{"TwoBreaksGiveAnEmptyLine", "a\r\n\r\nb\r\n", {"a", "", "b"}},
-        SplitCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
-        SplitCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}},
-        SplitCase{"MixedBreaks", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
-        SplitCase{"NulEndsTheText", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
-        SplitCase{"NulFirst", std::string("\0abc", 4), {}},
-        SplitCase{"SpacesKept", "  a \r\n\t\r\n", {"  a ", "\t"}}),
+    ::testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"NoBreak", "abc", {"abc"}},
+                      SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}}, SplitCase{"LfOnly", "a\nb\n", {"a", "b"}},
+                      SplitCase{"CrOnly", "a\rb\r", {"a", "b"}},
+                      SplitCase{"LastLineWithoutBreak", "a\r\nb", {"a", "b"}},
+                      SplitCase{"LoneBreakIsOneEmptyLine", "\r\n", {""}},
+                      SplitCase{"TwoBreaksGiveAnEmptyLine", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+                      SplitCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+                      SplitCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}},
+                      SplitCase{"MixedBreaks", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+                      SplitCase{"NulEndsTheText", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
+                      SplitCase{"NulFirst", std::string("\0abc", 4), {}},
+                      SplitCase{"SpacesKept", "  a \r\n\t\r\n", {"  a ", "\t"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(DesignFileSplit, LfAndCrFilesReadAsTheCrLfFile) {
@@ -236,31 +257,21 @@ struct IntegerCase {
 
 class DesignIntegerValid : public ::testing::TestWithParam<IntegerCase> {};
 
-TEST_P(DesignIntegerValid, Converts) {
-  EXPECT_EQ(DesignTextToInteger(GetParam().text), GetParam().value);
-}
+TEST_P(DesignIntegerValid, Converts) { EXPECT_EQ(DesignTextToInteger(GetParam().text), GetParam().value); }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DesignIntegerValid,
-    ::testing::Values(IntegerCase{"Plain", "240", 240},
-                      IntegerCase{"LeadingSpace", " 240", 240},
-                      IntegerCase{"ManyLeadingSpaces", "     7", 7},
-                      IntegerCase{"Zero", "0", 0},
-                      IntegerCase{"MinusZero", "-0", 0},
-                      IntegerCase{"Negative", "-81", -81},
-                      IntegerCase{"SpaceThenNegative", "  -5", -5},
-                      IntegerCase{"Plus", "+7", 7},
+    ::testing::Values(IntegerCase{"Plain", "240", 240}, IntegerCase{"LeadingSpace", " 240", 240},
+                      IntegerCase{"ManyLeadingSpaces", "     7", 7}, IntegerCase{"Zero", "0", 0},
+                      IntegerCase{"MinusZero", "-0", 0}, IntegerCase{"Negative", "-81", -81},
+                      IntegerCase{"SpaceThenNegative", "  -5", -5}, IntegerCase{"Plus", "+7", 7},
                       IntegerCase{"LeadingZeros", "007", 7},
                       IntegerCase{"ManyLeadingZeros", "000000000000000000001", 1},
                       IntegerCase{"Int32Max", "2147483647", INT32_MAX},
-                      IntegerCase{"Int32Min", "-2147483648", INT32_MIN},
-                      IntegerCase{"DollarHex", "$F0", 240},
-                      IntegerCase{"DollarHexLowerCase", "$f0", 240},
-                      IntegerCase{"SmallX", "x1F", 31},
-                      IntegerCase{"CapitalX", "X1f", 31},
-                      IntegerCase{"ZeroSmallX", "0x10", 16},
-                      IntegerCase{"ZeroCapitalX", "0X10", 16},
-                      IntegerCase{"SpaceThenHex", " $10", 16},
+                      IntegerCase{"Int32Min", "-2147483648", INT32_MIN}, IntegerCase{"DollarHex", "$F0", 240},
+                      IntegerCase{"DollarHexLowerCase", "$f0", 240}, IntegerCase{"SmallX", "x1F", 31},
+                      IntegerCase{"CapitalX", "X1f", 31}, IntegerCase{"ZeroSmallX", "0x10", 16},
+                      IntegerCase{"ZeroCapitalX", "0X10", 16}, IntegerCase{"SpaceThenHex", " $10", 16},
                       IntegerCase{"EightHexDigitsAllOnes", "$FFFFFFFF", -1},
                       IntegerCase{"HexSignBit", "$80000000", INT32_MIN},
                       IntegerCase{"HexInt32Max", "0x7FFFFFFF", INT32_MAX},
@@ -285,33 +296,21 @@ TEST_P(DesignIntegerInvalid, FailsQuotingTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DesignIntegerInvalid,
-    ::testing::Values(BadIntegerCase{"Empty", ""},
-                      BadIntegerCase{"OnlySpaces", "   "},
-                      BadIntegerCase{"TrailingSpace", "240 "},
-                      BadIntegerCase{"InnerSpace", "2 40"},
-                      BadIntegerCase{"Tab", "\t5"},
-                      BadIntegerCase{"SignOnly", "-"},
-                      BadIntegerCase{"PlusOnly", "+"},
-                      BadIntegerCase{"SpaceAfterSign", "- 5"},
-                      BadIntegerCase{"DoubleSign", "--5"},
-                      BadIntegerCase{"SignBeforeDollar", "-$1"},
-                      BadIntegerCase{"PlusBeforeDollar", "+$1"},
-                      BadIntegerCase{"SignBeforeZeroX", "-0x1"},
-                      BadIntegerCase{"DollarAlone", "$"},
-                      BadIntegerCase{"XAlone", "x"},
-                      BadIntegerCase{"ZeroXAlone", "0x"},
-                      BadIntegerCase{"NineHexDigits", "$123456789"},
+    ::testing::Values(BadIntegerCase{"Empty", ""}, BadIntegerCase{"OnlySpaces", "   "},
+                      BadIntegerCase{"TrailingSpace", "240 "}, BadIntegerCase{"InnerSpace", "2 40"},
+                      BadIntegerCase{"Tab", "\t5"}, BadIntegerCase{"SignOnly", "-"},
+                      BadIntegerCase{"PlusOnly", "+"}, BadIntegerCase{"SpaceAfterSign", "- 5"},
+                      BadIntegerCase{"DoubleSign", "--5"}, BadIntegerCase{"SignBeforeDollar", "-$1"},
+                      BadIntegerCase{"PlusBeforeDollar", "+$1"}, BadIntegerCase{"SignBeforeZeroX", "-0x1"},
+                      BadIntegerCase{"DollarAlone", "$"}, BadIntegerCase{"XAlone", "x"},
+                      BadIntegerCase{"ZeroXAlone", "0x"}, BadIntegerCase{"NineHexDigits", "$123456789"},
                       BadIntegerCase{"NineHexDigitsLeadingZero", "$0FFFFFFFF"},
-                      BadIntegerCase{"HexNotADigit", "$G1"},
-                      BadIntegerCase{"HexThenSpace", "$F0 "},
-                      BadIntegerCase{"ZeroXX", "0xx1"},
-                      BadIntegerCase{"DoublePrefix", "$0x1"},
+                      BadIntegerCase{"HexNotADigit", "$G1"}, BadIntegerCase{"HexThenSpace", "$F0 "},
+                      BadIntegerCase{"ZeroXX", "0xx1"}, BadIntegerCase{"DoublePrefix", "$0x1"},
                       BadIntegerCase{"Int32MaxPlusOne", "2147483648"},
                       BadIntegerCase{"Int32MinMinusOne", "-2147483649"},
-                      BadIntegerCase{"Huge", "99999999999999999999999"},
-                      BadIntegerCase{"Exponent", "1e3"},
-                      BadIntegerCase{"Decimal", "1.0"},
-                      BadIntegerCase{"Letters", "true"},
+                      BadIntegerCase{"Huge", "99999999999999999999999"}, BadIntegerCase{"Exponent", "1e3"},
+                      BadIntegerCase{"Decimal", "1.0"}, BadIntegerCase{"Letters", "true"},
                       BadIntegerCase{"TrailingCr", "240\r"}),
     [](const auto& info) { return info.param.name; });
 
@@ -319,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DesignFileBoolean, TrueOnlyForLowerCaseTrue) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"true", true}, {"True", false}, {"TRUE", false}, {"1", false}, {"", false},
+      {"true", true},   {"True", false},  {"TRUE", false},  {"1", false},  {"", false},
       {" true", false}, {"true ", false}, {"false", false}, {"yes", false}};
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE("'" + text + "'");
@@ -340,8 +339,7 @@ TEST(DesignFileBoolean, TrueOnlyForLowerCaseTrue) {
 std::string FieldLine(const SaverSettings& s, std::size_t line) { return BuildDesignLines(s)[line]; }
 
 // Lines in the order they are read.
-const std::vector<std::size_t> kReadingOrder = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                                15, 16, 17, 12, 13, 14};
+const std::vector<std::size_t> kReadingOrder = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 12, 13, 14};
 
 struct BadLineCase {
   std::size_t line;
@@ -373,14 +371,14 @@ TEST_P(DesignFileBadLine, StopsThereWithEarlierFieldsAssigned) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, DesignFileBadLine,
-    ::testing::Values(BadLineCase{2, "240 "}, BadLineCase{3, "abc"}, BadLineCase{4, ""},
-                      BadLineCase{5, "-$1"}, BadLineCase{6, "0x"}, BadLineCase{7, "$123456789"},
-                      BadLineCase{8, "2147483648"}, BadLineCase{9, "true"},
-                      BadLineCase{10, "1 0"}, BadLineCase{11, "+"},
-                      BadLineCase{16, "300px"}, BadLineCase{17, " "}),
-    [](const auto& info) { return "Line" + std::to_string(info.param.line); });
+INSTANTIATE_TEST_SUITE_P(Lines, DesignFileBadLine,
+                         ::testing::Values(BadLineCase{2, "240 "}, BadLineCase{3, "abc"}, BadLineCase{4, ""},
+                                           BadLineCase{5, "-$1"}, BadLineCase{6, "0x"},
+                                           BadLineCase{7, "$123456789"}, BadLineCase{8, "2147483648"},
+                                           BadLineCase{9, "true"}, BadLineCase{10, "1 0"},
+                                           BadLineCase{11, "+"}, BadLineCase{16, "300px"},
+                                           BadLineCase{17, " "}),
+                         [](const auto& info) { return "Line" + std::to_string(info.param.line); });
 
 TEST(DesignFilePartial, SeventeenLinesFailAtLineSeventeen) {
   Lines lines = BuildDesignLines(Unusual());
@@ -424,9 +422,9 @@ TEST(DesignFilePartial, ShorterFilesFailAtTheirFirstMissingIntegerLine) {
       SCOPED_TRACE("line " + std::to_string(line));
       const bool isText = line == 1 || line == 15;
       if (line >= count && !isText) stopped = true;
-      const std::string expected = stopped          ? FieldLine(before, line)
-                                   : line < count   ? FieldLine(file, line)
-                                                    : std::string();
+      const std::string expected = stopped        ? FieldLine(before, line)
+                                   : line < count ? FieldLine(file, line)
+                                                  : std::string();
       EXPECT_EQ(FieldLine(s, line), expected);
     }
   }
@@ -486,8 +484,7 @@ TEST(DesignFileDisk, FolderCannotBeOpened) {
 TEST(DesignFileDisk, FileInMissingFolderCannotBeCreated) {
   TempDir dir;
   const std::string file = dir.File("missing/design.bri");
-  ExpectDesignFileError([&] { SaveLinesToFile(kDefaultLines, file); },
-                        "Cannot create file " + file);
+  ExpectDesignFileError([&] { SaveLinesToFile(kDefaultLines, file); }, "Cannot create file " + file);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
@@ -495,8 +492,7 @@ TEST(DesignFileDisk, FolderCannotBeWrittenOver) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "taken.bri");
   const std::string file = dir.File("taken.bri");
-  ExpectDesignFileError([&] { SaveLinesToFile(kDefaultLines, file); },
-                        "Cannot create file " + file);
+  ExpectDesignFileError([&] { SaveLinesToFile(kDefaultLines, file); }, "Cannot create file " + file);
   EXPECT_TRUE(std::filesystem::is_directory(file));
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"taken.bri"});
 }
@@ -520,9 +516,9 @@ TEST(DesignFileDisk, NameOutsideTheAnsiCodePageIsUsedAsGiven) {
   EXPECT_EQ(LoadLinesFromFile(file), kDefaultLines);
   const std::u8string name(reinterpret_cast<const char8_t*>(base.data()), base.size());
   EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / name));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+      1);
 }
 
 TEST(DesignFileDisk, RelativeNameIsWrittenInTheWorkingFolder) {
@@ -720,7 +716,7 @@ TEST(DesignFileDisk, FailedWriteKeepsTheOldFile) {
   const std::string old = "Quorvel Brisolet ScreenSaver File\r\nold\r\n";
   WriteBytes(file, old);
 
-  rlimit previous {};
+  rlimit previous{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
   const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
   rlimit small = previous;

@@ -22,9 +22,7 @@ TEST(DesignFuzzReplay, KeptInputsPass) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // The target aborts on a broken property, which fails this test.
-    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                     bytes.size()),
-              0);
+    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
     ++inputs;
   }
   EXPECT_GE(inputs, 3) << "the seed inputs are missing from " << folder;

@@ -51,8 +51,7 @@ class FakeKey : public registry::KeyHandle {
     return r;
   }
 
-  Status set(std::string_view name, registry::ValueType type,
-             std::span<const std::uint8_t> data) override {
+  Status set(std::string_view name, registry::ValueType type, std::span<const std::uint8_t> data) override {
     backend_.log.push_back("set " + std::string(name));
     if (++backend_.setsSoFar == backend_.failSetNumber) return Status::AccessDenied;
     key_[std::string(name)] = FakeValue{type, {data.begin(), data.end()}};
@@ -66,8 +65,7 @@ class FakeKey : public registry::KeyHandle {
 
 }  // namespace
 
-std::unique_ptr<registry::KeyHandle> FakeBackend::open(std::string_view path, bool create,
-                                                       Status& status) {
+std::unique_ptr<registry::KeyHandle> FakeBackend::open(std::string_view path, bool create, Status& status) {
   log.push_back((create ? "create " : "open ") + std::string(path));
   if (refuseOpen) {
     status = *refuseOpen;

@@ -3,9 +3,6 @@
 // fake and the real store (on Linux the settings file named explicitly); the stories of a whole key
 // also against the default settings file, to show that it is found and made under XDG_CONFIG_HOME.
 
-#include "design/SettingsStore.h"
-#include "platform/files/RegularFile.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "design/SettingsStore.h"
+#include "platform/files/RegularFile.h"
 #include "platform/registry/FileBackend.h"
 #include "tests/design/FakeBackend.h"
 #include "tests/design/StoreWorld.h"
@@ -44,19 +43,32 @@ const std::string kKey(kSettingsKey);
 // --- the three orders, as the program must keep them ------------------------------------------------
 
 const std::vector<std::string> kDesignerOrder = {
-    "FileName", "Vsize", "Hsize", "Pos", "Effect", "EffectSpeed", "HstepF", "VstepF",
-    "CircleCenterNo", "DiaMeter", "DiaMeter1", "CircleCenterEnabled", "ElipseEnabled",
-    "VideoImage", "ImageFile", "ImageWidth", "ImageHeight"};
+    "FileName",      "Vsize",      "Hsize",          "Pos",        "Effect",     "EffectSpeed",
+    "HstepF",        "VstepF",     "CircleCenterNo", "DiaMeter",   "DiaMeter1",  "CircleCenterEnabled",
+    "ElipseEnabled", "VideoImage", "ImageFile",      "ImageWidth", "ImageHeight"};
 
-const std::vector<std::string> kSaverOrder = {
-    "FileName", "Vsize", "Hsize", "Pos", "Effect", "EffectSpeed", "EffectSpeed", "HstepF",
-    "VstepF", "ImageWidth", "ImageHeight", "VideoImage", "ImageFile", "DiaMeter", "DiaMeter1",
-    "CircleCenterNo", "CircleCenterEnabled"};
+const std::vector<std::string> kSaverOrder = {"FileName",
+                                              "Vsize",
+                                              "Hsize",
+                                              "Pos",
+                                              "Effect",
+                                              "EffectSpeed",
+                                              "EffectSpeed",
+                                              "HstepF",
+                                              "VstepF",
+                                              "ImageWidth",
+                                              "ImageHeight",
+                                              "VideoImage",
+                                              "ImageFile",
+                                              "DiaMeter",
+                                              "DiaMeter1",
+                                              "CircleCenterNo",
+                                              "CircleCenterEnabled"};
 
 const std::vector<std::string> kWriteOrder = {
-    "FileName", "Vsize", "Hsize", "Pos", "Effect", "EffectSpeed", "HstepF", "VstepF",
-    "CircleCenterNo", "DiaMeter", "DiaMeter1", "CircleCenterEnabled", "ElipseEnabled",
-    "ImageFile", "VideoImage", "ImageWidth", "ImageHeight"};
+    "FileName",      "Vsize",     "Hsize",          "Pos",        "Effect",     "EffectSpeed",
+    "HstepF",        "VstepF",    "CircleCenterNo", "DiaMeter",   "DiaMeter1",  "CircleCenterEnabled",
+    "ElipseEnabled", "ImageFile", "VideoImage",     "ImageWidth", "ImageHeight"};
 
 bool IsText(const std::string& name) { return name == "FileName" || name == "ImageFile"; }
 
@@ -69,28 +81,37 @@ std::string Show(const std::string& v) { return "\"" + v + "\""; }
 std::string Show(std::int32_t v) { return std::to_string(v); }
 std::string Show(bool v) { return v ? "true" : "false"; }
 
-#define BRISOLET_FIELD(T, name) {#name, [](const T& r) { return Show(r.name); }}
+#define BRISOLET_FIELD(T, name)                    \
+  {                                                \
+#name, [](const T& r) { return Show(r.name); } \
+  }
 
 const Getters<SaverSettings> kDesignerFields = {
-    BRISOLET_FIELD(SaverSettings, FileName),     BRISOLET_FIELD(SaverSettings, Vsize),
-    BRISOLET_FIELD(SaverSettings, Hsize),        BRISOLET_FIELD(SaverSettings, Pos),
-    BRISOLET_FIELD(SaverSettings, Effect),       BRISOLET_FIELD(SaverSettings, EffectSpeed),
-    BRISOLET_FIELD(SaverSettings, HstepF),       BRISOLET_FIELD(SaverSettings, VstepF),
+    BRISOLET_FIELD(SaverSettings, FileName),       BRISOLET_FIELD(SaverSettings, Vsize),
+    BRISOLET_FIELD(SaverSettings, Hsize),          BRISOLET_FIELD(SaverSettings, Pos),
+    BRISOLET_FIELD(SaverSettings, Effect),         BRISOLET_FIELD(SaverSettings, EffectSpeed),
+    BRISOLET_FIELD(SaverSettings, HstepF),         BRISOLET_FIELD(SaverSettings, VstepF),
     BRISOLET_FIELD(SaverSettings, CircleCenterNo), BRISOLET_FIELD(SaverSettings, DiaMeter),
-    BRISOLET_FIELD(SaverSettings, DiaMeter1),    BRISOLET_FIELD(SaverSettings, CircleCenterEnabled),
-    BRISOLET_FIELD(SaverSettings, ElipseEnabled), BRISOLET_FIELD(SaverSettings, VideoImage),
-    BRISOLET_FIELD(SaverSettings, ImageFile),    BRISOLET_FIELD(SaverSettings, ImageWidth),
+    BRISOLET_FIELD(SaverSettings, DiaMeter1),      BRISOLET_FIELD(SaverSettings, CircleCenterEnabled),
+    BRISOLET_FIELD(SaverSettings, ElipseEnabled),  BRISOLET_FIELD(SaverSettings, VideoImage),
+    BRISOLET_FIELD(SaverSettings, ImageFile),      BRISOLET_FIELD(SaverSettings, ImageWidth),
     BRISOLET_FIELD(SaverSettings, ImageHeight)};
 
-const Getters<SaverCopy> kSaverFields = {
-    BRISOLET_FIELD(SaverCopy, FileName),       BRISOLET_FIELD(SaverCopy, Vsize),
-    BRISOLET_FIELD(SaverCopy, Hsize),          BRISOLET_FIELD(SaverCopy, Pos),
-    BRISOLET_FIELD(SaverCopy, Effect),         BRISOLET_FIELD(SaverCopy, HstepF),
-    BRISOLET_FIELD(SaverCopy, VstepF),         BRISOLET_FIELD(SaverCopy, CircleCenterNo),
-    BRISOLET_FIELD(SaverCopy, DiaMeter),       BRISOLET_FIELD(SaverCopy, DiaMeter1),
-    BRISOLET_FIELD(SaverCopy, CircleCenterEnabled), BRISOLET_FIELD(SaverCopy, VideoImage),
-    BRISOLET_FIELD(SaverCopy, ImageFile),      BRISOLET_FIELD(SaverCopy, ImageWidth),
-    BRISOLET_FIELD(SaverCopy, ImageHeight)};
+const Getters<SaverCopy> kSaverFields = {BRISOLET_FIELD(SaverCopy, FileName),
+                                         BRISOLET_FIELD(SaverCopy, Vsize),
+                                         BRISOLET_FIELD(SaverCopy, Hsize),
+                                         BRISOLET_FIELD(SaverCopy, Pos),
+                                         BRISOLET_FIELD(SaverCopy, Effect),
+                                         BRISOLET_FIELD(SaverCopy, HstepF),
+                                         BRISOLET_FIELD(SaverCopy, VstepF),
+                                         BRISOLET_FIELD(SaverCopy, CircleCenterNo),
+                                         BRISOLET_FIELD(SaverCopy, DiaMeter),
+                                         BRISOLET_FIELD(SaverCopy, DiaMeter1),
+                                         BRISOLET_FIELD(SaverCopy, CircleCenterEnabled),
+                                         BRISOLET_FIELD(SaverCopy, VideoImage),
+                                         BRISOLET_FIELD(SaverCopy, ImageFile),
+                                         BRISOLET_FIELD(SaverCopy, ImageWidth),
+                                         BRISOLET_FIELD(SaverCopy, ImageHeight)};
 
 #undef BRISOLET_FIELD
 
@@ -377,12 +398,12 @@ TEST_P(StoreTest, ValuesOutsideTheDesignersRangesAreTakenAsTheyAre) {
 // --- reading one value ----------------------------------------------------------------------------
 
 struct ValueCase {
-  std::string name;     // of the case
-  std::string value;    // the registry value it changes
+  std::string name;                 // of the case
+  std::string value;                // the registry value it changes
   std::optional<FakeValue> stored;  // nothing: the value is missing
   // What the designer read gives: the error, or the field's value when it reads.
   std::optional<std::string> error;
-  std::string field;    // the field as Show() prints it, when there is no error
+  std::string field;  // the field as Show() prints it, when there is no error
 };
 
 std::vector<ValueCase> ValueCases() {
@@ -403,30 +424,25 @@ std::vector<ValueCase> ValueCases() {
        "\"/v/x.avi\""},
       {"FileNameMissing", "FileName", std::nullopt, std::nullopt, "\"\""},
       {"FileNameAsDword", "FileName", Dword(5), "Invalid data type for 'FileName'", ""},
-      {"FileNameAsBinary", "FileName", raw(kRegBinary, {'a', 0}),
-       "Invalid data type for 'FileName'", ""},
+      {"FileNameAsBinary", "FileName", raw(kRegBinary, {'a', 0}), "Invalid data type for 'FileName'", ""},
       {"ImageFileMissing", "ImageFile", std::nullopt, std::nullopt, "\"\""},
       {"ImageFileAsDword", "ImageFile", Dword(0), "Invalid data type for 'ImageFile'", ""},
       {"VsizeAsThreeDigitText", "Vsize", Sz("240", false), "Invalid data type for 'Vsize'", ""},
-      {"VsizeAsThreeDigitTextWithZero", "Vsize", Sz("240", true), "Invalid data type for 'Vsize'",
-       ""},
+      {"VsizeAsThreeDigitTextWithZero", "Vsize", Sz("240", true), "Invalid data type for 'Vsize'", ""},
       {"VsizeAsFiveByteText", "Vsize", Sz("2400", true), "Failed to get data for 'Vsize'", ""},
       {"VsizeAsLongText", "Vsize", Sz("240 pixels", true), "Failed to get data for 'Vsize'", ""},
-      {"VsizeAsQword", "Vsize", raw(kRegQword, {240, 0, 0, 0, 0, 0, 0, 0}),
-       "Failed to get data for 'Vsize'", ""},
+      {"VsizeAsQword", "Vsize", raw(kRegQword, {240, 0, 0, 0, 0, 0, 0, 0}), "Failed to get data for 'Vsize'",
+       ""},
       {"VsizeMissing", "Vsize", std::nullopt, "Failed to get data for 'Vsize'", ""},
       {"VsizeNegative", "Vsize", Dword(0xFFFFFF9F), std::nullopt, "-97"},
-      {"VsizeAsBinaryOfFourBytes", "Vsize", raw(kRegBinary, {240, 0, 0, 0}),
-       "Invalid data type for 'Vsize'", ""},
+      {"VsizeAsBinaryOfFourBytes", "Vsize", raw(kRegBinary, {240, 0, 0, 0}), "Invalid data type for 'Vsize'",
+       ""},
       {"CircleCenterEnabledSeven", "CircleCenterEnabled", Dword(7), std::nullopt, "true"},
-      {"CircleCenterEnabledSignBit", "CircleCenterEnabled", Dword(0x80000000), std::nullopt,
-       "true"},
+      {"CircleCenterEnabledSignBit", "CircleCenterEnabled", Dword(0x80000000), std::nullopt, "true"},
       {"VideoImageZero", "VideoImage", Dword(0), std::nullopt, "false"},
       {"VideoImageAsText", "VideoImage", Sz("1"), "Invalid data type for 'VideoImage'", ""},
-      {"ElipseEnabledMissing", "ElipseEnabled", std::nullopt,
-       "Failed to get data for 'ElipseEnabled'", ""},
-      {"ImageHeightMissing", "ImageHeight", std::nullopt, "Failed to get data for 'ImageHeight'",
-       ""},
+      {"ElipseEnabledMissing", "ElipseEnabled", std::nullopt, "Failed to get data for 'ElipseEnabled'", ""},
+      {"ImageHeightMissing", "ImageHeight", std::nullopt, "Failed to get data for 'ImageHeight'", ""},
   };
 }
 
@@ -446,8 +462,7 @@ TEST_P(StoreValueTest, DesignerRead) {
   EXPECT_EQ(r.error, c.error);
   if (c.error) {
     // Stopped at the value: everything read before it is in the copy, nothing after it.
-    ExpectReachedUpTo(r.settings, MarkedSettings(), StoredDesign(), kDesignerOrder,
-                      kDesignerFields, c.value);
+    ExpectReachedUpTo(r.settings, MarkedSettings(), StoredDesign(), kDesignerOrder, kDesignerFields, c.value);
   } else {
     EXPECT_EQ(kDesignerFields.at(c.value)(r.settings), c.field);
     // Every other field reads as stored.
@@ -503,9 +518,12 @@ struct StopCase {
 
 std::string DamageName(Damage d) {
   switch (d) {
-    case Damage::Missing: return "Missing";
-    case Damage::Text: return "Text";
-    case Damage::Qword: return "Qword";
+    case Damage::Missing:
+      return "Missing";
+    case Damage::Text:
+      return "Text";
+    case Damage::Qword:
+      return "Qword";
   }
   return "";
 }
@@ -549,8 +567,7 @@ TEST_P(StoreStopTest, DesignerStopsThere) {
   const std::string& value = std::get<1>(GetParam()).value;
   const DesignerResult r = ReadDesigner(world_->backend(), MarkedSettings());
   EXPECT_EQ(r.error, message_);
-  ExpectReachedUpTo(r.settings, MarkedSettings(), StoredDesign(), kDesignerOrder, kDesignerFields,
-                    value);
+  ExpectReachedUpTo(r.settings, MarkedSettings(), StoredDesign(), kDesignerOrder, kDesignerFields, value);
   EXPECT_EQ(r.player, std::vector<std::string>{StoredDesign().FileName})
       << "FileName comes first, so the player has it whatever fails later";
 }
@@ -598,8 +615,7 @@ TEST_P(StoreTest, KeyLackingOnlyImageHeightFailsTheDesignerLast) {
 
 TEST_P(StoreTest, KeyLackingOnlyElipseEnabledFailsOnlyTheDesigner) {
   SeedKey(Without(KeyOf(StoredDesign()), "ElipseEnabled"));
-  EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).error,
-            "Failed to get data for 'ElipseEnabled'");
+  EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).error, "Failed to get data for 'ElipseEnabled'");
   const SaverResult r = ReadSaver(backend(), SaverCopy{});
   EXPECT_EQ(r.error, std::nullopt);
   EXPECT_EQ(r.copy.ImageHeight, 200);
@@ -769,12 +785,11 @@ TEST(StoreOrder, SaverReadOrderReadsEffectSpeedTwice) {
       c, [&](std::int32_t ms) { fake.Note("VideoTimer " + std::to_string(ms)); },
       [&](std::int32_t ms) { fake.Note("ImageTimer " + std::to_string(ms)); });
   const std::vector<std::string> expected = {
-      "open " + kKey,        "query FileName",     "query Vsize",       "query Hsize",
-      "query Pos",           "query Effect",       "query EffectSpeed", "VideoTimer 20",
-      "query EffectSpeed",   "ImageTimer 20",      "query HstepF",      "query VstepF",
-      "query ImageWidth",    "query ImageHeight",  "query VideoImage",  "query ImageFile",
-      "query DiaMeter",      "query DiaMeter1",    "query CircleCenterNo",
-      "query CircleCenterEnabled"};
+      "open " + kKey,      "query FileName",    "query Vsize",          "query Hsize",
+      "query Pos",         "query Effect",      "query EffectSpeed",    "VideoTimer 20",
+      "query EffectSpeed", "ImageTimer 20",     "query HstepF",         "query VstepF",
+      "query ImageWidth",  "query ImageHeight", "query VideoImage",     "query ImageFile",
+      "query DiaMeter",    "query DiaMeter1",   "query CircleCenterNo", "query CircleCenterEnabled"};
   EXPECT_EQ(fake.FoldedLog(), expected);
   // Each EffectSpeed read queries as often as any other integer read.
   const auto count = [&](const std::string& entry) {
@@ -807,8 +822,7 @@ TEST(StoreFailure, RefusedKeyReadsNothingSilently) {
 TEST(StoreFailure, UnopenableKeyFailsTheFirstWrite) {
   FakeBackend fake;
   fake.refuseOpen = registry::Status::AccessDenied;
-  EXPECT_EQ(Write(fake, StoredDesign(), StoredDesign().FileName),
-            "Failed to set data for 'FileName'");
+  EXPECT_EQ(Write(fake, StoredDesign(), StoredDesign().FileName), "Failed to set data for 'FileName'");
   EXPECT_EQ(fake.log, std::vector<std::string>{"create " + kKey}) << "nothing after the open";
 }
 
@@ -837,8 +851,8 @@ TEST_P(StoreWriteFailure, StopsAtTheFailingValueKeepingTheEarlierOnes) {
     const std::string& name = kWriteOrder[i];
     SCOPED_TRACE(name);
     const Values& source = static_cast<int>(i) < n - 1 ? written : kept;
-    const auto it = std::find_if(source.begin(), source.end(),
-                                 [&](const auto& v) { return v.first == name; });
+    const auto it =
+        std::find_if(source.begin(), source.end(), [&](const auto& v) { return v.first == name; });
     EXPECT_EQ(Stored(*fresh, kKey, name), it->second);
   }
   EXPECT_TRUE(world->StrayFiles().empty()) << "a failed change leaves no temporary file";
@@ -864,7 +878,8 @@ TEST(StoreOnTheSettingsFile, ADesignIsOneChangeOfTheFile) {
   Seed(world->backend(), kKey, KeyOf(old));
   const std::optional<std::string> before = world->FileText();
   ASSERT_TRUE(world->FailNthChange(1));
-  EXPECT_EQ(Write(world->backend(), StoredDesign(), StoredDesign().FileName), "Failed to set data for 'FileName'");
+  EXPECT_EQ(Write(world->backend(), StoredDesign(), StoredDesign().FileName),
+            "Failed to set data for 'FileName'");
   EXPECT_EQ(world->FileText(), before) << "nothing of the new design was written";
   EXPECT_TRUE(world->StrayFiles().empty());
 
@@ -905,8 +920,10 @@ TEST_P(StoreBadName, IsRefusedBeforeAnythingIsWritten) {
   Seed(world->backend(), kKey, KeyOf(old));
   if (world->fake()) world->fake()->log.clear();
   SaverSettings s = StoredDesign();
-  if (c.image) s.ImageFile = c.value;
-  else s.FileName = c.value;
+  if (c.image)
+    s.ImageFile = c.value;
+  else
+    s.FileName = c.value;
   EXPECT_EQ(Write(world->backend(), s, s.FileName), c.message);
   if (world->fake()) {
     EXPECT_TRUE(world->fake()->log.empty()) << "the store was not touched";
@@ -920,15 +937,19 @@ const std::string kLongName = "/" + std::string(files::LongestFileName() - 4, 'n
 
 INSTANTIATE_TEST_SUITE_P(
     Names, StoreBadName,
-    ::testing::Combine(::testing::ValuesIn(WorldKinds()),
-                       ::testing::Values(
-                           BadNameCase{"LfInVideo", false, "/v/a\n1.avi", "The file name in 'FileName' holds a line break or a NUL byte"},
-                           BadNameCase{"CrInVideo", false, "/v/a\r.avi", "The file name in 'FileName' holds a line break or a NUL byte"},
-                           BadNameCase{"NulInImage", true, std::string("/p/a\0b.bmp", 10), "The file name in 'ImageFile' holds a line break or a NUL byte"},
-                           BadNameCase{"LfInImage", true, "/p/\n.bmp", "The file name in 'ImageFile' holds a line break or a NUL byte"},
-                           BadNameCase{"LongVideo", false, kLongName,
-                                       "The file name in 'FileName' is too long: " + kLongName.substr(0, 126) + "..." +
-                                           kLongName.substr(kLongName.size() - 127)})),
+    ::testing::Combine(
+        ::testing::ValuesIn(WorldKinds()),
+        ::testing::Values(BadNameCase{"LfInVideo", false, "/v/a\n1.avi",
+                                      "The file name in 'FileName' holds a line break or a NUL byte"},
+                          BadNameCase{"CrInVideo", false, "/v/a\r.avi",
+                                      "The file name in 'FileName' holds a line break or a NUL byte"},
+                          BadNameCase{"NulInImage", true, std::string("/p/a\0b.bmp", 10),
+                                      "The file name in 'ImageFile' holds a line break or a NUL byte"},
+                          BadNameCase{"LfInImage", true, "/p/\n.bmp",
+                                      "The file name in 'ImageFile' holds a line break or a NUL byte"},
+                          BadNameCase{"LongVideo", false, kLongName,
+                                      "The file name in 'FileName' is too long: " + kLongName.substr(0, 126) +
+                                          "..." + kLongName.substr(kLongName.size() - 127)})),
     [](const auto& info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param).name; });
 
 // A name longer than the system takes, read from the store, is refused: both readers raise, the
@@ -939,8 +960,8 @@ TEST_P(StoreTest, AFileNameTooLongForTheSystemIsRefusedByBothReaders) {
     if (name == "ImageFile") value = Sz(kLongName);
   }
   Seed(backend(), kKey, values);
-  const std::string message = "The file name in 'ImageFile' is too long: " + kLongName.substr(0, 126) + "..." +
-                              kLongName.substr(kLongName.size() - 127);
+  const std::string message = "The file name in 'ImageFile' is too long: " + kLongName.substr(0, 126) +
+                              "..." + kLongName.substr(kLongName.size() - 127);
   EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).error, message);
   EXPECT_EQ(ReadSaver(backend(), SaverCopy{}).error, message);
 }

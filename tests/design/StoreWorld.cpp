@@ -41,9 +41,7 @@ class BackendRef : public registry::Backend {
 class FakeWorld : public StoreWorld {
  public:
   registry::Backend& backend() override { return fake_; }
-  std::unique_ptr<registry::Backend> Reopen() override {
-    return std::make_unique<BackendRef>(fake_);
-  }
+  std::unique_ptr<registry::Backend> Reopen() override { return std::make_unique<BackendRef>(fake_); }
   FakeBackend* fake() override { return &fake_; }
   std::vector<std::string> ValueNames(const std::string& key) override {
     std::vector<std::string> names;
@@ -206,8 +204,7 @@ void Seed(registry::Backend& backend, const std::string& key,
   }
 }
 
-std::optional<FakeValue> Stored(registry::Backend& backend, const std::string& key,
-                                const std::string& name) {
+std::optional<FakeValue> Stored(registry::Backend& backend, const std::string& key, const std::string& name) {
   registry::Status status = registry::Status::Failed;
   auto handle = backend.open(key, false, status);
   if (!handle) return std::nullopt;

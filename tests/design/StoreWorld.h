@@ -51,7 +51,6 @@ std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind);
 void Seed(registry::Backend& backend, const std::string& key,
           const std::vector<std::pair<std::string, FakeValue>>& values);
 // The value `name` under `key`, or nothing when the key or the value is missing.
-std::optional<FakeValue> Stored(registry::Backend& backend, const std::string& key,
-                                const std::string& name);
+std::optional<FakeValue> Stored(registry::Backend& backend, const std::string& key, const std::string& name);
 
 }  // namespace brisolet::design::testing

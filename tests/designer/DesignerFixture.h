@@ -3,12 +3,12 @@
 // XDG_CONFIG_HOME. The error box and the file dialogs are answered by fakes; the controller's own
 // dispatch is kept from running (the test shows the dialog itself).
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -93,14 +93,23 @@ class DesignerTest : public ::testing::Test {
   }
   // A complete design key; `overrides` are lines that replace the default ones by value name.
   void WriteDesign(const std::vector<std::string>& overrides = {}) const {
-    std::vector<std::string> lines = {
-        "\"FileName\"=\"\"", "\"Vsize\"=dword:000000f0", "\"Hsize\"=dword:00000140",
-        "\"Pos\"=dword:00000003", "\"Effect\"=dword:00000000", "\"EffectSpeed\"=dword:00000064",
-        "\"HstepF\"=dword:00000001", "\"VstepF\"=dword:00000001", "\"CircleCenterNo\"=dword:00000001",
-        "\"DiaMeter\"=dword:00000032", "\"DiaMeter1\"=dword:00000032",
-        "\"CircleCenterEnabled\"=dword:00000000", "\"ElipseEnabled\"=dword:00000000",
-        "\"VideoImage\"=dword:00000001", "\"ImageFile\"=\"\"", "\"ImageWidth\"=dword:00000000",
-        "\"ImageHeight\"=dword:00000000"};
+    std::vector<std::string> lines = {"\"FileName\"=\"\"",
+                                      "\"Vsize\"=dword:000000f0",
+                                      "\"Hsize\"=dword:00000140",
+                                      "\"Pos\"=dword:00000003",
+                                      "\"Effect\"=dword:00000000",
+                                      "\"EffectSpeed\"=dword:00000064",
+                                      "\"HstepF\"=dword:00000001",
+                                      "\"VstepF\"=dword:00000001",
+                                      "\"CircleCenterNo\"=dword:00000001",
+                                      "\"DiaMeter\"=dword:00000032",
+                                      "\"DiaMeter1\"=dword:00000032",
+                                      "\"CircleCenterEnabled\"=dword:00000000",
+                                      "\"ElipseEnabled\"=dword:00000000",
+                                      "\"VideoImage\"=dword:00000001",
+                                      "\"ImageFile\"=\"\"",
+                                      "\"ImageWidth\"=dword:00000000",
+                                      "\"ImageHeight\"=dword:00000000"};
     for (const std::string& o : overrides) {
       const std::string name = o.substr(0, o.find('='));
       for (std::string& l : lines)

@@ -7,10 +7,10 @@
 
 #include "designer/MoveImage.h"
 #include "platform/controls/Image.h"
-#include "platform/media/MediaPlayer.h"
 #include "platform/controls/Panel.h"
-#include "platform/framework/ScrTimer.h"
 #include "platform/controls/UpDown.h"
+#include "platform/framework/ScrTimer.h"
+#include "platform/media/MediaPlayer.h"
 #include "tests/designer/FilePageFixture.h"
 #include "tests/platform/MediaFixtures.h"
 
@@ -159,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         LongNameCase{"LongVideo", false, "LabelVideoFile", "Label27",
                      "/home/ann/Videos/holidays/2026/summer by the sea with the whole family/fish tank.avi"},
         LongNameCase{"LongImage", true, "LabelImageFileName", "Label32",
-                     "/home/ann/Pictures/holidays/2026/summer by the sea with the whole family and friends/sun set.bmp"},
+                     "/home/ann/Pictures/holidays/2026/summer by the sea with the whole family and "
+                     "friends/sun set.bmp"},
         LongNameCase{"ShortImage", true, "LabelImageFileName", "Label32", "/p/sun.bmp"},
         LongNameCase{"ShortVideo", false, "LabelVideoFile", "Label27", "/v/fish.avi"}),
     [](const ::testing::TestParamInfo<LongNameCase>& info) { return std::string(info.param.name); });

@@ -2,20 +2,20 @@
 // settings file.
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QImage>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 
-#include "tests/designer/DesignerFixture.h"
+#include "designer/MoveImage.h"
 #include "platform/controls/Panel.h"
-#include "platform/framework/ScrTimer.h"
 #include "platform/controls/StatusBar.h"
 #include "platform/controls/UpDown.h"
-#include "designer/MoveImage.h"
+#include "platform/framework/ScrTimer.h"
+#include "tests/designer/DesignerFixture.h"
 
 namespace brisolet::testing {
 namespace {
@@ -30,7 +30,8 @@ TEST_F(DesignerTest, WithoutAKeyTheDefaultsFillEveryPage) {
   EXPECT_EQ(Find<QLineEdit>("VertSizeNum")->text(), QStringLiteral("240"));
   EXPECT_EQ(Find<TUpDown>("UpDownHsize")->position(), 320);
   EXPECT_EQ(Find<TUpDown>("UpDownVsize")->position(), 240);
-  for (const char* bar : {"FlootSpeed", "ScrCircleSpeed"}) EXPECT_EQ(Find<QScrollBar>(bar)->value(), 100) << bar;
+  for (const char* bar : {"FlootSpeed", "ScrCircleSpeed"})
+    EXPECT_EQ(Find<QScrollBar>(bar)->value(), 100) << bar;
   for (const char* bar : {"FlootHstep", "FlootVstep"}) EXPECT_EQ(Find<QScrollBar>(bar)->value(), 1) << bar;
   for (const char* bar : {"ScrCircleDiameter", "ScrCircle2ndDiameter"})
     EXPECT_EQ(Find<QScrollBar>(bar)->value(), 50) << bar;
@@ -60,7 +61,8 @@ TEST_F(DesignerTest, TheDialogOpensOnInformationWithItsFrame) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("ConfigForm"));
   EXPECT_EQ(form->size(), QSize(373, 440));
   EXPECT_EQ(Find<TStatusBar>("StatusBar")->simpleText(), QStringLiteral("Brisolet ScreenSaver Designer 1.0"));
-  EXPECT_EQ(form->PreviewArea(), Find<QWidget>("InfoScrMonitor")->findChild<QWidget*>(QStringLiteral("ScreenArea")));
+  EXPECT_EQ(form->PreviewArea(),
+            Find<QWidget>("InfoScrMonitor")->findChild<QWidget*>(QStringLiteral("ScreenArea")));
   EXPECT_TRUE(Find<QPushButton>("BtnOk")->isDefault());
   EXPECT_EQ(Find<QPushButton>("BtnOk")->toolTip(), QStringLiteral("Close"));
   EXPECT_TRUE(Find<QPushButton>("BtnBotRight")->toolTip().isEmpty()) << "its tooltip is off";
@@ -150,14 +152,23 @@ TEST_F(DesignerTest, OkWritesTheSeventeenValuesAndTheFrameworksOptions) {
   EXPECT_EQ(form->ModalResult(), platform::mrOk);
   EXPECT_FALSE(form->isVisible());
   const std::string text = SettingsText();
-  const std::vector<std::string> expected = {
-      "\"FileName\"=\"\"", "\"Vsize\"=dword:000000f0", "\"Hsize\"=dword:00000140",
-      "\"Pos\"=dword:00000003", "\"Effect\"=dword:00000000", "\"EffectSpeed\"=dword:00000064",
-      "\"HstepF\"=dword:00000001", "\"VstepF\"=dword:00000001", "\"CircleCenterNo\"=dword:00000001",
-      "\"DiaMeter\"=dword:00000032", "\"DiaMeter1\"=dword:00000032",
-      "\"CircleCenterEnabled\"=dword:00000000", "\"ElipseEnabled\"=dword:00000000",
-      "\"ImageFile\"=\"\"", "\"VideoImage\"=dword:00000001", "\"ImageWidth\"=dword:00000000",
-      "\"ImageHeight\"=dword:00000000"};
+  const std::vector<std::string> expected = {"\"FileName\"=\"\"",
+                                             "\"Vsize\"=dword:000000f0",
+                                             "\"Hsize\"=dword:00000140",
+                                             "\"Pos\"=dword:00000003",
+                                             "\"Effect\"=dword:00000000",
+                                             "\"EffectSpeed\"=dword:00000064",
+                                             "\"HstepF\"=dword:00000001",
+                                             "\"VstepF\"=dword:00000001",
+                                             "\"CircleCenterNo\"=dword:00000001",
+                                             "\"DiaMeter\"=dword:00000032",
+                                             "\"DiaMeter1\"=dword:00000032",
+                                             "\"CircleCenterEnabled\"=dword:00000000",
+                                             "\"ElipseEnabled\"=dword:00000000",
+                                             "\"ImageFile\"=\"\"",
+                                             "\"VideoImage\"=dword:00000001",
+                                             "\"ImageWidth\"=dword:00000000",
+                                             "\"ImageHeight\"=dword:00000000"};
   const std::size_t key = text.find("[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]");
   ASSERT_NE(key, std::string::npos) << text;
   std::size_t at = key;
@@ -205,7 +216,8 @@ TEST_F(DesignerTest, EscapeAndTheCloseBoxCancelToo) {
 class RefusingDesignKey : public registry::Backend {
  public:
   explicit RefusingDesignKey(std::filesystem::path file) : real_(std::move(file)) {}
-  std::unique_ptr<registry::KeyHandle> open(std::string_view path, bool create, registry::Status& status) override {
+  std::unique_ptr<registry::KeyHandle> open(std::string_view path, bool create,
+                                            registry::Status& status) override {
     if (path == "Software\\Quorvel\\Avi" && create) {
       status = registry::Status::AccessDenied;
       return nullptr;
@@ -249,13 +261,14 @@ TEST_F(DesignerTest, TabWalksTheVideoPageInItsOrder) {
     walked << QApplication::focusWidget()->objectName();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
-  const QStringList expected = {
-      QStringLiteral("BtnChooseVid"), QStringLiteral("Btn160"), QStringLiteral("Btn240"),
-      QStringLiteral("Btn320"), QStringLiteral("Btn300"), QStringLiteral("Btn640"),
-      QStringLiteral("VertSizeNum"), QStringLiteral("HorSizeNum"), QStringLiteral("BtnTopLeft"),
-      QStringLiteral("BtnCenter"), QStringLiteral("BtnTopRight"), QStringLiteral("BtnBotRight"),
-      QStringLiteral("BtnBotLeft"), QStringLiteral("BtnCancel"), QStringLiteral("BtnOk"),
-      QStringLiteral("qt_tabwidget_tabbar")};
+  const QStringList expected = {QStringLiteral("BtnChooseVid"), QStringLiteral("Btn160"),
+                                QStringLiteral("Btn240"),       QStringLiteral("Btn320"),
+                                QStringLiteral("Btn300"),       QStringLiteral("Btn640"),
+                                QStringLiteral("VertSizeNum"),  QStringLiteral("HorSizeNum"),
+                                QStringLiteral("BtnTopLeft"),   QStringLiteral("BtnCenter"),
+                                QStringLiteral("BtnTopRight"),  QStringLiteral("BtnBotRight"),
+                                QStringLiteral("BtnBotLeft"),   QStringLiteral("BtnCancel"),
+                                QStringLiteral("BtnOk"),        QStringLiteral("qt_tabwidget_tabbar")};
   EXPECT_EQ(walked, expected);
 }
 
@@ -270,7 +283,7 @@ namespace {
 struct TabWalkCase {
   const char* name;
   int page;
-  QStringList arrange;  // the buttons clicked first, in order: the page's state to walk
+  QStringList arrange;   // the buttons clicked first, in order: the page's state to walk
   QStringList expected;  // from the control that has the focus first
 };
 
@@ -299,22 +312,32 @@ TEST_P(TabWalkTest, ReachesEveryBarInTheOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, TabWalkTest,
-    ::testing::Values(
-        TabWalkCase{"ImageWithAPicture", 3, {QStringLiteral("RbtVideo")},
-                    {QStringLiteral("RbtVideo"), QStringLiteral("BtnChooseImage"), QStringLiteral("ScrImageWidth"),
-                     QStringLiteral("ScrImageHeight"), QStringLiteral("BtnSizeReset"), QStringLiteral("BtnCancel"),
-                     QStringLiteral("BtnOk"), QStringLiteral("qt_tabwidget_tabbar")}},
-        TabWalkCase{"EffectsFlooting", 2, {QStringLiteral("BtnFlootingLogo")},
-                    {QStringLiteral("BtnFlootingLogo"), QStringLiteral("FlootSpeed"), QStringLiteral("FlootHstep"),
-                     QStringLiteral("FlootVstep"), QStringLiteral("BtnCancel")}},
-        TabWalkCase{"EffectsCircle", 2, {QStringLiteral("BtnCircleLogo")},
-                    {QStringLiteral("BtnCircleLogo"), QStringLiteral("ScrCircleSpeed"),
-                     QStringLiteral("ScrCircleDiameter"), QStringLiteral("ChkElipse"), QStringLiteral("ChcToCenter"),
-                     QStringLiteral("BtnCancel")}},
-        TabWalkCase{"EffectsCircleWithBothOptions", 2,
-                    {QStringLiteral("BtnCircleLogo"), QStringLiteral("ChkElipse"), QStringLiteral("ChcToCenter")},
-                    {QStringLiteral("ChkElipse"), QStringLiteral("ChcToCenter"), QStringLiteral("ScrCircle2ndDiameter"),
-                     QStringLiteral("ScrCircleNr"), QStringLiteral("BtnCancel")}}),
+    ::testing::Values(TabWalkCase{"ImageWithAPicture",
+                                  3,
+                                  {QStringLiteral("RbtVideo")},
+                                  {QStringLiteral("RbtVideo"), QStringLiteral("BtnChooseImage"),
+                                   QStringLiteral("ScrImageWidth"), QStringLiteral("ScrImageHeight"),
+                                   QStringLiteral("BtnSizeReset"), QStringLiteral("BtnCancel"),
+                                   QStringLiteral("BtnOk"), QStringLiteral("qt_tabwidget_tabbar")}},
+                      TabWalkCase{"EffectsFlooting",
+                                  2,
+                                  {QStringLiteral("BtnFlootingLogo")},
+                                  {QStringLiteral("BtnFlootingLogo"), QStringLiteral("FlootSpeed"),
+                                   QStringLiteral("FlootHstep"), QStringLiteral("FlootVstep"),
+                                   QStringLiteral("BtnCancel")}},
+                      TabWalkCase{"EffectsCircle",
+                                  2,
+                                  {QStringLiteral("BtnCircleLogo")},
+                                  {QStringLiteral("BtnCircleLogo"), QStringLiteral("ScrCircleSpeed"),
+                                   QStringLiteral("ScrCircleDiameter"), QStringLiteral("ChkElipse"),
+                                   QStringLiteral("ChcToCenter"), QStringLiteral("BtnCancel")}},
+                      TabWalkCase{"EffectsCircleWithBothOptions",
+                                  2,
+                                  {QStringLiteral("BtnCircleLogo"), QStringLiteral("ChkElipse"),
+                                   QStringLiteral("ChcToCenter")},
+                                  {QStringLiteral("ChkElipse"), QStringLiteral("ChcToCenter"),
+                                   QStringLiteral("ScrCircle2ndDiameter"), QStringLiteral("ScrCircleNr"),
+                                   QStringLiteral("BtnCancel")}}),
     [](const ::testing::TestParamInfo<TabWalkCase>& info) { return std::string(info.param.name); });
 
 // The keys move a bar as a drag does: its handler resizes the picture and writes the design.

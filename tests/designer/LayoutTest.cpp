@@ -1,5 +1,7 @@
 // The dialog's form description as laid out on this platform: every caption fits its control in
 // the dialog's font, every control lies inside its parent, and the page control has its pages.
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,7 +14,6 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <gtest/gtest.h>
 
 #include "platform/controls/ClassicStyle.h"
 #include "platform/controls/Label.h"
@@ -103,10 +104,8 @@ TEST_F(LayoutTest, EveryControlLiesInsideItsParent) {
   for (QWidget* w : dialog.findChildren<QWidget*>()) {
     QWidget* parent = w->parentWidget();
     if (!parent || w->objectName().isEmpty() || w->objectName().startsWith(u"qt_")) continue;
-    if (qobject_cast<QTabWidget*>(parent) || parent->objectName() == u"qt_tabwidget_stackedwidget")
-      continue;
-    if (w->objectName() == u"ScreenArea" || w->objectName() == u"up" || w->objectName() == u"down")
-      continue;
+    if (qobject_cast<QTabWidget*>(parent) || parent->objectName() == u"qt_tabwidget_stackedwidget") continue;
+    if (w->objectName() == u"ScreenArea" || w->objectName() == u"up" || w->objectName() == u"down") continue;
     if (qobject_cast<QTabBar*>(parent)) continue;
     // The form's own sizes of the two type buttons reach past their group box; their captions end
     // well inside it.
@@ -122,8 +121,8 @@ TEST_F(LayoutTest, EveryControlLiesInsideItsParent) {
 }
 
 TEST_F(LayoutTest, ThePagesComeInTheirOrderAndTheDialogOpensOnInformation) {
-  const QStringList expected = {QStringLiteral("General"), QStringLiteral("Video"),
-                                QStringLiteral("Effects"), QStringLiteral("Image"),
+  const QStringList expected = {QStringLiteral("General"),     QStringLiteral("Video"),
+                                QStringLiteral("Effects"),     QStringLiteral("Image"),
                                 QStringLiteral("Information"), QStringLiteral("File")};
   QStringList titles;
   for (int i = 0; i < ui.InfoPage->count(); ++i) titles << ui.InfoPage->tabText(i);

@@ -8,9 +8,9 @@
 #include <QToolButton>
 
 #include "designer/VideoPage.h"
-#include "platform/media/MediaPlayer.h"
 #include "platform/controls/Panel.h"
 #include "platform/controls/UpDown.h"
+#include "platform/media/MediaPlayer.h"
 #include "platform/media/VideoView.h"
 #include "tests/designer/DesignerFixture.h"
 #include "tests/platform/MediaFixtures.h"
@@ -26,8 +26,8 @@ class VideoPageTest : public DesignerTest {
  protected:
   void SetUp() override {
     DesignerTest::SetUp();
-    red = test::MakeVideo(work.path(), QStringLiteral("red.avi"), QStringLiteral("mjpeg"), QSize(160, 120), 10,
-                          {QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 0, 0)});
+    red = test::MakeVideo(work.path(), QStringLiteral("red.avi"), QStringLiteral("mjpeg"), QSize(160, 120),
+                          10, {QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 0, 0)});
     ASSERT_FALSE(red.isEmpty());
   }
   void StoreVideo(const QString& path) { WriteDesign({"\"FileName\"=\"" + RegText(path) + "\""}); }
@@ -128,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Buttons, SizeButtonTest,
                          ::testing::Values(SizeCase{"Btn160", 160, 120}, SizeCase{"Btn240", 240, 180},
                                            SizeCase{"Btn320", 320, 240}, SizeCase{"Btn300", 400, 300},
                                            SizeCase{"Btn640", 640, 480}),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.button); });
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                           return std::string(info.param.button);
+                         });
 
 struct PosCase {
   const char* button;
@@ -146,11 +148,12 @@ TEST_P(PositionButtonTest, EachStoresItsAnchorAndMovesThePreview) {
   EXPECT_EQ(Rect(), QRect(c.topLeft, QSize(80, 60)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, PositionButtonTest,
-                         ::testing::Values(PosCase{"BtnTopLeft", 1, {1, 1}}, PosCase{"BtnBotLeft", 2, {1, 100}},
-                                           PosCase{"BtnCenter", 3, {67, 50}}, PosCase{"BtnTopRight", 4, {134, 1}},
-                                           PosCase{"BtnBotRight", 5, {134, 100}}),
-                         [](const ::testing::TestParamInfo<PosCase>& info) { return std::string(info.param.button); });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, PositionButtonTest,
+    ::testing::Values(PosCase{"BtnTopLeft", 1, {1, 1}}, PosCase{"BtnBotLeft", 2, {1, 100}},
+                      PosCase{"BtnCenter", 3, {67, 50}}, PosCase{"BtnTopRight", 4, {134, 1}},
+                      PosCase{"BtnBotRight", 5, {134, 100}}),
+    [](const ::testing::TestParamInfo<PosCase>& info) { return std::string(info.param.button); });
 
 TEST_F(VideoPageTest, UpDownsStepTheSizeBelowFourTheVideoShowsAtItsOwnSize) {
   ShowForm();

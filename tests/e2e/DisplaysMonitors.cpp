@@ -68,7 +68,8 @@ unsigned Send(xcb_connection_t* c, std::uint8_t opcode, void* request, std::size
   iovec parts[4] = {};
   parts[2].iov_base = request;
   parts[2].iov_len = size;
-  xcb_protocol_request_t info = {1, &g_randr, opcode, kind == Kind::Reply ? std::uint8_t{1} : std::uint8_t{0}};
+  xcb_protocol_request_t info = {1, &g_randr, opcode,
+                                 kind == Kind::Reply ? std::uint8_t{1} : std::uint8_t{0}};
   return xcb_send_request(c, kind == Kind::Checked ? XCB_REQUEST_CHECKED : 0, parts + 2, &info);
 }
 

@@ -77,14 +77,17 @@ struct Field {
   std::function<bool(const SaverSettings&, const SaverSettings&)> same;
 };
 
-#define BRISOLET_FIELD(f) Field{#f, [](const SaverSettings& a, const SaverSettings& b) { return a.f == b.f; }}
+#define BRISOLET_FIELD(f)                                                         \
+  Field {                                                                         \
+#f, [](const SaverSettings& a, const SaverSettings& b) { return a.f == b.f; } \
+  }
 const std::vector<Field> kFields = {
-    BRISOLET_FIELD(FileName),       BRISOLET_FIELD(Vsize),     BRISOLET_FIELD(Hsize),
-    BRISOLET_FIELD(Pos),            BRISOLET_FIELD(Effect),    BRISOLET_FIELD(EffectSpeed),
-    BRISOLET_FIELD(HstepF),         BRISOLET_FIELD(VstepF),    BRISOLET_FIELD(CircleCenterNo),
-    BRISOLET_FIELD(DiaMeter),       BRISOLET_FIELD(DiaMeter1), BRISOLET_FIELD(CircleCenterEnabled),
-    BRISOLET_FIELD(ElipseEnabled),  BRISOLET_FIELD(VideoImage), BRISOLET_FIELD(ImageFile),
-    BRISOLET_FIELD(ImageWidth),     BRISOLET_FIELD(ImageHeight),
+    BRISOLET_FIELD(FileName),      BRISOLET_FIELD(Vsize),       BRISOLET_FIELD(Hsize),
+    BRISOLET_FIELD(Pos),           BRISOLET_FIELD(Effect),      BRISOLET_FIELD(EffectSpeed),
+    BRISOLET_FIELD(HstepF),        BRISOLET_FIELD(VstepF),      BRISOLET_FIELD(CircleCenterNo),
+    BRISOLET_FIELD(DiaMeter),      BRISOLET_FIELD(DiaMeter1),   BRISOLET_FIELD(CircleCenterEnabled),
+    BRISOLET_FIELD(ElipseEnabled), BRISOLET_FIELD(VideoImage),  BRISOLET_FIELD(ImageFile),
+    BRISOLET_FIELD(ImageWidth),    BRISOLET_FIELD(ImageHeight),
 };
 #undef BRISOLET_FIELD
 
@@ -121,9 +124,9 @@ bool Check(const std::filesystem::path& file, const std::vector<std::int32_t>& d
   bool saverWhole = false;
   for (std::int32_t k : designs) {
     const SaverSettings d = Design(k);
-    saverWhole = saverWhole || (copy.FileName == d.FileName && copy.Hsize == d.Hsize &&
-                                videoInterval == d.EffectSpeed && copy.ImageFile == d.ImageFile &&
-                                copy.CircleCenterNo == d.CircleCenterNo);
+    saverWhole = saverWhole ||
+                 (copy.FileName == d.FileName && copy.Hsize == d.Hsize && videoInterval == d.EffectSpeed &&
+                  copy.ImageFile == d.ImageFile && copy.CircleCenterNo == d.CircleCenterNo);
   }
   if (!saverWhole) {
     std::fprintf(stderr, "store_writer: the saver read none of the designs whole\n");
@@ -152,8 +155,8 @@ int Run(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "lines" && argc == 3) {
     // The text the settings file holds after design K was written to an empty store.
-    const std::filesystem::path temp = std::filesystem::temp_directory_path() /
-                                       ("brisolet-lines-" + std::to_string(::getpid()) + ".reg");
+    const std::filesystem::path temp =
+        std::filesystem::temp_directory_path() / ("brisolet-lines-" + std::to_string(::getpid()) + ".reg");
     {
       FileBackend backend(temp);
       const SaverSettings s = Design(Number(argv[2]));

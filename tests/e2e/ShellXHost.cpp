@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
       xcb_intern_atom_reply_t* atom =
           xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kActive - 1, kActive), nullptr);
       if (atom != nullptr) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom->atom, XCB_ATOM_WINDOW,
-                            32, 1, &window);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom->atom, XCB_ATOM_WINDOW, 32, 1,
+                            &window);
         std::free(atom);
       }
     } else if (std::strncmp(line, "destroy", 7) == 0) {

@@ -2,9 +2,9 @@
 // blocks; a read stops one byte past its bound; links are followed to the file they name; a name in
 // a message is shortened with "..." in the middle, never cutting a UTF-8 character.
 
-#include "platform/files/RegularFile.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/files/RegularFile.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"OneOver", std::string(128, 'a') + "b" + std::string(128, 'c'),
                                 std::string(126, 'a') + "..." + std::string(127, 'c')},
                       ShownCase{"Long", kA300, std::string(126, 'a') + "..." + std::string(127, 'z')},
-                      ShownCase{"Utf8NotCut", kCutInUtf8, std::string(125, 'a') + "..." + std::string(127, 'b')}),
+                      ShownCase{"Utf8NotCut", kCutInUtf8,
+                                std::string(125, 'a') + "..." + std::string(127, 'b')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegularFile, NamesAtTheSystemsLimitAreTooLong) {

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempDir.h"
 #include "tests/files/FaultyFileSystem.h"
+#include "tests/support/TempDir.h"
 
 namespace brisolet::files {
 namespace {

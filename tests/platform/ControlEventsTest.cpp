@@ -1,11 +1,12 @@
 // The class library's event rules as the handlers see them, on the Qt widgets the forms use.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "platform/controls/ControlEvents.h"
 
@@ -116,15 +117,16 @@ TEST_P(ScrollBarRuleTest, SetFromCodeClampsAndRunsChangeOnlyOnAChange) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScrollBarRuleTest,
-    ::testing::Values(ScrollCase{"InsideTheRange", 50, 1000, 100, 300, 300, 1},
-                      ScrollCase{"SamePosition", 50, 1000, 100, 100, 100, 0},
-                      ScrollCase{"BelowTheMinimumClamps", 50, 1000, 100, 20, 50, 1},
-                      ScrollCase{"BelowTheMinimumAtTheMinimum", 50, 1000, 50, 20, 50, 0},
-                      ScrollCase{"AboveTheMaximumClamps", 10, 200, 50, 500, 200, 1},
-                      ScrollCase{"NegativeClamps", 0, 100, 0, -5, 0, 0}),
-    [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollBarRuleTest,
+                         ::testing::Values(ScrollCase{"InsideTheRange", 50, 1000, 100, 300, 300, 1},
+                                           ScrollCase{"SamePosition", 50, 1000, 100, 100, 100, 0},
+                                           ScrollCase{"BelowTheMinimumClamps", 50, 1000, 100, 20, 50, 1},
+                                           ScrollCase{"BelowTheMinimumAtTheMinimum", 50, 1000, 50, 20, 50, 0},
+                                           ScrollCase{"AboveTheMaximumClamps", 10, 200, 50, 500, 200, 1},
+                                           ScrollCase{"NegativeClamps", 0, 100, 0, -5, 0, 0}),
+                         [](const ::testing::TestParamInfo<ScrollCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ControlEventsTest, LoweringTheMaximumBelowThePositionMovesItAndRunsChange) {
   QScrollBar bar(Qt::Horizontal);

@@ -1,5 +1,7 @@
 // The covers of the monitors beside the saver's: where they go, for every kind of layout, and on
 // two screens offscreen that they stand there, black, and that input over them ends the saver.
+#include <gtest/gtest.h>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,8 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <optional>
 
 #include "platform/framework/MonitorCovers.h"
@@ -53,15 +53,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CoverCase{"OneMonitor", {kLeft}, kLeft, QRegion()},
         CoverCase{"SideBySide", {kLeft, kRight}, kLeft, QRegion(kRight)},
-        CoverCase{"PrimaryAtTheRight", {QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)},
-                  QRect(800, 0, 1024, 768), QRegion(0, 0, 800, 600)},
-        CoverCase{"LeftOfTheOriginAndBelow", {kLeft, QRect(-800, 0, 800, 600), QRect(0, 768, 1024, 768)},
-                  kLeft, QRegion(-800, 0, 800, 600) + QRegion(0, 768, 1024, 768)},
+        CoverCase{"PrimaryAtTheRight",
+                  {QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)},
+                  QRect(800, 0, 1024, 768),
+                  QRegion(0, 0, 800, 600)},
+        CoverCase{"LeftOfTheOriginAndBelow",
+                  {kLeft, QRect(-800, 0, 800, 600), QRect(0, 768, 1024, 768)},
+                  kLeft,
+                  QRegion(-800, 0, 800, 600) + QRegion(0, 768, 1024, 768)},
         CoverCase{"MirrorOfThePrimary", {kLeft, kLeft}, kLeft, QRegion()},
         CoverCase{"TwoMirroredOthers", {kLeft, kRight, kRight}, kLeft, QRegion(kRight)},
-        CoverCase{"OverlappingHalf", {kLeft, QRect(512, 0, 1024, 768)}, kLeft,
-                  QRegion(1024, 0, 512, 768)},
-        CoverCase{"LargerAroundThePrimary", {kLeft, QRect(0, 0, 1920, 1080)}, kLeft,
+        CoverCase{"OverlappingHalf", {kLeft, QRect(512, 0, 1024, 768)}, kLeft, QRegion(1024, 0, 512, 768)},
+        CoverCase{"LargerAroundThePrimary",
+                  {kLeft, QRect(0, 0, 1920, 1080)},
+                  kLeft,
                   QRegion(0, 0, 1920, 1080) - QRegion(kLeft)},
         CoverCase{"EmptyScreen", {kLeft, QRect()}, kLeft, QRegion()},
         CoverCase{"SaverMovedOffItsMonitor", {kRight}, kLeft, QRegion(kRight)}),

@@ -3,6 +3,8 @@
 // control. On a scaled screen Qt lays text out unhinted, so a caption can come out wider than at
 // the factor 1 for which the form was laid out; these checks measure each control at the factor
 // in force.
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +17,6 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <gtest/gtest.h>
 
 #include "platform/controls/Label.h"
 #include "tests/designer/DesignerFixture.h"
@@ -140,9 +141,11 @@ TEST_F(HiDpiDesigner, EveryComboBoxShowsItsLongestItem) {
       SCOPED_TRACE(Name(c));
       QStyleOptionComboBox opt;
       opt.initFrom(c);
-      const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+      const QRect field =
+          c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
       const QFontMetricsF fm(c->font());
-      for (int i = 0; i < c->count(); ++i) EXPECT_LE(fm.horizontalAdvance(c->itemText(i)), field.width()) << i;
+      for (int i = 0; i < c->count(); ++i)
+        EXPECT_LE(fm.horizontalAdvance(c->itemText(i)), field.width()) << i;
       EXPECT_LE(fm.height(), field.height() + 2);
     }
   });

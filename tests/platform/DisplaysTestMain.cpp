@@ -1,11 +1,12 @@
 // main() for the display tests: Qt's offscreen platform with two screens side by side, the
 // primary 1024 x 768 at (0, 0) and a second one of 800 x 600 at (1024, 0), described in a
 // configuration file written here. An environment that names another platform keeps it.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   QTemporaryDir dir;

@@ -3,9 +3,9 @@
 // real dialog's modal loop it lets the events already posted run first (a player's notification,
 // a timer's tick). A request with no answer queued fails the test and cancels.
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <deque>
 #include <functional>
 #include <optional>

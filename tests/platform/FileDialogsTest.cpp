@@ -1,14 +1,14 @@
 // The open and save dialogs: the filter conversion and the dialog object's own state, answered by a
 // fake driver.
-#include <QWidget>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "platform/controls/FileDialogs.h"
-#include "tests/platform/FakeFileDialogDriver.h"
-
+#include <QWidget>
 #include <climits>
 #include <string>
+
+#include "platform/controls/FileDialogs.h"
+#include "tests/platform/FakeFileDialogDriver.h"
 
 namespace brisolet::platform {
 namespace {
@@ -35,11 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"TwoPairs",
                    u"Brisolet Scr File .bri|*.bri|All Files *.*|*.*",
                    {u"Brisolet Scr File .bri (*.bri)", u"All Files *.* (*.*)"}},
-        FilterCase{"APatternWithoutAStarIsKept", u"Brisolet Scr File .bri|.bri",
-                   {u"Brisolet Scr File .bri (.bri)"}},
-        FilterCase{"SemicolonsSeparatePatterns", u"Pictures|*.bmp;*.dib",
-                   {u"Pictures (*.bmp *.dib)"}},
-        FilterCase{"ADescriptionWithoutPatternIsDropped", u"Bmp Image *.bmp|*.bmp|Odd",
+        FilterCase{
+            "APatternWithoutAStarIsKept", u"Brisolet Scr File .bri|.bri", {u"Brisolet Scr File .bri (.bri)"}},
+        FilterCase{"SemicolonsSeparatePatterns", u"Pictures|*.bmp;*.dib", {u"Pictures (*.bmp *.dib)"}},
+        FilterCase{"ADescriptionWithoutPatternIsDropped",
+                   u"Bmp Image *.bmp|*.bmp|Odd",
                    {u"Bmp Image *.bmp (*.bmp)"}},
         FilterCase{"Empty", u"", {}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
@@ -96,8 +96,8 @@ TEST(FileDialogTest, ANameLongerThanTheSystemTakesIsRefusedShortened) {
     dialog.Execute();
     ADD_FAILURE() << "the name was taken";
   } catch (const TFileDialogError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "'" + bytes.substr(0, 126) + "..." + bytes.substr(bytes.size() - 127) + "' is not a valid file name");
+    EXPECT_EQ(std::string(e.what()), "'" + bytes.substr(0, 126) + "..." + bytes.substr(bytes.size() - 127) +
+                                         "' is not a valid file name");
   }
   EXPECT_EQ(dialog.FileName, QStringLiteral("/home/ann/fish.avi"));
   const QString fits = QStringLiteral("/") + QString(PATH_MAX - 2, u'n');

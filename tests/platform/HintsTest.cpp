@@ -1,12 +1,13 @@
 // Hints: the tooltip's short part, and the application's hint following the mouse.
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
-#include "platform/framework/Application.h"
 #include "platform/controls/Hints.h"
+#include "platform/framework/Application.h"
 #include "platform/framework/HintRouter.h"
 #include "tests/support/RecordingErrors.h"
 
@@ -29,18 +30,20 @@ TEST_P(HintSplitTest, ShortIsBeforeTheFirstBarLongAfterIt) {
   EXPECT_EQ(GetLongHint(hint), QString::fromUtf16(c.longPart));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HintSplitTest,
-    ::testing::Values(
-        SplitCase{"ShortAndLong", u"Close|Close and Save Data in Registry", u"Close",
-                  u"Close and Save Data in Registry"},
-        SplitCase{"NoBarIsBothParts", u"Preview the ScreenSaver", u"Preview the ScreenSaver",
-                  u"Preview the ScreenSaver"},
-        SplitCase{"OnlyTheFirstBarSplits", u"a|b|c", u"a", u"b|c"},
-        SplitCase{"LeadingSpaceKept", u"DiaMeter| Total Diameter", u"DiaMeter", u" Total Diameter"},
-        SplitCase{"TrailingSpaceKept", u"Close|Quit Without Save ", u"Close", u"Quit Without Save "},
-        SplitCase{"Empty", u"", u"", u""}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HintSplitTest,
+                         ::testing::Values(SplitCase{"ShortAndLong", u"Close|Close and Save Data in Registry",
+                                                     u"Close", u"Close and Save Data in Registry"},
+                                           SplitCase{"NoBarIsBothParts", u"Preview the ScreenSaver",
+                                                     u"Preview the ScreenSaver", u"Preview the ScreenSaver"},
+                                           SplitCase{"OnlyTheFirstBarSplits", u"a|b|c", u"a", u"b|c"},
+                                           SplitCase{"LeadingSpaceKept", u"DiaMeter| Total Diameter",
+                                                     u"DiaMeter", u" Total Diameter"},
+                                           SplitCase{"TrailingSpaceKept", u"Close|Quit Without Save ",
+                                                     u"Close", u"Quit Without Save "},
+                                           SplitCase{"Empty", u"", u"", u""}),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A window: a panel with a hint holding a label without one and a button with its own, a button
 // whose hint has no "|", and a bare button with nothing around it that has a hint.
@@ -128,8 +131,8 @@ TEST_F(HintRoutingTest, NoHintAnywhereAroundEmptiesTheHint) {
 
 TEST_F(HintRoutingTest, TheHintEventRunsOnlyWhenTheTextChanges) {
   MoveTo(inner);
-  QTest::mouseMove(panel, QPoint(5, 60));   // the panel itself: the same text
-  QTest::mouseMove(inner, QPoint(3, 3));    // the label again
+  QTest::mouseMove(panel, QPoint(5, 60));  // the panel itself: the same text
+  QTest::mouseMove(inner, QPoint(3, 3));   // the label again
   EXPECT_EQ(events.size(), 1u);
   MoveTo(ok);
   MoveTo(inner);
@@ -142,9 +145,7 @@ TEST_F(HintRoutingTest, OverAnEmptyPartOfTheWindowNothingIsShownAndTheStartIsEmp
   EXPECT_EQ(app.Hint(), QString());
 }
 
-TEST_F(HintRoutingTest, InstallingTwiceGivesTheSameRouter) {
-  EXPECT_EQ(&InstallHintRouting(app), router);
-}
+TEST_F(HintRoutingTest, InstallingTwiceGivesTheSameRouter) { EXPECT_EQ(&InstallHintRouting(app), router); }
 
 }  // namespace
 }  // namespace brisolet::platform

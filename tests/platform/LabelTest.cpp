@@ -1,7 +1,8 @@
 // Labels as the forms use them: a path clipped to its column with the file name kept readable.
+#include <gtest/gtest.h>
+
 #include <QFont>
 #include <QFontMetrics>
-#include <gtest/gtest.h>
 
 #include "platform/controls/Label.h"
 
@@ -51,14 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, ElidePathTest,
     ::testing::Values(PathCase{"Fits", "/home/ann/sun.bmp", 192},
                       PathCase{"LongFolders", "/home/ann/Pictures/holidays/2026/by the sea/sun set.bmp", 136},
-                      PathCase{"WindowsFolders", "C:\\Documents and Settings\\ann\\My Pictures\\sun set.bmp", 136},
-                      PathCase{"ANameOfTwoUnits", "/home/ann/\xF0\x9F\x8C\x85\xF0\x9F\x8C\x85\xF0\x9F\x8C\x85"
-                                                  "\xF0\x9F\x8C\x85\xF0\x9F\x8C\x85 pictures/sun.bmp", 70}),
+                      PathCase{"WindowsFolders", "C:\\Documents and Settings\\ann\\My Pictures\\sun set.bmp",
+                               136},
+                      PathCase{"ANameOfTwoUnits",
+                               "/home/ann/\xF0\x9F\x8C\x85\xF0\x9F\x8C\x85\xF0\x9F\x8C\x85"
+                               "\xF0\x9F\x8C\x85\xF0\x9F\x8C\x85 pictures/sun.bmp",
+                               70}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 TEST(ElidePath, ANameTooLongForTheColumnShowsItsStart) {
   const QFontMetrics metrics(FormFont());
-  const QString path = QStringLiteral("/home/ann/a picture of the sun setting over the sea at the end of a long day.bmp");
+  const QString path =
+      QStringLiteral("/home/ann/a picture of the sun setting over the sea at the end of a long day.bmp");
   const QString shown = ElidePath(path, metrics, 136);
   EXPECT_LE(metrics.horizontalAdvance(shown), 136);
   EXPECT_TRUE(shown.startsWith(kEllipsis + QStringLiteral("/a picture"))) << shown.toStdString();
@@ -67,7 +72,8 @@ TEST(ElidePath, ANameTooLongForTheColumnShowsItsStart) {
 
 TEST(ElidePath, ANameWithoutAFolderLosesItsMiddle) {
   const QFontMetrics metrics(FormFont());
-  const QString path = QStringLiteral("a picture of the sun setting over the sea at the end of a long day.bmp");
+  const QString path =
+      QStringLiteral("a picture of the sun setting over the sea at the end of a long day.bmp");
   const QString shown = ElidePath(path, metrics, 136);
   EXPECT_LE(metrics.horizontalAdvance(shown), 136);
   EXPECT_TRUE(shown.startsWith(QStringLiteral("a pic"))) << shown.toStdString();

@@ -1,7 +1,8 @@
 // TPanel's looks and TLabel's auto-size, read from grabbed pixels and geometry.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include "platform/controls/Image.h"
 #include "platform/controls/Label.h"

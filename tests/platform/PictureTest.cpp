@@ -1,23 +1,22 @@
 // Picture loading by extension: which names load, the class library's messages for the others, and
 // damaged bitmaps, which must fail cleanly (no crash, no hang, no picture made of stray memory).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
 
 #include "platform/controls/Picture.h"
 
@@ -83,17 +82,18 @@ TEST_P(PictureNameTest, UnknownExtensionsAreToldFromTheNameAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PictureNameTest,
-    testing::Values(NameCase{"EmptyName", "", "Unknown picture file extension (.)"},
-                    NameCase{"NoDot", "/tmp/picture", "Unknown picture file extension (.)"},
-                    NameCase{"EndsInADot", "/tmp/picture.", "Unknown picture file extension (.)"},
-                    NameCase{"DotOnlyInAFolder", "/tmp/v1.5/picture", "Unknown picture file extension (.)"},
-                    NameCase{"Metafile", "/tmp/picture.wmf", "Unknown picture file extension (.wmf)"},
-                    NameCase{"CaseIsKept", "/tmp/picture.BmPx", "Unknown picture file extension (.BmPx)"},
-                    NameCase{"LastDotCounts", "/tmp/picture.bmp.txt", "Unknown picture file extension (.txt)"},
-                    NameCase{"MissingButUnknown", "/nowhere/picture.xyz", "Unknown picture file extension (.xyz)"},
-                    NameCase{"Missing", "/nowhere/picture.bmp", "Cannot open file /nowhere/picture.bmp"},
-                    NameCase{"MissingUpperCase", "/nowhere/PICTURE.BMP", "Cannot open file /nowhere/PICTURE.BMP"},
-                    NameCase{"MissingPng", "/nowhere/picture.png", "Cannot open file /nowhere/picture.png"}),
+    testing::Values(
+        NameCase{"EmptyName", "", "Unknown picture file extension (.)"},
+        NameCase{"NoDot", "/tmp/picture", "Unknown picture file extension (.)"},
+        NameCase{"EndsInADot", "/tmp/picture.", "Unknown picture file extension (.)"},
+        NameCase{"DotOnlyInAFolder", "/tmp/v1.5/picture", "Unknown picture file extension (.)"},
+        NameCase{"Metafile", "/tmp/picture.wmf", "Unknown picture file extension (.wmf)"},
+        NameCase{"CaseIsKept", "/tmp/picture.BmPx", "Unknown picture file extension (.BmPx)"},
+        NameCase{"LastDotCounts", "/tmp/picture.bmp.txt", "Unknown picture file extension (.txt)"},
+        NameCase{"MissingButUnknown", "/nowhere/picture.xyz", "Unknown picture file extension (.xyz)"},
+        NameCase{"Missing", "/nowhere/picture.bmp", "Cannot open file /nowhere/picture.bmp"},
+        NameCase{"MissingUpperCase", "/nowhere/PICTURE.BMP", "Cannot open file /nowhere/PICTURE.BMP"},
+        NameCase{"MissingPng", "/nowhere/picture.png", "Cannot open file /nowhere/picture.png"}),
     [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PictureTest, AFolderCannotBeOpened) {
@@ -164,13 +164,15 @@ class PictureLoadTest : public PictureTest, public testing::WithParamInterface<L
 
 TEST_P(PictureLoadTest, LoadsAtItsOwnSizeWithItsPixels) {
   const LoadCase& c = GetParam();
-  const std::string path = WriteFile(dir_, QString::fromUtf8(c.fileName), Encode(Sample(c.format), c.qtFormat));
+  const std::string path =
+      WriteFile(dir_, QString::fromUtf8(c.fileName), Encode(Sample(c.format), c.qtFormat));
   const QImage image = LoadPicture(path);
   ASSERT_EQ(image.size(), QSize(40, 30));
   const auto near = [&](QPoint p, QColor want) {
     const QColor got = image.pixelColor(p);
     const int tolerance = c.exactColours ? 0 : 40;
-    return std::abs(got.red() - want.red()) <= tolerance && std::abs(got.green() - want.green()) <= tolerance &&
+    return std::abs(got.red() - want.red()) <= tolerance &&
+           std::abs(got.green() - want.green()) <= tolerance &&
            std::abs(got.blue() - want.blue()) <= tolerance;
   };
   EXPECT_TRUE(near({10, 15}, QColor(255, 0, 0)));
@@ -212,9 +214,12 @@ TEST_F(PictureTest, TheExtensionDecidesTheFormat) {
             "Bitmap image is not valid");
   EXPECT_EQ(LoadError(WriteFile(dir_, QStringLiteral("bmp-inside.png"), Encode(Sample(), "BMP"))),
             "PNG image is not valid");
-  EXPECT_EQ(LoadError(WriteFile(dir_, QStringLiteral("text.jpg"), "not a picture")), "JPEG image is not valid");
-  EXPECT_EQ(LoadError(WriteFile(dir_, QStringLiteral("text.gif"), "not a picture")), "GIF image is not valid");
-  EXPECT_EQ(LoadError(WriteFile(dir_, QStringLiteral("text.ico"), "not a picture")), "Icon image is not valid");
+  EXPECT_EQ(LoadError(WriteFile(dir_, QStringLiteral("text.jpg"), "not a picture")),
+            "JPEG image is not valid");
+  EXPECT_EQ(LoadError(WriteFile(dir_, QStringLiteral("text.gif"), "not a picture")),
+            "GIF image is not valid");
+  EXPECT_EQ(LoadError(WriteFile(dir_, QStringLiteral("text.ico"), "not a picture")),
+            "Icon image is not valid");
 }
 
 // Damaged versions of a valid 24-bit 40 x 30 bitmap (3654 bytes: 14 file header, 40 info header,
@@ -281,7 +286,8 @@ TEST_F(PictureTest, FlippedBitsNeverCrashOrHang) {
     QByteArray bytes = round % 2 ? good : palette;
     const int flips = 1 + random.bounded(8);
     // Most flips land in the headers and the palette, where they matter.
-    const int span = round % 3 == 0 ? int(bytes.size()) : std::min(int(bytes.size()), 64 + (round % 2 ? 0 : 64));
+    const int span =
+        round % 3 == 0 ? int(bytes.size()) : std::min(int(bytes.size()), 64 + (round % 2 ? 0 : 64));
     for (int f = 0; f < flips; ++f) {
       const int at = random.bounded(span);
       bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));

@@ -1,5 +1,7 @@
 // The framework's options (TScrSettings) in a real settings file, the General panel that edits
 // them, and the monitor picture's corner picking.
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -7,15 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
 
+#include "platform/controls/UpDown.h"
 #include "platform/framework/ScrGeneral.h"
 #include "platform/framework/ScrMonitor.h"
 #include "platform/framework/ScrSettings.h"
-#include "platform/controls/UpDown.h"
 #include "platform/registry/FileBackend.h"
 
 namespace brisolet::platform {
@@ -76,9 +76,10 @@ TEST_F(ScrSettingsFileTest, SaveThenLoadGivesEveryOptionBack) {
 }
 
 TEST_F(ScrSettingsFileTest, StrayValuesKeepTheCurrentOnesAndStopNothing) {
-  Write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n"
-        "\"PasswordDelay\"=\"soon\"\n\"PasswordDelayIndex\"=dword:00000007\n\"Corners\"=\"abc\"\n"
-        "\"MuteSound\"=dword:00000001\n");
+  Write(
+      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n"
+      "\"PasswordDelay\"=\"soon\"\n\"PasswordDelayIndex\"=dword:00000007\n\"Corners\"=\"abc\"\n"
+      "\"MuteSound\"=dword:00000001\n");
   registry::FileBackend backend(File());
   TScrSettings settings(backend);
   settings.Load();

@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -115,7 +115,10 @@ class PreviewLike : public TScrForm {
  public:
   explicit PreviewLike(TApplication* owner) : TScrForm(owner) {
     Purpose = smSPreview;
-    OnShow = [this] { shownSize = size(); ++shows; };
+    OnShow = [this] {
+      shownSize = size();
+      ++shows;
+    };
   }
   QSize shownSize;
   int shows = 0;

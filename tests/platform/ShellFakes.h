@@ -15,8 +15,7 @@ namespace brisolet::platform::testing {
 
 class EmptyBackend : public registry::Backend {
  public:
-  std::unique_ptr<registry::KeyHandle> open(std::string_view, bool,
-                                            registry::Status& status) override {
+  std::unique_ptr<registry::KeyHandle> open(std::string_view, bool, registry::Status& status) override {
     status = registry::Status::NotFound;
     return nullptr;
   }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/Guard.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Form.h"
-#include "platform/controls/Guard.h"
 #include "tests/platform/ShellFakes.h"
 
 namespace brisolet::platform {
@@ -171,11 +171,13 @@ struct OwnShowCase {
 const OwnShowCase kOwnShowCases[] = {
     {"ItsPageShownAgain", {ShowStep::OtherPage, ShowStep::BackToItsPage}, 1},
     {"ItsPageShownAgainTwice",
-     {ShowStep::OtherPage, ShowStep::BackToItsPage, ShowStep::OtherPage, ShowStep::BackToItsPage}, 1},
+     {ShowStep::OtherPage, ShowStep::BackToItsPage, ShowStep::OtherPage, ShowStep::BackToItsPage},
+     1},
     {"ItsWindowShownAgain", {ShowStep::HideTheWindow, ShowStep::ShowTheWindow}, 1},
     {"TheFormItselfShownAgain", {ShowStep::HideTheForm, ShowStep::ShowTheForm}, 2},
     {"HiddenWhileItsPageIsAwayThenShownWithIt",
-     {ShowStep::OtherPage, ShowStep::HideTheForm, ShowStep::ShowTheForm, ShowStep::BackToItsPage}, 2},
+     {ShowStep::OtherPage, ShowStep::HideTheForm, ShowStep::ShowTheForm, ShowStep::BackToItsPage},
+     2},
 };
 
 class ShellOwnShow : public ::testing::TestWithParam<OwnShowCase> {};
@@ -194,12 +196,24 @@ TEST_P(ShellOwnShow, ShowHandlerRunsOncePerShowOfTheFormItself) {
   form->show();
   for (ShowStep step : GetParam().steps) {
     switch (step) {
-      case ShowStep::OtherPage: window.setCurrentIndex(1); break;
-      case ShowStep::BackToItsPage: window.setCurrentIndex(0); break;
-      case ShowStep::HideTheWindow: window.hide(); break;
-      case ShowStep::ShowTheWindow: window.show(); break;
-      case ShowStep::HideTheForm: form->hide(); break;
-      case ShowStep::ShowTheForm: form->show(); break;
+      case ShowStep::OtherPage:
+        window.setCurrentIndex(1);
+        break;
+      case ShowStep::BackToItsPage:
+        window.setCurrentIndex(0);
+        break;
+      case ShowStep::HideTheWindow:
+        window.hide();
+        break;
+      case ShowStep::ShowTheWindow:
+        window.show();
+        break;
+      case ShowStep::HideTheForm:
+        form->hide();
+        break;
+      case ShowStep::ShowTheForm:
+        form->show();
+        break;
     }
     QCoreApplication::processEvents();
   }

@@ -22,8 +22,8 @@ namespace {
 struct StuckCase {
   const char* name;
   CommandAction mode;
-  int signals;   // SIGTERMs raised at once
-  int stuckMs;   // longer than the program may take to end
+  int signals;  // SIGTERMs raised at once
+  int stuckMs;  // longer than the program may take to end
 };
 
 const StuckCase kStuckCases[] = {

@@ -1,9 +1,10 @@
 // TUpDown: a 16-bit position in a range; clicks only from the user's arrows.
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "platform/controls/UpDown.h"
 

@@ -2,10 +2,10 @@
 // every change replaces the file whole or not at all, that a damaged or unwritable file is never
 // written over, and that two processes writing at once both keep their values.
 
-#include "platform/registry/FileBackend.h"
-
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -23,9 +23,7 @@
 #include <random>
 #include <thread>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
+#include "platform/registry/FileBackend.h"
 #include "platform/registry/SettingsFile.h"
 #include "tests/files/FaultyFileSystem.h"
 #include "tests/registry/Fixtures.h"
@@ -34,7 +32,10 @@ namespace brisolet::registry {
 namespace {
 
 namespace fs = std::filesystem;
+using files::testing::Call;
+using files::testing::FaultyFileSystem;
 using testing::DamagedCase;
+using ::testing::ElementsAre;
 using testing::FileWith;
 using testing::kKey;
 using testing::kKeyLine;
@@ -43,9 +44,6 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::TypeCase;
 using testing::WriteBytes;
-using files::testing::Call;
-using files::testing::FaultyFileSystem;
-using ::testing::ElementsAre;
 
 const std::string kTwoValues = FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:000000f0\n");
 
@@ -110,12 +108,11 @@ TEST_P(DefaultPath, FollowsXdgConfigHomeElseTheHomeFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environment, DefaultPath,
-    ::testing::Values(
-        PathCase{"XdgSet", "/tmp/conf", "/home/ann", "/tmp/conf/brisolet/user.reg"},
-        PathCase{"XdgUnset", std::nullopt, "/home/ann", "/home/ann/.config/brisolet/user.reg"},
-        PathCase{"XdgEmpty", "", "/home/ann", "/home/ann/.config/brisolet/user.reg"},
-        // A relative XDG_CONFIG_HOME is not a valid one, and is passed over.
-        PathCase{"XdgRelative", "conf", "/home/ann", "/home/ann/.config/brisolet/user.reg"}),
+    ::testing::Values(PathCase{"XdgSet", "/tmp/conf", "/home/ann", "/tmp/conf/brisolet/user.reg"},
+                      PathCase{"XdgUnset", std::nullopt, "/home/ann", "/home/ann/.config/brisolet/user.reg"},
+                      PathCase{"XdgEmpty", "", "/home/ann", "/home/ann/.config/brisolet/user.reg"},
+                      // A relative XDG_CONFIG_HOME is not a valid one, and is passed over.
+                      PathCase{"XdgRelative", "conf", "/home/ann", "/home/ann/.config/brisolet/user.reg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileBackendDefault, TheDefaultBackEndIsTheSettingsFileUnderXdgConfigHome) {
@@ -202,15 +199,16 @@ TEST_P(NotAFile, IsReportedNamingThePathByEveryOpenAndWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NotAFile,
-    ::testing::Values(NotAFileCase{"Folder", [](const fs::path& p) { fs::create_directory(p); }},
-                      NotAFileCase{"NamedPipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
-                      NotAFileCase{"LinkToADevice", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
-                      NotAFileCase{"LinkToANamedPipe",
-                                   [](const fs::path& p) {
-                                     const fs::path pipe = p.parent_path() / "pipe";
-                                     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-                                     fs::create_symlink(pipe, p);
-                                   }}),
+    ::testing::Values(
+        NotAFileCase{"Folder", [](const fs::path& p) { fs::create_directory(p); }},
+        NotAFileCase{"NamedPipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        NotAFileCase{"LinkToADevice", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        NotAFileCase{"LinkToANamedPipe",
+                     [](const fs::path& p) {
+                       const fs::path pipe = p.parent_path() / "pipe";
+                       ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+                       fs::create_symlink(pipe, p);
+                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileBackendOpen, AFileLargerThanTheBoundIsReportedAndKept) {
@@ -340,7 +338,8 @@ TEST(FileBackendWrite, AFileDamagedAfterTheOpenIsNotWrittenOver) {
 TEST(FileBackendBatch, WritesEveryValueInOneReplacementOfTheFile) {
   TempDir dir;
   const std::string file = dir.File("user.reg");
-  WriteBytes(file, FileWith("\"Vsize\"=dword:00000001\n") + "\n[HKEY_CURRENT_USER\\Other]\n\"Mine\"=\"kept\"\n");
+  WriteBytes(file,
+             FileWith("\"Vsize\"=dword:00000001\n") + "\n[HKEY_CURRENT_USER\\Other]\n\"Mine\"=\"kept\"\n");
   FaultyFileSystem files;
   FileBackend backend(file, {}, files);
   Registry reg(backend);
@@ -351,8 +350,9 @@ TEST(FileBackendBatch, WritesEveryValueInOneReplacementOfTheFile) {
   reg.CommitWrites();
   EXPECT_EQ(std::count(files.log().begin(), files.log().end(), Call::Rename), 1);
   EXPECT_EQ(std::count(files.log().begin(), files.log().end(), Call::CreateNew), 1);
-  EXPECT_EQ(ReadBytes(file), FileWith("\"Vsize\"=dword:000000f0\n\"FileName\"=\"a.avi\"\n\"VideoImage\"=dword:00000001\n") +
-                                 "\n[HKEY_CURRENT_USER\\Other]\n\"Mine\"=\"kept\"\n");
+  EXPECT_EQ(ReadBytes(file),
+            FileWith("\"Vsize\"=dword:000000f0\n\"FileName\"=\"a.avi\"\n\"VideoImage\"=dword:00000001\n") +
+                "\n[HKEY_CURRENT_USER\\Other]\n\"Mine\"=\"kept\"\n");
 }
 
 TEST(FileBackendBatch, MakesAMissingKeyWithItsValuesInOneReplacement) {
@@ -402,8 +402,10 @@ TEST(FileBackendBatch, ManyDefinitionsOfANameAreAllRemovedButTheOneSet) {
   TempDir dir;
   const std::string file = dir.File("user.reg");
   std::string text = "REGEDIT4\n\n" + kKeyLine + "\n";
-  for (int i = 0; i < 5000; ++i) text += "\"Vsize\"=dword:" + std::string(7, '0') + std::to_string(i % 10) + "\n";
-  text += "\"Hsize\"=dword:00000001\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n\"vsize\"=dword:00000009\n";
+  for (int i = 0; i < 5000; ++i)
+    text += "\"Vsize\"=dword:" + std::string(7, '0') + std::to_string(i % 10) + "\n";
+  text +=
+      "\"Hsize\"=dword:00000001\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n\"vsize\"=dword:00000009\n";
   WriteBytes(file, text);
   FileBackend backend(file);
   Registry reg(backend);
@@ -490,7 +492,8 @@ TEST(FileBackendWrite, TheFileKeepsItsPermissions) {
   Registry reg(backend);
   ASSERT_TRUE(reg.OpenKey(kKey, false));
   reg.WriteInteger("Vsize", 1);
-  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::status(file).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(FileBackendWrite, AWriterWaitsForTheLockHeldByAnother) {
@@ -540,7 +543,8 @@ TEST_P(FailedStep, RaisesFailedToSetDataAndLeavesNoTemporaryFile) {
   std::optional<FileBackend::Step> failing = c.step;
   FaultyFileSystem files;
   if (c.call) files.Fail(*c.call, EIO);
-  FileBackend backend(file, [&](FileBackend::Step step) { return failing == step ? EIO : 0; }, files);
+  FileBackend backend(
+      file, [&](FileBackend::Step step) { return failing == step ? EIO : 0; }, files);
   Registry reg(backend);
   ASSERT_TRUE(reg.OpenKey(kKey, false));
 
@@ -548,7 +552,8 @@ TEST_P(FailedStep, RaisesFailedToSetDataAndLeavesNoTemporaryFile) {
   const std::string after = FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:00000063\n");
   EXPECT_EQ(ReadBytes(file), c.replaced ? after : kTwoValues);
   EXPECT_THAT(Names(dir.path()), ::testing::Contains("user.reg"));
-  for (const std::string& name : Names(dir.path())) EXPECT_THAT(name, ::testing::Not(::testing::HasSubstr("tmp")));
+  for (const std::string& name : Names(dir.path()))
+    EXPECT_THAT(name, ::testing::Not(::testing::HasSubstr("tmp")));
 
   failing.reset();
   files.Reset();
@@ -607,7 +612,9 @@ class Tmpfs {
     if (ok_) ::umount2(at_.c_str(), MNT_DETACH);
   }
   bool ok() const { return ok_; }
-  bool MakeReadOnly() { return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0; }
+  bool MakeReadOnly() {
+    return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
+  }
 
  private:
   fs::path at_;
@@ -689,8 +696,8 @@ void AsOrdinaryUser(const fs::path& dir, const std::function<void()>& body) {
   const pid_t pid = ::fork();
   ASSERT_NE(pid, -1);
   if (pid == 0) {
-    if (::chown(dir.c_str(), kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-        ::setuid(kNobody) != 0) {
+    if (::chown(dir.c_str(), kNobody, kNobody) != 0 || ::setgroups(0, nullptr) != 0 ||
+        ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
       std::perror("giving up root");
       ::_exit(3);
     }
@@ -758,16 +765,17 @@ TEST_P(Permissions, AFileIsReadWhenItCanBeReadAndWrittenOnlyWhenItCanBeWritten) 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Permissions,
-    ::testing::Values(PermissionCase{"Writable", 0644, 0755, false, false, Status::Ok},
-                      PermissionCase{"ReadOnlyFile", 0444, 0755, false, false, Status::Ok},
-                      PermissionCase{"ReadOnlyFileWithCreate", 0444, 0755, false, true, Status::AccessDenied},
-                      PermissionCase{"UnreadableFile", 0200, 0755, false, false, Status::AccessDenied},
-                      PermissionCase{"ReadOnlyFolder", 0644, 0555, false, false, Status::Ok},
-                      PermissionCase{"ReadOnlyFileInReadOnlyFolder", 0444, 0555, false, false, Status::Ok},
-                      PermissionCase{"ReadOnlyFolderWithoutFile", -1, 0555, false, true, Status::AccessDenied},
-                      PermissionCase{"ReadOnlyParentOfMissingFolder", -1, 0555, true, true, Status::AccessDenied},
-                      PermissionCase{"MissingFolderMade", -1, 0755, true, true, Status::Ok},
-                      PermissionCase{"MissingWithoutCreate", -1, 0555, false, false, Status::NotFound}),
+    ::testing::Values(
+        PermissionCase{"Writable", 0644, 0755, false, false, Status::Ok},
+        PermissionCase{"ReadOnlyFile", 0444, 0755, false, false, Status::Ok},
+        PermissionCase{"ReadOnlyFileWithCreate", 0444, 0755, false, true, Status::AccessDenied},
+        PermissionCase{"UnreadableFile", 0200, 0755, false, false, Status::AccessDenied},
+        PermissionCase{"ReadOnlyFolder", 0644, 0555, false, false, Status::Ok},
+        PermissionCase{"ReadOnlyFileInReadOnlyFolder", 0444, 0555, false, false, Status::Ok},
+        PermissionCase{"ReadOnlyFolderWithoutFile", -1, 0555, false, true, Status::AccessDenied},
+        PermissionCase{"ReadOnlyParentOfMissingFolder", -1, 0555, true, true, Status::AccessDenied},
+        PermissionCase{"MissingFolderMade", -1, 0755, true, true, Status::Ok},
+        PermissionCase{"MissingWithoutCreate", -1, 0555, false, false, Status::NotFound}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Two processes at once --------------------------------------------------------------------------------

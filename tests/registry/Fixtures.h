@@ -29,7 +29,8 @@ using test_support::WriteBytes;
 // The names in a folder, sorted, to see that no temporary file was left behind.
 inline std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -50,7 +51,9 @@ inline const std::string kKeyLine = "[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]
 inline const std::string kKey = "Software\\Quorvel\\Avi";
 
 // A file holding one value line under the program's key.
-inline std::string FileWith(const std::string& valueLines) { return "REGEDIT4\n\n" + kKeyLine + "\n" + valueLines; }
+inline std::string FileWith(const std::string& valueLines) {
+  return "REGEDIT4\n\n" + kKeyLine + "\n" + valueLines;
+}
 
 // One value of each kind, written in its canonical line: it must read as exactly these bytes and
 // be written back as exactly this line.
@@ -139,7 +142,10 @@ inline std::vector<DamagedCase> DamagedCases() {
       {"TextBadEscape", head + "\"FileName\"=\"C:\\Windows\"\n", 4},
       {"TextBackslashAtEnd", head + "\"FileName\"=\"C:\\\n", 4},
       {"TextAfterClosingQuote", head + "\"FileName\"=\"a\" b\n", 4},
-      {"TextControlCharacter", head + "\"FileName\"=\"a\x01" "b\"\n", 4},
+      {"TextControlCharacter",
+       head + "\"FileName\"=\"a\x01"
+              "b\"\n",
+       4},
       {"TextCarriageReturnInside", head + "\"FileName\"=\"a\rb\"\n", 4},
       {"NameControlCharacter", head + "\"Fi\x1bName\"=\"a\"\n", 4},
       {"DwordNineDigits", head + "\"Vsize\"=dword:000000001\n", 4},

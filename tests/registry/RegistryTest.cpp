@@ -1,12 +1,11 @@
 // The typed rules of the registry class, on the settings file: what reads as a text, an integer
 // and a boolean, the three messages, and what the writes store.
 
-#include "platform/registry/Registry.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/registry/FileBackend.h"
+#include "platform/registry/Registry.h"
 #include "tests/registry/Fixtures.h"
 
 namespace brisolet::registry {
@@ -53,7 +52,9 @@ TEST_P(ReadRules, ReadAsTheRegistryClassReads) {
   FileBackend backend(dir.File("user.reg"));
   Registry reg(backend);
   ASSERT_TRUE(reg.OpenKey(kKey, false));
-  const std::string name = r.kind == Kind::Text ? "FileName" : r.kind == Kind::Integer ? "Vsize" : "VideoImage";
+  const std::string name = r.kind == Kind::Text      ? "FileName"
+                           : r.kind == Kind::Integer ? "Vsize"
+                                                     : "VideoImage";
   try {
     switch (r.kind) {
       case Kind::Text:
@@ -85,10 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Text("TextWithZero", "\"FileName\"=\"fish.avi\"\n", "fish.avi"),
         Text("TextWithoutZero", "\"FileName\"=hex(1):66,69,73,68\n", "fish"),
         Text("TextEndsAtFirstZero", "\"FileName\"=hex(1):61,00,62,00\n", "a"),
-        Text("TextEmpty", "\"FileName\"=\"\"\n", ""),
-        Text("TextWithoutData", "\"FileName\"=hex(1):\n", ""),
-        Text("TextMissing", "", ""),
-        Text("TextNameWithoutCase", "\"FILENAME\"=\"x\"\n", "x"),
+        Text("TextEmpty", "\"FileName\"=\"\"\n", ""), Text("TextWithoutData", "\"FileName\"=hex(1):\n", ""),
+        Text("TextMissing", "", ""), Text("TextNameWithoutCase", "\"FILENAME\"=\"x\"\n", "x"),
         Text("ExpandTextIsAText", "\"FileName\"=hex(2):25,48,4f,4d,45,25,00\n", "%HOME%"),
         Text("AnyTypeWithoutDataIsTheEmptyText", "\"FileName\"=hex(4):\n", ""),
         Fails("DwordIsNotAText", "\"FileName\"=dword:00000001\n", kText, kBadFileName),
@@ -242,7 +241,8 @@ TEST(RegistryKeys, AMissingKeyIsNotOpenedAndNotMadeWithoutCreate) {
 
 TEST(RegistryKeys, OpeningAnotherKeyClosesTheFirst) {
   TempDir dir;
-  WriteBytes(dir.File("user.reg"), "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"V\"=dword:1\n\n[HKEY_CURRENT_USER\\B]\n");
+  WriteBytes(dir.File("user.reg"),
+             "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"V\"=dword:1\n\n[HKEY_CURRENT_USER\\B]\n");
   FileBackend backend(dir.File("user.reg"));
   Registry reg(backend);
   ASSERT_TRUE(reg.OpenKey("A", false));

@@ -1,24 +1,23 @@
 // The settings file's text: what each line reads as, how values are written back, what is kept,
 // and how a damaged file is reported.
 
-#include "platform/registry/SettingsFile.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/registry/SettingsFile.h"
 #include "tests/registry/Fixtures.h"
 
 namespace brisolet::registry {
 namespace {
 
 using testing::DamagedCase;
+using ::testing::ElementsAre;
 using testing::FileWith;
+using ::testing::HasSubstr;
 using testing::kKey;
 using testing::kKeyLine;
-using testing::TypeCase;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testing::TypeCase;
 
 const std::string kFileName = "/home/ann/.config/brisolet/user.reg";
 
@@ -112,10 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TextWithTab", "\"V\"=\"a\tb\"\n", kRegSz, testing::TextBytes("a\tb")},
         ReadCase{"BinaryAsHex3", "\"V\"=hex(3):01,02\n", kRegBinary, testing::Bytes({1, 2})},
         ReadCase{"HexUpperCaseAndSingleDigits", "\"V\"=HEX(B):A,0B\n", kRegQword, testing::Bytes({10, 11})},
-        ReadCase{"SpacesAroundEqualsAndBytes", "  \"V\" = hex: 01 , 02 \n", kRegBinary, testing::Bytes({1, 2})},
+        ReadCase{"SpacesAroundEqualsAndBytes", "  \"V\" = hex: 01 , 02 \n", kRegBinary,
+                 testing::Bytes({1, 2})},
         ReadCase{"Continued", "\"V\"=hex:01,02,\\\n  03,04\n", kRegBinary, testing::Bytes({1, 2, 3, 4})},
         ReadCase{"ContinuedBeforeComma", "\"V\"=hex:01,02\\\n  ,03\n", kRegBinary, testing::Bytes({1, 2, 3})},
-        ReadCase{"ContinuedRightAfterColon", "\"V\"=hex(2):\\\n  41,00\n", kRegExpandSz, testing::TextBytes("A")},
+        ReadCase{"ContinuedRightAfterColon", "\"V\"=hex(2):\\\n  41,00\n", kRegExpandSz,
+                 testing::TextBytes("A")},
         ReadCase{"ContinuedWithCrLf", "\"V\"=hex:01,\\\r\n  02,\\\r\n  03\r\n", kRegBinary,
                  testing::Bytes({1, 2, 3})},
         ReadCase{"ContinuedWithBlanksAfterBackslash", "\"V\"=hex:01,\\  \n  02\n", kRegBinary,
@@ -128,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFileFormat, CrLfFileReadsLikeLfAndIsWrittenWithLf) {
-  const std::string crlf = "REGEDIT4\r\n\r\n" + kKeyLine + "\r\n\"FileName\"=\"fish.avi\"\r\n\"Vsize\"=dword:000000f0\r\n";
+  const std::string crlf =
+      "REGEDIT4\r\n\r\n" + kKeyLine + "\r\n\"FileName\"=\"fish.avi\"\r\n\"Vsize\"=dword:000000f0\r\n";
   SettingsFile file = ParseText(crlf);
   EXPECT_EQ(file.Find(kKey, "FileName")->data, testing::TextBytes("fish.avi"));
   EXPECT_EQ(file.Find(kKey, "Vsize")->data, testing::Bytes({0xf0, 0, 0, 0}));
@@ -152,7 +154,8 @@ TEST(SettingsFileFormat, KeyAndValueNamesCompareWithoutCaseAndKeepTheirSpelling)
   EXPECT_TRUE(file.HasKey(kKey));
   EXPECT_EQ(file.Find(kKey, "Vsize")->data, testing::Bytes({0xf0, 0, 0, 0}));
   file.Set(kKey, {"VSize", kRegDword, testing::Bytes({1, 0, 0, 0})});
-  EXPECT_EQ(file.Text(), "REGEDIT4\n\n[hkey_current_user\\SOFTWARE\\quorvel\\AVI]\n\"vSIZE\"=dword:00000001\n");
+  EXPECT_EQ(file.Text(),
+            "REGEDIT4\n\n[hkey_current_user\\SOFTWARE\\quorvel\\AVI]\n\"vSIZE\"=dword:00000001\n");
   EXPECT_THAT(file.Keys(), ElementsAre("SOFTWARE\\quorvel\\AVI"));
 }
 
@@ -236,7 +239,8 @@ TEST(SettingsFileFormat, AValueDefinedInTwoSectionsOfOneKeyIsSetOnceAndKeptOnce)
   EXPECT_EQ(file.Find(kKey, "A")->data, testing::Bytes({2, 0, 0, 0}));
   EXPECT_EQ(file.Values(kKey).size(), 2u);
   file.Set(kKey, {"A", kRegDword, testing::Bytes({3, 0, 0, 0})});
-  EXPECT_EQ(file.Text(), "REGEDIT4\n\n" + kKeyLine + "\n\"B\"=dword:1\n\n" + kKeyLine + "\n\"a\"=dword:00000003\n");
+  EXPECT_EQ(file.Text(),
+            "REGEDIT4\n\n" + kKeyLine + "\n\"B\"=dword:1\n\n" + kKeyLine + "\n\"a\"=dword:00000003\n");
   EXPECT_THAT(file.Keys(), ElementsAre(kKey));
 }
 
@@ -271,7 +275,8 @@ TEST_P(Damaged, IsReportedWithTheFileAndTheLine) {
     ParseText(c.text);
     FAIL() << "parsed";
   } catch (const RegistryError& e) {
-    const std::string prefix = "The settings file " + kFileName + " is damaged at line " + std::to_string(c.line) + ": ";
+    const std::string prefix =
+        "The settings file " + kFileName + " is damaged at line " + std::to_string(c.line) + ": ";
     EXPECT_THAT(e.what(), StartsWith(prefix));
     EXPECT_GT(std::string(e.what()).size(), prefix.size() + 10) << e.what();
   }

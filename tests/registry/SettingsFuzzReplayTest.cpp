@@ -1,11 +1,11 @@
 // Runs the settings-file fuzz target's checks on every kept input: the seeds, and every input
 // that ever made the target fail. A failing check aborts the test program with its reason.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/registry/Fixtures.h"
 

@@ -3,8 +3,6 @@
 // of it: sizes counted in UTF-8 so that the registry class's four-byte rule holds, texts converted
 // both ways, the key opened with full access, and the status codes.
 
-#include "platform/registry/WinRegistryBackend.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry/WinRegistryBackend.h"
 #include "tests/registry/WinTestKey.h"
 
 namespace brisolet::registry {
@@ -36,8 +35,8 @@ Bytes Utf8Bytes(std::string_view text, bool zero = true) {
 class RawKey {
  public:
   RawKey(const std::wstring& path, REGSAM access, bool create = true) {
-    rc_ = create ? ::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
-                                     REG_OPTION_NON_VOLATILE, access, nullptr, &key_, nullptr)
+    rc_ = create ? ::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     access, nullptr, &key_, nullptr)
                  : ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, access, &key_);
   }
   RawKey(const RawKey&) = delete;
@@ -103,11 +102,11 @@ class RefusedKey {
 struct ApiQuery {
   const char* name;
   DWORD type;
-  Bytes stored;    // exactly as written with RegSetValueExW
-  bool ansi;       // read with RegQueryValueExA instead of RegQueryValueExW
+  Bytes stored;  // exactly as written with RegSetValueExW
+  bool ansi;     // read with RegQueryValueExA instead of RegQueryValueExW
   DWORD capacity;
-  LONG rc;         // what the query returns
-  DWORD size;      // and the size it reports
+  LONG rc;     // what the query returns
+  DWORD size;  // and the size it reports
 };
 
 void PrintTo(const ApiQuery& q, std::ostream* os) { *os << q.name; }
@@ -218,7 +217,12 @@ std::vector<BackendQuery> BackendQueries() {
       {"Sz2400DoesNotFit4", REG_SZ, WideBytes(L"2400", true), 4, Status::MoreData, 5, {}},
       {"SzSizeAsked", REG_SZ, WideBytes(L"240", true), 0, Status::MoreData, 4, {}},
       {"ExpandSz", REG_EXPAND_SZ, WideBytes(L"%HOME%", true), 64, Status::Ok, 7, Utf8Bytes("%HOME%")},
-      {"MultiSz", REG_MULTI_SZ, WideBytes(std::wstring(L"a\0bc\0", 5), true), 64, Status::Ok, 6,
+      {"MultiSz",
+       REG_MULTI_SZ,
+       WideBytes(std::wstring(L"a\0bc\0", 5), true),
+       64,
+       Status::Ok,
+       6,
        {'a', 0, 'b', 'c', 0, 0}},
       {"SzOutsideAnsi", REG_SZ, WideBytes(video, true), 11, Status::Ok, 11, videoUtf8},
       {"SzOutsideAnsiOneShort", REG_SZ, WideBytes(video, true), 10, Status::MoreData, 11, {}},
@@ -338,8 +342,7 @@ TEST(WinRegistryBackend, FileNameOutsideTheAnsiCodePageSurvivesARoundTrip) {
   // "C:\Users\Ann\Видео\魚 🐟.avi": Cyrillic, a CJK character, and one outside the BMP.
   const std::string name =
       "C:\\Users\\Ann\\\xd0\x92\xd0\xb8\xd0\xb4\xd0\xb5\xd0\xbe\\\xe9\xad\x9a \xf0\x9f\x90\x9f.avi";
-  const std::wstring wide =
-      L"C:\\Users\\Ann\\\u0412\u0438\u0434\u0435\u043e\\\u9b5a \U0001F41F.avi";
+  const std::wstring wide = L"C:\\Users\\Ann\\\u0412\u0438\u0434\u0435\u043e\\\u9b5a \U0001F41F.avi";
   {
     WinRegistryBackend backend(root.path());
     Registry reg(backend);
@@ -396,8 +399,7 @@ TEST(WinRegistryBackend, TextWithZerosInsideKeepsThem) {
   ASSERT_NE(key, nullptr);
   const Bytes multi = {'a', 0, 'b', 'c', 0, 0};
   ASSERT_EQ(key->set("List", kRegMultiSz, multi), Status::Ok);
-  EXPECT_EQ(RawKey(root.wide(), KEY_READ, false).Get(L"List"),
-            WideBytes(std::wstring(L"a\0bc\0", 5), true));
+  EXPECT_EQ(RawKey(root.wide(), KEY_READ, false).Get(L"List"), WideBytes(std::wstring(L"a\0bc\0", 5), true));
   EXPECT_EQ(key->query("List", 64).data, multi);
 }
 

@@ -55,7 +55,8 @@ std::string Folded(std::string_view s) {
 }
 
 // What a registry sees: names without regard to case or order.
-using Meaning = std::map<std::string, std::map<std::string, std::pair<std::uint32_t, std::vector<std::uint8_t>>>>;
+using Meaning =
+    std::map<std::string, std::map<std::string, std::pair<std::uint32_t, std::vector<std::uint8_t>>>>;
 
 Meaning MeaningOf(const Contents& contents) {
   Meaning out;
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A value made of the input's own bytes, set into an existing key or a new one.
   const std::vector<std::string> keys = file.Keys();
-  const std::string path = (keys.empty() || size % 3 == 0) ? std::string("Software\\Quorvel\\Avi") : keys[size % keys.size()];
+  const std::string path =
+      (keys.empty() || size % 3 == 0) ? std::string("Software\\Quorvel\\Avi") : keys[size % keys.size()];
   Value value;
   for (std::size_t i = 0; i < size && i < 6; ++i) {
     const char c = static_cast<char>(data[size - 1 - i]);
@@ -110,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ContentsOf(afterSet) != ContentsOf(file)) Broken("the text after a set reads differently");
   if (MeaningOf(ContentsOf(afterSet)) != expected) Broken("a set changed something else, or not its value");
   const auto found = afterSet.Find(path, value.name);
-  if (!found || found->type != value.type || found->data != value.data) Broken("the value set does not read back");
+  if (!found || found->type != value.type || found->data != value.data)
+    Broken("the value set does not read back");
   return 0;
 }

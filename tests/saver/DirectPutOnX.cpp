@@ -35,17 +35,20 @@ constexpr QRgb kBlack = 0xff000000u;
 QImage Pattern(int w, int h, int seed) {
   QImage image(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 7 + seed) & 0xff, (y * 11 + seed) & 0xff, (x + y + seed * 3) & 0xff));
+    for (int x = 0; x < w; ++x)
+      image.setPixel(x, y, qRgb((x * 7 + seed) & 0xff, (y * 11 + seed) & 0xff, (x + y + seed * 3) & 0xff));
   return image;
 }
 
 class DirectPutOnX : public ::testing::TestWithParam<DirectPutTransport> {
  protected:
   void SetUp() override {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs Qt's xcb platform and an X server";
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+      GTEST_SKIP() << "needs Qt's xcb platform and an X server";
     // A black window of 300 x 200 at the screen's corner, and inside it, at (40, 30), the 200 x 120
     // widget that the pictures are put into (a widget without a window of its own).
-    top_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    top_ = std::make_unique<QWidget>(nullptr,
+                                     Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     top_->setAutoFillBackground(true);
     QPalette pal = top_->palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -56,7 +59,8 @@ class DirectPutOnX : public ::testing::TestWithParam<DirectPutTransport> {
     top_->show();
     QElapsedTimer wait;
     wait.start();
-    while (!top_->windowHandle()->isExposed() && wait.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!top_->windowHandle()->isExposed() && wait.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(top_->windowHandle()->isExposed());
     // Qt's own paint of the black window is done before anything is put over it.
     for (int i = 0; i < 10; ++i) QApplication::processEvents();
@@ -74,7 +78,8 @@ class DirectPutOnX : public ::testing::TestWithParam<DirectPutTransport> {
     for (int y = 0; y < source.height(); ++y)
       for (int x = 0; x < source.width(); ++x) {
         const QPoint on = QPoint(40, 30) + at + QPoint(x, y);
-        if (area.contains(on)) expected_.setPixel(on, image.pixel(source.topLeft() + QPoint(x, y)) | 0xff000000u);
+        if (area.contains(on))
+          expected_.setPixel(on, image.pixel(source.topLeft() + QPoint(x, y)) | 0xff000000u);
       }
   }
 
@@ -194,7 +199,8 @@ TEST_P(DirectPutOnX, AGoneWindowTakesNoMorePuts) {
 INSTANTIATE_TEST_SUITE_P(Transports, DirectPutOnX,
                          ::testing::Values(DirectPutTransport::Best, DirectPutTransport::Plain),
                          [](const auto& info) {
-                           return std::string(info.param == DirectPutTransport::Best ? "SharedMemory" : "Plain");
+                           return std::string(info.param == DirectPutTransport::Best ? "SharedMemory"
+                                                                                     : "Plain");
                          });
 
 TEST(DirectPutOffX, NoneWithoutAnXWindow) {

@@ -40,9 +40,11 @@ void Settle(int rounds = 10) {
 class ImageCanvasOnX : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs Qt's xcb platform and an X server";
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+      GTEST_SKIP() << "needs Qt's xcb platform and an X server";
     // A black window, and over the whole of it the surface the canvas draws on (as ShowBox is).
-    top_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    top_ = std::make_unique<QWidget>(nullptr,
+                                     Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     top_->setAutoFillBackground(true);
     QPalette pal = top_->palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -54,7 +56,8 @@ class ImageCanvasOnX : public ::testing::Test {
     top_->show();
     QElapsedTimer wait;
     wait.start();
-    while (!top_->windowHandle()->isExposed() && wait.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!top_->windowHandle()->isExposed() && wait.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(top_->windowHandle()->isExposed());
     Settle();
     window_ = static_cast<xcb_window_t>(top_->winId());
@@ -75,7 +78,8 @@ class ImageCanvasOnX : public ::testing::Test {
   // One tick with the picture at `at`: R is the picture grown by the margin, clipped to the window.
   void Tick(QPoint at) {
     const QRect picture(at, picture_.size());
-    canvas_->Draw({picture.adjusted(-kMargin, -kMargin, kMargin, kMargin) & QRect(QPoint(), kWindow), picture, true});
+    canvas_->Draw(
+        {picture.adjusted(-kMargin, -kMargin, kMargin, kMargin) & QRect(QPoint(), kWindow), picture, true});
   }
   std::uint64_t Puts() const { return canvas_->Screen().Direct()->Puts(); }
 
@@ -85,7 +89,8 @@ class ImageCanvasOnX : public ::testing::Test {
     const QRect r = picture.adjusted(-kMargin, -kMargin, kMargin, kMargin) & expected_.rect();
     for (int y = r.top(); y <= r.bottom(); ++y)
       for (int x = r.left(); x <= r.right(); ++x)
-        expected_.setPixel(x, y, picture.contains(x, y) ? picture_.pixel(x - at.x(), y - at.y()) : snapshot_.pixel(x, y));
+        expected_.setPixel(
+            x, y, picture.contains(x, y) ? picture_.pixel(x - at.x(), y - at.y()) : snapshot_.pixel(x, y));
   }
   void CheckWindow() {
     canvas_->Screen().Direct()->Sync();
@@ -132,11 +137,12 @@ TEST_F(ImageCanvasOnX, ATickWhoseRTheScreenShowsPutsNothingUntilTheSystemPaintsO
   surface_->repaint();
   Settle();
   canvas_->Screen().Direct()->Sync();
-  EXPECT_EQ(FirstDifference(ReadWindow(window_, kWindow), [] {
-              QImage black(kWindow, QImage::Format_RGB32);
-              black.fill(kBlack);
-              return black;
-            }()),
+  EXPECT_EQ(FirstDifference(ReadWindow(window_, kWindow),
+                            [] {
+                              QImage black(kWindow, QImage::Format_RGB32);
+                              black.fill(kBlack);
+                              return black;
+                            }()),
             "");
   Tick(at);
   EXPECT_EQ(Puts(), 2u);
@@ -154,7 +160,8 @@ TEST_F(ImageCanvasOnX, AnExposureBringsThePutBack) {
   cover.show();
   QElapsedTimer wait;
   wait.start();
-  while (!cover.windowHandle()->isExposed() && wait.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!cover.windowHandle()->isExposed() && wait.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
   cover.hide();
   // Until Qt has handled the exposure: its flush of the empty window shows where the cover was.
   wait.restart();

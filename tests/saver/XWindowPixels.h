@@ -27,7 +27,8 @@ inline QImage ReadWindow(xcb_window_t window, QSize size) {
     const auto* data = xcb_get_image_data(reply);
     for (int y = 0; y < size.height(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-      std::memcpy(row, data + static_cast<std::size_t>(y) * size.width() * 4, static_cast<std::size_t>(size.width()) * 4);
+      std::memcpy(row, data + static_cast<std::size_t>(y) * size.width() * 4,
+                  static_cast<std::size_t>(size.width()) * 4);
       for (int x = 0; x < size.width(); ++x) row[x] |= 0xff000000u;
     }
     std::free(reply);
@@ -41,8 +42,9 @@ inline std::string FirstDifference(const QImage& got, const QImage& want) {
   for (int y = 0; y < want.height(); ++y)
     for (int x = 0; x < want.width(); ++x)
       if (got.pixel(x, y) != want.pixel(x, y))
-        return "at (" + std::to_string(x) + ", " + std::to_string(y) + ") " + QColor(got.pixel(x, y)).name().toStdString() +
-               ", expected " + QColor(want.pixel(x, y)).name().toStdString();
+        return "at (" + std::to_string(x) + ", " + std::to_string(y) + ") " +
+               QColor(got.pixel(x, y)).name().toStdString() + ", expected " +
+               QColor(want.pixel(x, y)).name().toStdString();
   return {};
 }
 
