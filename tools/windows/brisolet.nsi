@@ -9,7 +9,9 @@
 ; the install folder, is registered with Windows under the current user's Uninstall key; it removes
 ; all of it and gives back the screen saver that was set before. Both run silently with /S.
 
-Unicode true
+; A 64-bit setup program for a 64-bit program (and Wine's 64-bit loader runs it where no 32-bit
+; Windows is installed).
+Target amd64-unicode
 !include "LogicLib.nsh"
 
 !ifndef DIST
