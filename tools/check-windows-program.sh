@@ -212,8 +212,9 @@ case_designer() {
   sleep 2
   probe key ConfigForm 13 || fail "no Return"
   expect_exit 20
-  query "$avi_key" > "$case_dir/stored"
-  diff -u - "$case_dir/stored" <<'TXT' || fail "OK stored other values than the designer's defaults"
+  # wine reg lists a key's values in the order of their names.
+  query "$avi_key" | LC_ALL=C sort > "$case_dir/stored"
+  LC_ALL=C sort <<'TXT' | diff -u - "$case_dir/stored" || fail "OK stored other values than the designer's defaults"
 FileName    REG_SZ    
 Vsize    REG_DWORD    0xf0
 Hsize    REG_DWORD    0x140
@@ -232,6 +233,7 @@ ImageFile    REG_SZ
 ImageWidth    REG_DWORD    0x0
 ImageHeight    REG_DWORD    0x0
 TXT
+  echo "check-windows-program: Escape stored nothing, Return the seventeen values"
   end_case
 }
 
