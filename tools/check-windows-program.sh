@@ -15,6 +15,11 @@
 #   preview    /p HWND: our window becomes the host window's child at its client size, and the program
 #              ends within a second of the host window's destruction
 #   damaged    Vsize stored as REG_SZ "240": the error box says "Invalid data type", exit 0
+#   image      Choose an Image through the real open dialog, then OK: ImageFile is stored as the
+#              system writes paths (C:\pic.bmp), with the picture's size
+#   file       the File page saves the design to a file with a Cyrillic name through the real save
+#              dialog, and loads a changed copy of it through the real open dialog; OK stores what
+#              was loaded
 #
 # The program's windows are inside the virtual desktop, so tests/windows/wine_probe.c (built here)
 # finds them, types into them and plays the host window. BRISOLET_WINDOWS_CASES picks cases (names
@@ -24,7 +29,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick g++-mingw-w64-x86-64-posix >&2
 if [ $# -gt 0 ]; then setup=$(realpath "$1"); else setup=$("$top/tools/build-windows.sh" | tail -n 1); fi
 [ -f "$setup" ] || { echo "check-windows-program: no setup program $setup" >&2; exit 1; }
-cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver preview damaged}
+cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver preview damaged image file}
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -33,6 +38,8 @@ wineserver=/usr/lib/wine/wineserver
 # Without address-space randomisation, as the tests (see cmake/mingw-w64-x86_64.cmake).
 norandom=(setarch x86_64 -R)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Command lines in UTF-8, as Wine takes them from the locale (the File case types a Cyrillic name).
+export LC_ALL=C.UTF-8
 # Qt looks for its plugins beside the executable, and nowhere else here.
 unset QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH QT_QPA_PLATFORM WAYLAND_DISPLAY DISPLAY
 
@@ -340,6 +347,69 @@ case_damaged() {
   echo "check-windows-program: the error box says: $(grep -m1 'Invalid data type' "$case_dir/text")"
   probe key 'Brisolet Screen Saver Designer' 13 || fail "no Return"
   expect_exit 20
+  end_case
+}
+
+# The designer's controls, on its client area: the pages' tabs and the buttons on them (the pages
+# start 7 pixels right of and 23 below the client area's corner). A button with the focus takes
+# Return for itself, so OK is clicked.
+page_x=7 page_y=23
+designer_at() {  # X Y: clicks the designer (client rectangle in $cx $cy) at X, Y of its client area
+  probe click $((cx + $1)) $((cy + $2)) || fail "no click at $1, $2"
+  sleep 1
+}
+open_designer() {
+  run /c
+  read -r _ _ _ _ _ cx cy _ _ _ _ <<<"$(window ConfigForm 60)"
+  sleep 2
+}
+dialog_types() {  # TEXT: the open or save dialog has come; TEXT goes into its name field, then Return
+  local title=$1 text=$2
+  probe find "$title" 20 >/dev/null || { shot "no-dialog"; fail "no dialog $title"; }
+  sleep 1
+  probe type "$text" || fail "could not type $text"
+  sleep 1
+}
+
+case_image() {
+  begin image
+  install
+  convert -size 60x40 xc:'#336699' -type TrueColor "BMP3:$WINEPREFIX/drive_c/pic.bmp"
+  open_designer
+  designer_at 185 12                             # the Image tab
+  designer_at $((page_x + 132)) $((page_y + 332))  # Choose an Image
+  dialog_types Open 'C:\pic.bmp'
+  shot image-page
+  designer_at 247 406                            # OK
+  expect_exit 20
+  query "$avi_key" /v ImageFile | grep -qxF 'ImageFile    REG_SZ    C:\pic.bmp' ||
+    fail "ImageFile is stored as $(query "$avi_key" /v ImageFile), not C:\pic.bmp"
+  query "$avi_key" /v ImageWidth | grep -qx 'ImageWidth    REG_DWORD    0x3c' || fail "ImageWidth is $(query "$avi_key" /v ImageWidth)"
+  echo "check-windows-program: Choose an Image stored $(query "$avi_key" /v ImageFile | awk '{print $3}')"
+  end_case
+}
+
+case_file() {
+  begin file
+  install
+  local name='дизайн.bri' f
+  f=$WINEPREFIX/drive_c/$name
+  open_designer
+  designer_at 300 12                             # the File tab
+  designer_at $((page_x + 133)) $((page_y + 340))  # Save
+  dialog_types 'Save As' "C:\\$name"
+  [ -f "$f" ] || { shot file-page; fail "no C:\\$name after Save"; }
+  grep -q '^240' <(tr -d '\r' < "$f") || fail "the saved design has no Vsize 240: $(head -c 300 "$f")"
+  # A changed copy: Vsize 240 becomes 300.
+  tr -d '\r' < "$f" | sed '0,/^240$/s//300/' | sed 's/$/\r/' > "$f.new" && mv "$f.new" "$f"
+  designer_at $((page_x + 45)) $((page_y + 340))   # Load
+  dialog_types Open "C:\\$name"
+  shot file-page
+  designer_at 247 406                            # OK
+  expect_exit 20
+  query "$avi_key" /v Vsize | grep -qx 'Vsize    REG_DWORD    0x12c' ||
+    fail "after loading the changed $name, Vsize is $(query "$avi_key" /v Vsize), not 300"
+  echo "check-windows-program: the File page saved and loaded $name"
   end_case
 }
 

@@ -9,6 +9,8 @@
  *   wine_probe copy TITLE            brings TITLE to the front, types Ctrl+C and prints the text that
  *                                    then is on the clipboard (a message box's caption and text)
  *   wine_probe short PATH            prints PATH's short (8.3) form, as Windows gives it
+ *   wine_probe click X Y             clicks the left mouse button at X, Y on the screen
+ *   wine_probe type TEXT             types TEXT (any characters) and Return into the front window
  *   wine_probe move X Y              moves the mouse to X, Y on the screen
  *   wine_probe host W H SECONDS      makes a top-level window whose client area is W x H, prints its
  *                                    handle, and after SECONDS prints "child HWND PID W H" for each
@@ -143,13 +145,52 @@ static int Host(int w, int h, int seconds) {
   return 0;
 }
 
+static int Click(int x, int y) {
+  /* Onto the spot and a pixel about, as a hand moves: a control takes the press once it knows the
+   * mouse is over it. */
+  if (Move(x - 1, y) != 0) return 1;
+  Sleep(200);
+  if (Move(x, y) != 0) return 1;
+  Sleep(200);
+  INPUT in;
+  ZeroMemory(&in, sizeof in);
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  if (SendInput(1, &in, sizeof(INPUT)) != 1) return 1;
+  Sleep(100);
+  in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(1, &in, sizeof(INPUT)) == 1 ? 0 : 1;
+}
+
+static int Type(const wchar_t* text) {
+  for (const wchar_t* c = text; *c != 0; ++c) {
+    INPUT in[2];
+    ZeroMemory(in, sizeof in);
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wScan = in[1].ki.wScan = *c;
+    in[0].ki.dwFlags = KEYEVENTF_UNICODE;
+    in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+    if (SendInput(2, in, sizeof(INPUT)) != 2) return 1;
+    Sleep(20);
+  }
+  Sleep(300);
+  INPUT in[2];
+  ZeroMemory(in, sizeof in);
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = VK_RETURN;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  return SendInput(2, in, sizeof(INPUT)) == 2 ? 0 : 1;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && wcscmp(argv[1], L"find") == 0) return Find(argv[2], _wtoi(argv[3]));
   if (argc == 4 && wcscmp(argv[1], L"key") == 0) return Key(argv[2], (WORD)_wtoi(argv[3]));
+  if (argc == 4 && wcscmp(argv[1], L"click") == 0) return Click(_wtoi(argv[2]), _wtoi(argv[3]));
+  if (argc == 3 && wcscmp(argv[1], L"type") == 0) return Type(argv[2]);
   if (argc == 3 && wcscmp(argv[1], L"short") == 0) return Short(argv[2]);
   if (argc == 3 && wcscmp(argv[1], L"copy") == 0) return Copy(argv[2]);
   if (argc == 4 && wcscmp(argv[1], L"move") == 0) return Move(_wtoi(argv[2]), _wtoi(argv[3]));
   if (argc == 5 && wcscmp(argv[1], L"host") == 0) return Host(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
-  fprintf(stderr, "usage: wine_probe find TITLE SECONDS | key TITLE VK | copy TITLE | short PATH | move X Y | host W H SECONDS\n");
+  fprintf(stderr, "usage: wine_probe find TITLE SECONDS | key TITLE VK | copy TITLE | short PATH | click X Y | type TEXT | move X Y | host W H SECONDS\n");
   return 1;
 }
