@@ -12,6 +12,9 @@
 #   saver      /s with a stored bitmap at the top-left and at the bottom-right anchor: the picture
 #              there on black; the saver ends with 0 on a key, and on a mouse movement beyond the
 #              threshold (not on a smaller one)
+#   video      /s with a Motion JPEG AVI of two seconds (one red, one blue) at the bottom-right anchor,
+#              through the FFmpeg back end: its colours in its panel there, and both again after its
+#              length (it loops)
 #   preview    /p HWND: our window becomes the host window's child at its client size, and the program
 #              ends within a second of the host window's destruction
 #   damaged    Vsize stored as REG_SZ "240": the error box says "Invalid data type", exit 0
@@ -26,10 +29,10 @@
 # separated by spaces); BRISOLET_WINDOWS_SHOTS names a folder that keeps the screenshots.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick g++-mingw-w64-x86-64-posix >&2
+"$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick ffmpeg g++-mingw-w64-x86-64-posix >&2
 if [ $# -gt 0 ]; then setup=$(realpath "$1"); else setup=$("$top/tools/build-windows.sh" | tail -n 1); fi
 [ -f "$setup" ] || { echo "check-windows-program: no setup program $setup" >&2; exit 1; }
-cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver preview damaged image file}
+cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file}
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -302,6 +305,37 @@ case_saver() {
     expect_exit 20
     echo "check-windows-program: /s drew the bitmap at Pos $pos ($x, $y) on black and ended with 0 on $how"
   done
+  end_case
+}
+
+case_video() {
+  begin video
+  install
+  ffmpeg -v error -f lavfi -i 'color=c=red:s=160x120:r=25:d=1' -f lavfi -i 'color=c=blue:s=160x120:r=25:d=1' \
+    -filter_complex '[0:v][1:v]concat=n=2:v=1' -c:v mjpeg -q:v 3 -pix_fmt yuvj420p \
+    "$WINEPREFIX/drive_c/clip.avi" || fail "no test video"
+  # 320 x 240 at the bottom-right corner of 1024 x 768.
+  design '"VideoImage"=dword:00000001' '"FileName"="C:\\clip.avi"' '"Pos"=dword:00000005'
+  run /s
+  window SaverForm 60 >/dev/null
+  local seen="" t0=$SECONDS got box
+  # What the panel shows, sampled twice a second from the third second on (after the first pass).
+  sleep 3
+  while [ $((SECONDS - t0)) -lt 12 ]; do
+    still_runs "while its video plays"
+    shot video
+    got=$(convert "$case_dir/video.png" -crop 300x220+714+538 -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+    read -r r g b <<<"$got"
+    if [ "$r" -gt 180 ] && [ "$g" -lt 70 ] && [ "$b" -lt 70 ]; then seen="$seen red"; fi
+    if [ "$b" -gt 180 ] && [ "$r" -lt 70 ] && [ "$g" -lt 70 ]; then seen="$seen blue"; fi
+    sleep 0.5
+  done
+  box=$(convert "$case_dir/video.png" -fuzz 10% -format '%@' info:)
+  [ "$box" = "320x240+704+528" ] || fail "the video covers $box, not 320x240+704+528"
+  [[ $seen == *red* && $seen == *blue* ]] || fail "after its length the video showed only:${seen:- nothing}"
+  echo "check-windows-program: /s played the video at 320x240+704+528 and looped (after its length: red $(grep -o red <<<"$seen" | wc -l), blue $(grep -o blue <<<"$seen" | wc -l) of the samples)"
+  probe key SaverForm 65 || fail "no key"
+  expect_exit 20
   end_case
 }
 
