@@ -78,6 +78,8 @@ done
 # Without their debug information (a third of Qt's DLLs, most of the program and of libstdc++);
 # the build folder keeps the program's.
 find "$out" -type f \( -name '*.exe' -o -name '*.scr' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+# strip stamps each file with the time it wrote it; the .scr stays the very same program as the .exe.
+[ -f "$out/brisolet.scr" ] && cp -p "$out/brisolet.exe" "$out/brisolet.scr"
 
 rm -rf "$dest.old"
 [ -e "$dest" ] && mv "$dest" "$dest.old"
