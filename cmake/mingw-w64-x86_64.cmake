@@ -9,7 +9,8 @@
 # rcc; tools/build-windows.sh builds the program with them:
 #
 #   cmake -S . -B build-windows-app -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-#         -DCMAKE_PREFIX_PATH=<Windows Qt> -DQT_HOST_PATH=/usr -DBRISOLET_BENCH=OFF
+#         -DCMAKE_PREFIX_PATH=<Windows Qt> -DQT_HOST_PATH=/usr -DBRISOLET_BENCH=OFF \
+#         -DBRISOLET_FFMPEG_ROOT=<FFmpeg for Windows>   (tools/build-windows-ffmpeg.sh)
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -21,8 +22,9 @@ find_program(CMAKE_CXX_COMPILER NAMES ${BRISOLET_MINGW_PREFIX}-g++-posix REQUIRE
 find_program(CMAKE_RC_COMPILER NAMES ${BRISOLET_MINGW_PREFIX}-windres)
 
 # Windows libraries and packages are searched in the mingw root only, and in each folder of
-# CMAKE_PREFIX_PATH (a Windows Qt) as a root of its own, never on the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${BRISOLET_MINGW_PREFIX} ${CMAKE_PREFIX_PATH})
+# CMAKE_PREFIX_PATH (a Windows Qt) and BRISOLET_FFMPEG_ROOT (FFmpeg for mingw-w64, whose pkg-config
+# files name its lib/) as a root of its own, never on the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${BRISOLET_MINGW_PREFIX} ${CMAKE_PREFIX_PATH} ${BRISOLET_FFMPEG_ROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

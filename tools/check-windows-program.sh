@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# tools/check-windows-program.sh [DIST]: starts the Windows program under Wine from the folder it is
-# deployed to (default: builds it with tools/build-windows.sh) and checks that it runs there with
-# the Qt DLLs and plugins beside it:
-#   /c   the designer (ConfigForm), drawn by Qt, ends with 0 on Escape (its Cancel);
-#   /s   the saver (SaverForm) covers the screen, draws a GIF design from the registry (so an
-#        image-format plugin loaded) at its corner, and ends with 0 on a key;
-#   /s   with a video design, in a build without the media module: the player's message.
-# Wine runs in a fresh prefix of its own on an Xvfb of its own, and nothing is left running.
-# BRISOLET_WINDOWS_SHOTS names a folder that keeps a screenshot of the designer and of the saver.
+# tools/check-windows-program.sh [SETUP]: checks the Windows program under Wine as a Windows user gets
+# it: installed by its setup program (SETUP, default: built by tools/build-windows.sh). Each case runs
+# on a fresh Wine prefix (a copy of one made for this run) with Wine's virtual desktop, 1024 x 768,
+# on an Xvfb of its own, and starts the program the setup program installed:
+#
+#   install    the setup program installs silently: files, Start-menu entry, uninstall entry and the
+#              screen saver; the uninstaller removes them and gives back the screen saver set before
+#   designer   /c shows the designer (its client area 373 x 440, with its pages' tabs); Escape stores
+#              nothing; Return stores the seventeen values with their types and the defaults
+#   owner      /c:HWND with a host window of another program: the designer is owned by it
+#   saver      /s with a stored bitmap at the top-left and at the bottom-right anchor: the picture
+#              there on black; the saver ends with 0 on a key, and on a mouse movement beyond the
+#              threshold (not on a smaller one)
+#   video      /s with a Motion JPEG AVI of two seconds (one red, one blue) at the bottom-right anchor,
+#              through the FFmpeg back end: its colours in its panel there, and both again after its
+#              length (it loops)
+#   preview    /p HWND: our window becomes the host window's child at its client size, and the program
+#              ends within a second of the host window's destruction
+#   damaged    Vsize stored as REG_SZ "240": the error box says "Invalid data type", exit 0
+#   image      Choose an Image through the real open dialog, then OK: ImageFile is stored as the
+#              system writes paths (C:\pic.bmp), with the picture's size
+#   file       the File page saves the design to a file with a Cyrillic name through the real save
+#              dialog, and loads a changed copy of it through the real open dialog; OK stores what
+#              was loaded
+#
+# The program's windows are inside the virtual desktop, so tests/windows/wine_probe.c (built here)
+# finds them, types into them and plays the host window. BRISOLET_WINDOWS_CASES picks cases (names
+# separated by spaces); BRISOLET_WINDOWS_SHOTS names a folder that keeps the screenshots.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-# Wine, the X server and the tools that look at its screen, installed by setup.sh when missing.
-"$top/tools/setup.sh" wine wine64 xvfb xdotool x11-utils imagemagick >&2
-if [ $# -gt 0 ]; then dist=$(cd "$1" && pwd); else dist=$("$top/tools/build-windows.sh" | tail -n 1); fi
-[ -f "$dist/brisolet.exe" ] || { echo "check-windows-program: no brisolet.exe in $dist" >&2; exit 1; }
+"$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick ffmpeg g++-mingw-w64-x86-64-posix >&2
+if [ $# -gt 0 ]; then setup=$(realpath "$1"); else setup=$("$top/tools/build-windows.sh" | tail -n 1); fi
+[ -f "$setup" ] || { echo "check-windows-program: no setup program $setup" >&2; exit 1; }
+cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file}
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -21,54 +40,86 @@ wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 # Without address-space randomisation, as the tests (see cmake/mingw-w64-x86_64.cmake).
 norandom=(setarch x86_64 -R)
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Command lines in UTF-8, as Wine takes them from the locale (the File case types a Cyrillic name).
+export LC_ALL=C.UTF-8
+# Qt looks for its plugins beside the executable, and nowhere else here.
+unset QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH QT_QPA_PLATFORM WAYLAND_DISPLAY DISPLAY
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/brisolet-wine-check-XXXXXX")
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Qt looks for its plugins beside the executable, and nowhere else here.
-unset QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH QT_QPA_PLATFORM WAYLAND_DISPLAY
-xvfb=""
-app=""
-cleanup() {
+trap 'rm -rf "$work"' EXIT
+x86_64-w64-mingw32-gcc-posix -municode -O2 -Wall -Wextra -Werror -static \
+  "$top/tests/windows/wine_probe.c" -o "$work/wine_probe.exe" -luser32 -lgdi32
+
+# The prefix every case starts from: made once, with the virtual desktop, and never run in again.
+start=$SECONDS
+export WINEPREFIX=$work/template
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+timeout 180 "${norandom[@]}" "$wine" cmd /c exit >/dev/null 2>&1 || true
+timeout 60 "${norandom[@]}" "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+timeout 60 "${norandom[@]}" "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+echo "check-windows-program: a fresh Wine prefix in $((SECONDS - start)) s"
+
+user=$(ls "$work/template/drive_c/users" | grep -vx Public | head -n 1)
+home_win="C:\\users\\$user"
+install_win="$home_win\\AppData\\Local\\Programs\\Brisolet"
+
+# --- What each case has: its prefix, its X server, the program and the probe. ---------------------
+case_dir="" xvfb="" app=""
+begin() {  # NAME: a fresh prefix and X server for the case NAME
+  case_name=$1
+  case_dir=$work/$1
+  mkdir -p "$case_dir"
+  cp -a "$work/template" "$case_dir/prefix"
+  export WINEPREFIX=$case_dir/prefix
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$case_dir/display" >"$case_dir/xvfb.out" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$case_dir/display" ] && break; sleep 0.1; done
+  [ -s "$case_dir/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$case_dir/display")"
+  "$wineserver" -p
+  case_start=$SECONDS
+  installdir=$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/Brisolet
+}
+end_case() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  xvfb="" app=""
+  echo "check-windows-program: $case_name passed in $((SECONDS - case_start)) s"
+  rm -rf "$case_dir"
+}
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  [ -s "$case_dir/brisolet.out" ] && { echo "--- brisolet.exe said:" >&2; tail -n 20 "$case_dir/brisolet.out" >&2; }
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
   "$wineserver" -k 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/brisolet.out" ] && { echo "--- brisolet.exe said:" >&2; tail -n 20 "$work/brisolet.out" >&2; }
   exit 1
 }
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.out" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-mkdir -p "$WINEPREFIX"
-# The server and the prefix first: a first program that has to make them itself can hang.
-"$wineserver" -p
-start=$SECONDS
-timeout 180 "${norandom[@]}" "$wine" cmd /c exit >/dev/null 2>&1 || true
-echo "check-windows-program: a fresh Wine prefix in $((SECONDS - start)) s"
-
-run() {  # ARG...: starts brisolet.exe with the arguments, its pid in $app
-  "${norandom[@]}" "$wine" "$dist/brisolet.exe" "$@" >"$work/brisolet.out" 2>&1 &
+w() { timeout 120 "${norandom[@]}" "$wine" "$@"; }   # a Windows program, to its end
+probe() { w "$work/wine_probe.exe" "$@" | tr -d '\r'; }
+install() {  # the setup program, silently, as a user starts it
+  cp "$setup" "$WINEPREFIX/drive_c/brisolet-setup.exe"
+  w 'C:\brisolet-setup.exe' /S >/dev/null 2>&1 || fail "the setup program failed"
+  [ -f "$installdir/brisolet.exe" ] || fail "the setup program installed no brisolet.exe"
+}
+run() {  # ARG...: the installed brisolet.exe with the arguments, its pid in $app
+  "${norandom[@]}" "$wine" "$installdir/brisolet.exe" "$@" >"$case_dir/brisolet.out" 2>&1 &
   app=$!
 }
-wait_window() {  # NAME SECONDS: the id of the visible window named NAME
-  local id=""
-  for _ in $(seq $(($2 * 10))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$app" 2>/dev/null || fail "brisolet.exe ended before its window $1 came"
-    sleep 0.1
-  done
-  fail "no window $1 within $2 s"
+window() {  # TITLE SECONDS: what the probe says of the program's window TITLE
+  local got
+  got=$(probe find "$1" "$2") || fail "no window $1 within $2 s"
+  kill -0 "$app" 2>/dev/null || fail "brisolet.exe ended"
+  echo "$got"
 }
-expect_exit_0() {  # SECONDS
+expect_exit() {  # SECONDS: brisolet.exe ends within SECONDS with 0
   for _ in $(seq $(($1 * 10))); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$app" 2>/dev/null && fail "brisolet.exe still runs after $1 s"
   local rc=0
@@ -76,38 +127,20 @@ expect_exit_0() {  # SECONDS
   app=""
   [ "$rc" -eq 0 ] || fail "brisolet.exe exit code $rc"
 }
-colours() {  # WINDOW: how many colours a screenshot of it has
-  import -window "$1" "$work/shot.png" 2>/dev/null || fail "no screenshot of $1"
-  convert "$work/shot.png" -format '%k' info:
+still_runs() { kill -0 "$app" 2>/dev/null || fail "brisolet.exe ended: $*"; }
+shot() {  # NAME [GEOMETRY]: a screenshot of the screen (or of GEOMETRY, WxH+X+Y) in $case_dir/NAME.png
+  import -window root "$case_dir/screen.png" 2>/dev/null || fail "no screenshot"
+  if [ -n "${2:-}" ]; then convert "$case_dir/screen.png" -crop "$2" +repage "$case_dir/$1.png"
+  else cp "$case_dir/screen.png" "$case_dir/$1.png"; fi
+  [ -z "${BRISOLET_WINDOWS_SHOTS:-}" ] || { mkdir -p "$BRISOLET_WINDOWS_SHOTS"; cp "$case_dir/$1.png" "$BRISOLET_WINDOWS_SHOTS/"; }
 }
-keep_shot() {  # NAME: the last screenshot kept as $BRISOLET_WINDOWS_SHOTS/NAME.png, when that is set
-  [ -n "${BRISOLET_WINDOWS_SHOTS:-}" ] || return 0
-  mkdir -p "$BRISOLET_WINDOWS_SHOTS" && cp "$work/shot.png" "$BRISOLET_WINDOWS_SHOTS/$1.png"
+pixel() {  # IMAGE X Y: rrggbb
+  convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f'
 }
-geometry() {  # WINDOW: "X Y W H"
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
+query() {  # KEY [VALUE]: "wine reg query"'s lines for the key (or one value of it), or nothing
+  w reg query "$@" 2>/dev/null | tr -d '\r' | sed -n 's/^    //p' || true
 }
-
-# The designer: a window that Qt drew (its pages, buttons and texts are many colours), cancelled as
-# a user cancels it.
-start=$SECONDS
-run /c
-designer=$(wait_window ConfigForm 60)
-echo "check-windows-program: /c showed the designer in $((SECONDS - start)) s"
-sleep 2
-n=$(colours "$designer")
-[ "$n" -ge 8 ] || fail "the designer shows $n colours: Qt drew nothing"
-keep_shot designer
-echo "check-windows-program: the designer, $(geometry "$designer" | awk '{print $3 "x" $4}'), $n colours"
-timeout 3 xdotool windowfocus --sync "$designer" 2>/dev/null || true
-xdotool key Escape
-expect_exit_0 20
-echo "check-windows-program: /c ended with 0 on Escape (Cancel)"
-
-# design VALUE...: the program's key in Wine's registry holds these values (REGEDIT4 lines) and the
-# designer's defaults for the others.
-design() {
+design() {  # VALUE...: the program's key holds these values (REGEDIT4 lines) and the defaults for the rest
   {
     printf 'REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\r\n\r\n'
     printf '[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\r\n'
@@ -118,47 +151,301 @@ design() {
       '"VideoImage"=dword:00000001' '"ImageFile"=""' '"ImageWidth"=dword:00000000' '"ImageHeight"=dword:00000000' \
       "$@"
   } > "$WINEPREFIX/drive_c/design.reg"
-  timeout 60 "${norandom[@]}" "$wine" regedit /s 'C:\design.reg' >/dev/null 2>&1 || fail "regedit did not take the design"
+  w regedit /s 'C:\design.reg' >/dev/null 2>&1 || fail "regedit did not take the design"
+}
+avi_key='HKCU\Software\Quorvel\Avi'
+desktop_key='HKCU\Control Panel\Desktop'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brisolet'
+
+# --- The cases. -------------------------------------------------------------------------------------
+case_install() {
+  begin install
+  # A screen saver set before ours, which the uninstaller must give back.
+  w reg add "$desktop_key" /v SCRNSAVE.EXE /d 'C:\windows\system32\before.scr' /f >/dev/null 2>&1
+  w reg add "$desktop_key" /v ScreenSaveActive /d 0 /f >/dev/null 2>&1
+  install
+  for f in brisolet.exe brisolet.scr uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll \
+           platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qgif.dll; do
+    [ -f "$installdir/$f" ] || fail "no $f in the install folder"
+  done
+  cmp -s "$installdir/brisolet.exe" "$installdir/brisolet.scr" || fail "brisolet.scr is not brisolet.exe"
+  local lnk="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Brisolet Screen Saver Designer.lnk"
+  [ -f "$lnk" ] || fail "no Start-menu entry \"Brisolet Screen Saver Designer\""
+  strings -e l "$lnk" | grep -qi 'Brisolet\\brisolet.exe' || fail "the Start-menu entry does not start brisolet.exe"
+  strings -n 2 -e l "$lnk" | grep -qx '/c' || fail "the Start-menu entry does not open the designer (/c)"
+  # SCRNSAVE.EXE: the .scr's short path, as Windows itself names it.
+  local short
+  short=$(probe short "$install_win\\brisolet.scr")
+  [ -n "$short" ] || fail "no short path of the installed brisolet.scr"
+  query "$desktop_key" /v SCRNSAVE.EXE | grep -qixF "SCRNSAVE.EXE    REG_SZ    $short" ||
+    fail "SCRNSAVE.EXE is $(query "$desktop_key" /v SCRNSAVE.EXE), not $short"
+  query "$desktop_key" /v ScreenSaveActive | grep -qx 'ScreenSaveActive    REG_SZ    1' || fail "ScreenSaveActive is not 1"
+  query "$uninstall_key" /v UninstallString | grep -qiF "$install_win\\uninstall.exe" || fail "no uninstall entry"
+  query "$uninstall_key" /v DisplayName | grep -qF 'Brisolet Screen Saver Designer' || fail "the uninstall entry has no name"
+  # The uninstaller copies itself away and runs from there; its end is the end of its copy, which
+  # leaves the install folder empty.
+  w "$installdir/uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"
+  for _ in $(seq 100); do [ -e "$installdir" ] || break; sleep 0.1; done
+  [ -e "$installdir" ] && fail "the uninstaller left $(find "$installdir" | head -n 5 | tr '\n' ' ')"
+  [ -e "$lnk" ] && fail "the uninstaller left the Start-menu entry"
+  [ -z "$(query "$uninstall_key")" ] || fail "the uninstaller left its uninstall entry"
+  [ -z "$(query 'HKCU\Software\Brisolet')" ] || fail "the uninstaller left its own key"
+  query "$desktop_key" /v SCRNSAVE.EXE | grep -qxF 'SCRNSAVE.EXE    REG_SZ    C:\windows\system32\before.scr' ||
+    fail "the uninstaller gave back $(query "$desktop_key" /v SCRNSAVE.EXE), not the screen saver before"
+  query "$desktop_key" /v ScreenSaveActive | grep -qx 'ScreenSaveActive    REG_SZ    0' || fail "ScreenSaveActive was not given back"
+  end_case
 }
 
-# The saver with a picture: a GIF, which only an image-format plugin reads, at 200 x 160 in the
-# bottom-right corner; over the whole screen, still there after a while, ended by a key.
-convert -size 100x80 xc:black -fill '#ff0000' -draw 'rectangle 0,0 49,39' -fill '#00ff00' \
-  -draw 'rectangle 50,0 99,39' -fill '#0000ff' -draw 'rectangle 0,40 49,79' -fill '#ffff00' \
-  -draw 'rectangle 50,40 99,79' "$WINEPREFIX/drive_c/pic.gif"
-design '"VideoImage"=dword:00000000' '"ImageFile"="C:\\pic.gif"' '"ImageWidth"=dword:000000c8' \
-  '"ImageHeight"=dword:000000a0' '"Pos"=dword:00000005'
-start=$SECONDS
-run /s
-saver=$(wait_window SaverForm 60)
-echo "check-windows-program: /s showed the saver in $((SECONDS - start)) s"
-sleep 3
-kill -0 "$app" 2>/dev/null || fail "the saver ended by itself"
-[ "$(geometry "$saver")" = "0 0 1024 768" ] || fail "the saver covers $(geometry "$saver"), not the screen"
-import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
-keep_shot saver
-box=$(convert "$work/shot.png" -format '%@' info:)
-[ "$box" = "200x160+824+608" ] || fail "the picture covers $box, not 200x160+824+608"
-for at in 874,648:ff0000 974,648:00ff00 874,728:0000ff 974,728:ffff00; do
-  got=$(convert "$work/shot.png" -format "%[hex:p{${at%:*}}]" info: | cut -c1-6 | tr 'A-F' 'a-f')
-  [ "$got" = "${at#*:}" ] || fail "the picture has $got at ${at%:*}, not ${at#*:}"
-done
-timeout 3 xdotool windowfocus --sync "$saver" 2>/dev/null || true
-xdotool key a
-expect_exit_0 20
-echo "check-windows-program: /s drew the GIF at the corner over the whole screen and ended with 0 on a key"
+case_designer() {
+  begin designer
+  install
+  local d
+  # Escape (Cancel) stores nothing.
+  run /c
+  d=$(window ConfigForm 60)
+  sleep 2
+  read -r _ _ _ _ _ cx cy cw ch _ _ <<<"$d"
+  [ "${cw}x$ch" = 373x440 ] || fail "the designer's client area is ${cw}x$ch, not 373x440"
+  shot designer "${cw}x$ch+$cx+$cy"
+  # The pages' tabs: a strip of the dialog's grey face at the top with the tab labels drawn in it.
+  local n
+  n=$(convert "$case_dir/designer.png" -crop 373x30+0+0 -format '%k' info:)
+  [ "$n" -ge 4 ] || fail "the designer's top strip has $n colours: no tabs drawn"
+  n=$(convert "$case_dir/designer.png" -format '%k' info:)
+  [ "$n" -ge 8 ] || fail "the designer shows $n colours: Qt drew nothing"
+  probe key ConfigForm 27 || fail "no Escape"
+  expect_exit 20
+  [ -z "$(query "$avi_key")" ] || fail "Escape stored $(query "$avi_key")"
+  # Return (OK) stores the seventeen values.
+  run /c
+  window ConfigForm 60 >/dev/null
+  sleep 2
+  probe key ConfigForm 13 || fail "no Return"
+  expect_exit 20
+  # wine reg lists a key's values in the order of their names.
+  query "$avi_key" | LC_ALL=C sort > "$case_dir/stored"
+  LC_ALL=C sort <<'TXT' | diff -u - "$case_dir/stored" || fail "OK stored other values than the designer's defaults"
+FileName    REG_SZ    
+Vsize    REG_DWORD    0xf0
+Hsize    REG_DWORD    0x140
+Pos    REG_DWORD    0x3
+Effect    REG_DWORD    0x0
+EffectSpeed    REG_DWORD    0x64
+HstepF    REG_DWORD    0x1
+VstepF    REG_DWORD    0x1
+CircleCenterNo    REG_DWORD    0x1
+DiaMeter    REG_DWORD    0x32
+DiaMeter1    REG_DWORD    0x32
+CircleCenterEnabled    REG_DWORD    0x0
+ElipseEnabled    REG_DWORD    0x0
+VideoImage    REG_DWORD    0x1
+ImageFile    REG_SZ    
+ImageWidth    REG_DWORD    0x0
+ImageHeight    REG_DWORD    0x0
+TXT
+  echo "check-windows-program: Escape stored nothing, Return the seventeen values"
+  end_case
+}
 
-# The saver with a video, in a build without the media module: the player's message, then the end.
-if [ ! -f "$dist/libbrisolet_media.dll" ]; then
-  : > "$WINEPREFIX/drive_c/clip.avi"
-  design '"VideoImage"=dword:00000001' '"FileName"="C:\\clip.avi"'
+case_owner() {
+  begin owner
+  install
+  "${norandom[@]}" "$wine" "$work/wine_probe.exe" host 500 400 60 >"$case_dir/host.out" 2>&1 &
+  local host_pid=$! host="" d owner
+  for _ in $(seq 300); do host=$(head -n 1 "$case_dir/host.out" | tr -d '\r' | cut -d' ' -f1); [ -n "$host" ] && break; sleep 0.1; done
+  [ -n "$host" ] || fail "the host window did not come"
+  run "/c:$host"
+  d=$(window ConfigForm 60)
+  read -r _ _ _ _ _ _ _ _ _ owner _ <<<"$d"
+  [ "$owner" = "$host" ] || fail "the designer's owner is $owner, not the host window $host"
+  probe key ConfigForm 27 || fail "no Escape"
+  expect_exit 20
+  kill "$host_pid" 2>/dev/null || true
+  end_case
+}
+
+case_saver() {
+  begin saver
+  install
+  # 100 x 80 in four colours, shown at 200 x 160.
+  convert -size 100x80 xc:black -fill '#ff0000' -draw 'rectangle 0,0 49,39' -fill '#00ff00' \
+    -draw 'rectangle 50,0 99,39' -fill '#0000ff' -draw 'rectangle 0,40 49,79' -fill '#ffff00' \
+    -draw 'rectangle 50,40 99,79' -type TrueColor "BMP3:$WINEPREFIX/drive_c/pic.bmp"
+  local pos x y s how
+  for anchor in "1 1 1" "5 824 608"; do
+    read -r pos x y <<<"$anchor"
+    design '"VideoImage"=dword:00000000' '"ImageFile"="C:\\pic.bmp"' '"ImageWidth"=dword:000000c8' \
+      '"ImageHeight"=dword:000000a0' "\"Pos\"=dword:0000000$pos"
+    probe move 512 384 || true
+    run /s
+    s=$(window SaverForm 60)
+    read -r _ sx sy sw sh _ <<<"$s"
+    [ "$sx $sy $sw $sh" = "0 0 1024 768" ] || fail "the saver covers $sx $sy $sw $sh, not the screen"
+    sleep 3
+    still_runs "by itself"
+    shot "saver-pos$pos"
+    box=$(convert "$case_dir/saver-pos$pos.png" -format '%@' info:)
+    [ "$box" = "200x160+$x+$y" ] || fail "at Pos $pos the picture covers $box, not 200x160+$x+$y"
+    for at in "50 40 ff0000" "150 40 00ff00" "50 120 0000ff" "150 120 ffff00"; do
+      read -r px py want <<<"$at"
+      got=$(pixel "$case_dir/saver-pos$pos.png" $((x + px)) $((y + py)))
+      [ "$got" = "$want" ] || fail "at Pos $pos the picture has $got at $((x + px)),$((y + py)), not $want"
+    done
+    if [ "$pos" = 1 ]; then
+      how="a key"
+      probe key SaverForm 65 || fail "no key"
+    else
+      # Normal sensitivity: 25 pixels. Ten are not enough, a hundred are.
+      probe move 522 384 || fail "no mouse movement"
+      sleep 2
+      still_runs "on a mouse movement of 10 pixels"
+      how="a mouse movement of 100 pixels"
+      probe move 612 384 || fail "no mouse movement"
+    fi
+    expect_exit 20
+    echo "check-windows-program: /s drew the bitmap at Pos $pos ($x, $y) on black and ended with 0 on $how"
+  done
+  end_case
+}
+
+case_video() {
+  begin video
+  install
+  ffmpeg -v error -f lavfi -i 'color=c=red:s=160x120:r=25:d=1' -f lavfi -i 'color=c=blue:s=160x120:r=25:d=1' \
+    -filter_complex '[0:v][1:v]concat=n=2:v=1' -c:v mjpeg -q:v 3 -pix_fmt yuvj420p \
+    "$WINEPREFIX/drive_c/clip.avi" || fail "no test video"
+  # 320 x 240 at the bottom-right corner of 1024 x 768.
+  design '"VideoImage"=dword:00000001' '"FileName"="C:\\clip.avi"' '"Pos"=dword:00000005'
   run /s
-  wait_window SaverForm 60 >/dev/null
-  for _ in $(seq 100); do grep -q 'could not be loaded' "$work/brisolet.out" && break; sleep 0.1; done
-  grep -q 'The video player could not be loaded: libbrisolet_media.dll is in none of' "$work/brisolet.out" ||
-    fail "no word that the video player is missing"
-  echo "check-windows-program: without the media module /s says: $(grep -m1 'could not be loaded' "$work/brisolet.out" | tr -d '\r')"
-  kill "$app" 2>/dev/null || true
-  wait "$app" 2>/dev/null || true
-  app=""
-fi
+  window SaverForm 60 >/dev/null
+  local seen="" t0=$SECONDS got box
+  # What the panel shows, sampled twice a second from the third second on (after the first pass).
+  sleep 3
+  while [ $((SECONDS - t0)) -lt 12 ]; do
+    still_runs "while its video plays"
+    shot video
+    got=$(convert "$case_dir/video.png" -crop 300x220+714+538 -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+    read -r r g b <<<"$got"
+    if [ "$r" -gt 180 ] && [ "$g" -lt 70 ] && [ "$b" -lt 70 ]; then seen="$seen red"; fi
+    if [ "$b" -gt 180 ] && [ "$r" -lt 70 ] && [ "$g" -lt 70 ]; then seen="$seen blue"; fi
+    sleep 0.5
+  done
+  box=$(convert "$case_dir/video.png" -fuzz 10% -format '%@' info:)
+  [ "$box" = "320x240+704+528" ] || fail "the video covers $box, not 320x240+704+528"
+  [[ $seen == *red* && $seen == *blue* ]] || fail "after its length the video showed only:${seen:- nothing}"
+  echo "check-windows-program: /s played the video at 320x240+704+528 and looped (after its length: red $(grep -o red <<<"$seen" | wc -l), blue $(grep -o blue <<<"$seen" | wc -l) of the samples)"
+  probe key SaverForm 65 || fail "no key"
+  expect_exit 20
+  end_case
+}
+
+case_preview() {
+  begin preview
+  install
+  design '"VideoImage"=dword:00000000'
+  # Wine draws no child window of another process, so what the preview shows is not looked at here;
+  # that it is the host's child, at its size, and ends with it, is.
+  "${norandom[@]}" "$wine" "$work/wine_probe.exe" host 152 112 15 >"$case_dir/host.out" 2>&1 &
+  local host_pid=$! host="" pid child
+  for _ in $(seq 300); do host=$(head -n 1 "$case_dir/host.out" | tr -d '\r' | cut -d' ' -f1); [ -n "$host" ] && break; sleep 0.1; done
+  [ -n "$host" ] || fail "the host window did not come"
+  run /p "$host"
+  wait "$host_pid" || fail "the host program failed"
+  still_runs "before the host window was destroyed"
+  child=$(tr -d '\r' < "$case_dir/host.out" | grep '^child ' || true)
+  [ "$(wc -l <<<"$child")" = 1 ] && [ -n "$child" ] || fail "the host window has children: ${child:-none}"
+  read -r _ _ pid cw ch <<<"$child"
+  [ "$pid" != "$(head -n 1 "$case_dir/host.out" | tr -d '\r' | cut -d' ' -f2)" ] || fail "the host's child is its own"
+  [ "${cw}x$ch" = 152x112 ] || fail "our window is ${cw}x$ch, not the host's 152x112"
+  expect_exit 1
+  echo "check-windows-program: /p made a child of the host at 152x112 that ended with the host window"
+  end_case
+}
+
+case_damaged() {
+  begin damaged
+  install
+  design '"Vsize"="240"'
+  run /s
+  local box
+  for _ in $(seq 300); do
+    box=$(probe find 'Brisolet Screen Saver Designer' 1 2>/dev/null || true)
+    [ -n "$box" ] && break
+    kill -0 "$app" 2>/dev/null || fail "brisolet.exe ended without an error box"
+  done
+  [ -n "$box" ] || fail "no error box"
+  shot damaged
+  # The box's text, as Ctrl+C copies it from a message box.
+  probe copy 'Brisolet Screen Saver Designer' > "$case_dir/text" || fail "nothing copied from the error box"
+  grep -q 'Invalid data type' "$case_dir/text" || fail "the error box says: $(cat "$case_dir/text")"
+  echo "check-windows-program: the error box says: $(grep -m1 'Invalid data type' "$case_dir/text")"
+  probe key 'Brisolet Screen Saver Designer' 13 || fail "no Return"
+  expect_exit 20
+  end_case
+}
+
+# The designer's controls, on its client area: the pages' tabs and the buttons on them (the pages
+# start 7 pixels right of and 23 below the client area's corner). A button with the focus takes
+# Return for itself, so OK is clicked.
+page_x=7 page_y=23
+designer_at() {  # X Y: clicks the designer (client rectangle in $cx $cy) at X, Y of its client area
+  probe click $((cx + $1)) $((cy + $2)) || fail "no click at $1, $2"
+  sleep 1
+}
+open_designer() {
+  run /c
+  read -r _ _ _ _ _ cx cy _ _ _ _ <<<"$(window ConfigForm 60)"
+  sleep 2
+}
+dialog_types() {  # TEXT: the open or save dialog has come; TEXT goes into its name field, then Return
+  local title=$1 text=$2
+  probe find "$title" 20 >/dev/null || { shot "no-dialog"; fail "no dialog $title"; }
+  sleep 1
+  probe type "$text" || fail "could not type $text"
+  sleep 1
+}
+
+case_image() {
+  begin image
+  install
+  convert -size 60x40 xc:'#336699' -type TrueColor "BMP3:$WINEPREFIX/drive_c/pic.bmp"
+  open_designer
+  designer_at 185 12                             # the Image tab
+  designer_at $((page_x + 132)) $((page_y + 332))  # Choose an Image
+  dialog_types Open 'C:\pic.bmp'
+  shot image-page
+  designer_at 247 406                            # OK
+  expect_exit 20
+  query "$avi_key" /v ImageFile | grep -qxF 'ImageFile    REG_SZ    C:\pic.bmp' ||
+    fail "ImageFile is stored as $(query "$avi_key" /v ImageFile), not C:\pic.bmp"
+  query "$avi_key" /v ImageWidth | grep -qx 'ImageWidth    REG_DWORD    0x3c' || fail "ImageWidth is $(query "$avi_key" /v ImageWidth)"
+  echo "check-windows-program: Choose an Image stored $(query "$avi_key" /v ImageFile | awk '{print $3}')"
+  end_case
+}
+
+case_file() {
+  begin file
+  install
+  local name='дизайн.bri' f
+  f=$WINEPREFIX/drive_c/$name
+  open_designer
+  designer_at 300 12                             # the File tab
+  designer_at $((page_x + 133)) $((page_y + 340))  # Save
+  dialog_types 'Save As' "C:\\$name"
+  [ -f "$f" ] || { shot file-page; fail "no C:\\$name after Save"; }
+  grep -q '^240' <(tr -d '\r' < "$f") || fail "the saved design has no Vsize 240: $(head -c 300 "$f")"
+  # A changed copy: Vsize 240 becomes 300.
+  tr -d '\r' < "$f" | sed '0,/^240$/s//300/' | sed 's/$/\r/' > "$f.new" && mv "$f.new" "$f"
+  designer_at $((page_x + 45)) $((page_y + 340))   # Load
+  dialog_types Open "C:\\$name"
+  shot file-page
+  designer_at 247 406                            # OK
+  expect_exit 20
+  query "$avi_key" /v Vsize | grep -qx 'Vsize    REG_DWORD    0x12c' ||
+    fail "after loading the changed $name, Vsize is $(query "$avi_key" /v Vsize), not 300"
+  echo "check-windows-program: the File page saved and loaded $name"
+  end_case
+}
+
+for c in $cases; do "case_$c"; done
+echo "check-windows-program: all cases passed ($cases)"

@@ -4,6 +4,7 @@
 # defaults to dist/windows. Into DEST, flat, as Windows and Qt look for them beside the executable:
 #
 #   brisolet.exe, brisolet.scr (and libbrisolet_media.dll when the build has it)   cmake --install
+#   the FFmpeg DLLs the media module needs (avformat, avcodec, ...)    from BRISOLET_FFMPEG_ROOT/bin
 #   the Qt DLLs these need, and Qt's plugins:                                   from the Windows Qt
 #     platforms/qwindows.dll, styles/qwindowsvistastyle.dll,
 #     imageformats/qgif.dll, qico.dll, qjpeg.dll (bmp and png are built into Qt6Gui)
@@ -24,6 +25,9 @@ qt_dir=$(sed -n 's/^Qt6_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 qt=$(cd "$qt_dir/../../.." && pwd)
 [ -f "$qt/bin/Qt6Core.dll" ] || { log "$qt is no Windows Qt (no bin/Qt6Core.dll)"; exit 1; }
 cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+ffmpeg=$(sed -n 's/^BRISOLET_FFMPEG_ROOT:[A-Z]*=//p' "$build/CMakeCache.txt")
+dll_dirs=("$qt/bin")
+[ -n "$ffmpeg" ] && dll_dirs+=("$ffmpeg/bin")
 objdump=x86_64-w64-mingw32-objdump
 runtime_dirs=()
 for f in libstdc++-6.dll libwinpthread-1.dll; do
@@ -44,7 +48,7 @@ for p in platforms/qwindows.dll styles/qwindowsvistastyle.dll \
   cp -p "$qt/plugins/$p" "$out/$p"
 done
 
-# The DLLs every file names, found in Qt's bin or the compiler's runtime, until none is new.
+# The DLLs every file names, found in Qt's bin, FFmpeg's or the compiler's runtime, until none is new.
 declare -A done_dll=()
 queue=()
 while IFS= read -r -d '' f; do queue+=("$f"); done < <(find "$out" -type f \( -name '*.exe' -o -name '*.scr' -o -name '*.dll' \) -print0)
@@ -56,7 +60,7 @@ while [ ${#queue[@]} -gt 0 ]; do
     [ -n "${done_dll[$key]:-}" ] && continue
     done_dll[$key]=1
     found=""
-    for d in "$qt/bin" "${runtime_dirs[@]}"; do
+    for d in "${dll_dirs[@]}" "${runtime_dirs[@]}"; do
       [ -f "$d/$dll" ] && { found=$d/$dll; break; }
     done
     if [ -n "$found" ]; then
@@ -65,7 +69,7 @@ while [ ${#queue[@]} -gt 0 ]; do
     elif [[ $key == api-ms-win-* || $key == ext-ms-* ]]; then
       continue  # an API set: a name that Windows' loader maps to one of its DLLs
     elif [ -d "$wine_dlls" ] && ! find "$wine_dlls" -maxdepth 1 -iname "$dll" | grep -q .; then
-      log "$(basename "$file") needs $dll, which is neither Qt's, the compiler's nor Windows' own"
+      log "$(basename "$file") needs $dll, which is neither Qt's, FFmpeg's, the compiler's nor Windows' own"
       exit 1
     fi
   done < <("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r')
@@ -74,6 +78,8 @@ done
 # Without their debug information (a third of Qt's DLLs, most of the program and of libstdc++);
 # the build folder keeps the program's.
 find "$out" -type f \( -name '*.exe' -o -name '*.scr' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+# strip stamps each file with the time it wrote it; the .scr stays the very same program as the .exe.
+[ -f "$out/brisolet.scr" ] && cp -p "$out/brisolet.exe" "$out/brisolet.scr"
 
 rm -rf "$dest.old"
 [ -e "$dest" ] && mv "$dest" "$dest.old"

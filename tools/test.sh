@@ -26,8 +26,15 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 600
 # The plain C++ core once more, cross-built for Windows and run under Wine, where the store is the
 # registry.
 "$top/tools/test-windows.sh"
-# The Qt parts compiled and linked for Windows too, and their user32 layer run under Wine.
-"$top/tools/check-windows-qt.sh" "$top/build-windows-qt"
+# The whole program for Windows: Qt and FFmpeg for Windows (built once, then cached), the program,
+# its folder and its setup program; then the setup program and every mode of the installed program
+# under Wine, each case on a fresh prefix.
+windows_start=$SECONDS
+windows_setup=$("$top/tools/build-windows.sh" | tail -n 1)
+echo "test: the Windows build took $((SECONDS - windows_start)) s"
+windows_start=$SECONDS
+"$top/tools/check-windows-program.sh" "$windows_setup"
+echo "test: the Windows cases took $((SECONDS - windows_start)) s"
 
 # Longer checks, each timed. The fuzz targets for a short while each (BRISOLET_FUZZ_SECONDS), from
 # their kept inputs; then the whole suite once more under AddressSanitizer and UBSan. Leaks of

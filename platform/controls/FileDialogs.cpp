@@ -1,5 +1,6 @@
 #include "platform/controls/FileDialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,7 +55,9 @@ QString TQtFileDialogDriver::Run(const TFileDialogRequest& request) {
   }
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? QString() : chosen.first();
+  // Qt's dialog names files with forward slashes everywhere; the program stores and shows them as
+  // the system writes them (C:\x.bmp on Windows).
+  return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen.first());
 }
 
 TCommonFileDialog::TCommonFileDialog(TFileDialogRequest::Kind kind, QWidget* owner,

@@ -33,7 +33,7 @@ class TFileDialogDriver {
 };
 
 // Qt's own file dialog, not the desktop's native one, so that it looks the same everywhere and a
-// script can type into its name field.
+// script can type into its name field. The path it returns has the system's separators.
 class TQtFileDialogDriver : public TFileDialogDriver {
  public:
   QString Run(const TFileDialogRequest& request) override;

@@ -21,6 +21,9 @@
 #include "platform/framework/TerminationSignals.h"
 #include "platform/framework/ScrSettings.h"
 #include "platform/os/X11.h"
+#ifdef Q_OS_WIN
+#include "platform/os/Win32Host.h"
+#endif
 
 namespace brisolet::platform {
 
@@ -281,6 +284,13 @@ void TScrControl::PresentDialog(TScrDialog* dialog, const Command& command) {
     dialog->winId();
     if (QWindow* window = dialog->windowHandle())
       window->setTransientParent(QWindow::fromWinId(owner));
+#ifdef Q_OS_WIN
+    // Qt's Windows plugin takes another program's window for an owner only when it makes the
+    // window, and drops it again when it shows the window; so the owner is set once it shows.
+    QTimer::singleShot(0, dialog, [dialog, owner] {
+      win32::SetOwner(static_cast<std::uint32_t>(dialog->winId()), owner);
+    });
+#endif
   }
   dialog->installEventFilter(this);
   if (app_ != nullptr && app_->OnPresent) app_->OnPresent(dialog);

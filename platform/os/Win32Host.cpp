@@ -34,6 +34,14 @@ std::optional<WindowSize> ClientSize(std::uint32_t window) {
 
 std::uint32_t ForegroundWindow() { return Number(GetForegroundWindow()); }
 
+bool SetOwner(std::uint32_t window, std::uint32_t owner) {
+  const HWND w = Handle(window);
+  const HWND o = Handle(owner);
+  if (IsWindow(w) == FALSE || IsWindow(o) == FALSE) return false;
+  SetWindowLongPtrW(w, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(o));
+  return GetWindow(w, GW_OWNER) == o;
+}
+
 bool TellScreenSaverRunning(bool running) {
   // The call wants somewhere to put the previous state, which nothing here needs.
   BOOL previous = FALSE;

@@ -27,6 +27,10 @@ std::optional<WindowSize> ClientSize(std::uint32_t window);
 // The window the user is working in (the foreground window); 0 when there is none.
 std::uint32_t ForegroundWindow();
 
+// Makes OWNER the window's owner (the window stays above it, and is minimised and closed with it);
+// false when either is no window.
+bool SetOwner(std::uint32_t window, std::uint32_t owner);
+
 // Tells Windows whether a screen saver runs (SPI_SETSCREENSAVERRUNNING); false when it refuses.
 bool TellScreenSaverRunning(bool running);
 
