@@ -1,8 +1,8 @@
 // The Image page: the picture, its size, and whether the saver shows the video or the image.
 #include "designer/ImagePage.h"
 
-#include <QRadioButton>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <exception>
 

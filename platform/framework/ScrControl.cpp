@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/framework/Application.h"
 #include "platform/controls/Guard.h"
+#include "platform/framework/Application.h"
 #include "platform/framework/FpsMeter.h"
 #include "platform/framework/MonitorCovers.h"
 #include "platform/framework/SaverGrab.h"
 #include "platform/framework/SaverInputWatch.h"
 #include "platform/framework/SaverSession.h"
-#include "platform/framework/TerminationSignals.h"
 #include "platform/framework/ScrSettings.h"
+#include "platform/framework/TerminationSignals.h"
 #include "platform/os/X11.h"
 #ifdef Q_OS_WIN
 #include "platform/os/Win32Host.h"
@@ -103,8 +103,7 @@ QWidget* TScrControl::Find(CommandAction action) const {
 }
 
 void TScrControl::Execute() {
-  const QStringList arguments =
-      app_ != nullptr ? app_->Arguments() : QCoreApplication::arguments();
+  const QStringList arguments = app_ != nullptr ? app_->Arguments() : QCoreApplication::arguments();
   Execute(ParseCommandLine(AfterProgramName(arguments), std::getenv("XSCREENSAVER_WINDOW")));
 }
 
@@ -118,10 +117,17 @@ void TScrControl::Execute(const Command& command) {
   if (OnWayland()) {
     const char* needs = nullptr;
     switch (command.action) {
-      case CommandAction::Preview: needs = "the preview in another window (/p)"; break;
-      case CommandAction::HostWindow: needs = "drawing into the host's window (-window-id)"; break;
-      case CommandAction::HostRoot: needs = "drawing on the root window (-root)"; break;
-      default: break;
+      case CommandAction::Preview:
+        needs = "the preview in another window (/p)";
+        break;
+      case CommandAction::HostWindow:
+        needs = "drawing into the host's window (-window-id)";
+        break;
+      case CommandAction::HostRoot:
+        needs = "drawing on the root window (-root)";
+        break;
+      default:
+        break;
     }
     if (needs != nullptr) {
       std::fprintf(stderr, "brisolet: %s needs an X display; this is a Wayland session\n", needs);
@@ -153,8 +159,7 @@ void TScrControl::Execute(const Command& command) {
       }
       break;
     case CommandAction::Preview:
-      if (form != nullptr)
-        return PresentInWindow(static_cast<TScrForm*>(form), command.window, true);
+      if (form != nullptr) return PresentInWindow(static_cast<TScrForm*>(form), command.window, true);
       break;
     case CommandAction::HostWindow:
       if (form != nullptr) {
@@ -208,8 +213,8 @@ void TScrControl::PresentSaver(TScrForm* form) {
   form->setCursor(Qt::BlankCursor);
   // On Wayland nobody tells where the pointer stands before it moves over one of our windows.
   const std::optional<QPoint> origin = wayland ? std::nullopt : std::optional<QPoint>(QCursor::pos());
-  saverInput_ = std::make_unique<SaverInputWatch>(
-      form, origin, MouseThresholdPixels(options.MouseThreshold), [this] {
+  saverInput_ =
+      std::make_unique<SaverInputWatch>(form, origin, MouseThresholdPixels(options.MouseThreshold), [this] {
         if (presented_) presented_->close();
         EndMode();
       });
@@ -268,9 +273,7 @@ void TScrControl::PresentOnRoot(TScrForm* form) {
                        Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput);
   form->setAttribute(Qt::WA_TransparentForMouseEvents);
   form->setGeometry(screen->virtualGeometry());
-  connect(screen, &QScreen::virtualGeometryChanged, form, [form](const QRect& r) {
-    form->setGeometry(r);
-  });
+  connect(screen, &QScreen::virtualGeometryChanged, form, [form](const QRect& r) { form->setGeometry(r); });
   if (app_ != nullptr && app_->OnPresent) app_->OnPresent(form);
   form->show();
 }
@@ -282,14 +285,12 @@ void TScrControl::PresentDialog(TScrDialog* dialog, const Command& command) {
   if (command.ownerIsActiveWindow) owner = XActiveWindow().value_or(0);
   if (owner != 0 && XWindowSize(owner)) {
     dialog->winId();
-    if (QWindow* window = dialog->windowHandle())
-      window->setTransientParent(QWindow::fromWinId(owner));
+    if (QWindow* window = dialog->windowHandle()) window->setTransientParent(QWindow::fromWinId(owner));
 #ifdef Q_OS_WIN
     // Qt's Windows plugin takes another program's window for an owner only when it makes the
     // window, and drops it again when it shows the window; so the owner is set once it shows.
-    QTimer::singleShot(0, dialog, [dialog, owner] {
-      win32::SetOwner(static_cast<std::uint32_t>(dialog->winId()), owner);
-    });
+    QTimer::singleShot(
+        0, dialog, [dialog, owner] { win32::SetOwner(static_cast<std::uint32_t>(dialog->winId()), owner); });
 #endif
   }
   dialog->installEventFilter(this);
@@ -310,8 +311,8 @@ bool TScrControl::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Hide) {
       DetachDialogPreview();
     }
-  } else if (watched == previewArea_ && previewArea_ != nullptr &&
-             event->type() == QEvent::Resize && dialogPreview_) {
+  } else if (watched == previewArea_ && previewArea_ != nullptr && event->type() == QEvent::Resize &&
+             dialogPreview_) {
     dialogPreview_->setGeometry(previewArea_->rect());
   }
   return false;

@@ -170,7 +170,7 @@ TEST_F(ImagePageTest, AStoredPictureShowsAtTheStoredSizeWithTheBarsAtItsOwn) {
 struct LostPictureCase {
   const char* name;
   const char* file;
-  QByteArray content;  // written into the file; null: no file at all
+  QByteArray content;   // written into the file; null: no file at all
   const char* message;  // the error box's text after the file's path, or the whole text
   bool namesFile;
 };
@@ -191,8 +191,8 @@ TEST_P(LostPictureTest, OpensTheDialogWithTheEmptyPreviewAndTellsOnce) {
   EXPECT_TRUE(errors.empty()) << "no box before the dialog is up";
   ShowForm();
   ASSERT_TRUE(WaitUntil([&] { return !errors.empty(); }, 2000));
-  const QString expected = c.namesFile ? QString::fromLatin1(c.message) + path + u'.'
-                                       : QString::fromLatin1(c.message);
+  const QString expected =
+      c.namesFile ? QString::fromLatin1(c.message) + path + u'.' : QString::fromLatin1(c.message);
   EXPECT_EQ(errors[0].text, expected);
   EXPECT_EQ(errors[0].caption, QStringLiteral("Brisolet Screen Saver Designer"));
   EXPECT_EQ(Find<TPanel>("ImagePanel")->caption(), QStringLiteral("No Image Selected....."));

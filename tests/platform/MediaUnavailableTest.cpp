@@ -1,5 +1,6 @@
 // A player whose module is nowhere to be found: this program is not told the build tree's folder,
-// and no module lies beside it nor in ../lib/brisolet, as when the module was not installed. Open says so, nothing opens, and the media stack stays unloaded.
+// and no module lies beside it nor in ../lib/brisolet, as when the module was not installed. Open says so,
+// nothing opens, and the media stack stays unloaded.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

@@ -49,8 +49,8 @@ static int TakeFrame(struct Sums* s, const AVFrame* f) {
     s->packed_size = s->packed ? size : 0;
     if (!s->packed) return AVERROR(ENOMEM);
   }
-  av_image_copy_to_buffer(s->packed, size, (const uint8_t* const*)f->data, f->linesize, f->format,
-                          f->width, f->height, 1);
+  av_image_copy_to_buffer(s->packed, size, (const uint8_t* const*)f->data, f->linesize, f->format, f->width,
+                          f->height, 1);
   av_md5_update(s->decoded, s->packed, size);
 
   if (f->width != s->rgb_w || f->height != s->rgb_h) {
@@ -60,13 +60,14 @@ static int TakeFrame(struct Sums* s, const AVFrame* f) {
     s->rgb_w = f->width;
     s->rgb_h = f->height;
   }
-  s->sws = sws_getCachedContext(s->sws, f->width, f->height, f->format, f->width, f->height,
-                                AV_PIX_FMT_BGRA, SWS_BILINEAR, NULL, NULL, NULL);
+  s->sws = sws_getCachedContext(s->sws, f->width, f->height, f->format, f->width, f->height, AV_PIX_FMT_BGRA,
+                                SWS_BILINEAR, NULL, NULL, NULL);
   if (!s->sws) return AVERROR(EINVAL);
-  if (sws_scale(s->sws, (const uint8_t* const*)f->data, f->linesize, 0, f->height, s->rgb,
-                s->rgb_linesize) != f->height)
+  if (sws_scale(s->sws, (const uint8_t* const*)f->data, f->linesize, 0, f->height, s->rgb, s->rgb_linesize) !=
+      f->height)
     return AVERROR_EXTERNAL;
-  for (int y = 0; y < f->height; ++y) av_md5_update(s->bgra, s->rgb[0] + (size_t)y * s->rgb_linesize[0], 4 * f->width);
+  for (int y = 0; y < f->height; ++y)
+    av_md5_update(s->bgra, s->rgb[0] + (size_t)y * s->rgb_linesize[0], 4 * f->width);
   ++s->frames;
   return 0;
 }

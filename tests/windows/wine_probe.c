@@ -16,10 +16,10 @@
  *                                    handle, and after SECONDS prints "child HWND PID W H" for each
  *                                    of its child windows, destroys it and prints "destroyed"
  * Exit 0, or 1 with a message on stderr. */
-#include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
+#include <windows.h>
 
 static unsigned long Num(HWND h) { return (unsigned long)(ULONG_PTR)h; }
 
@@ -45,7 +45,10 @@ static int Find(const wchar_t* title, int seconds) {
 
 static int Key(const wchar_t* title, WORD vk) {
   HWND w = FindWindowW(NULL, title);
-  if (w == NULL) { fwprintf(stderr, L"no window %ls\n", title); return 1; }
+  if (w == NULL) {
+    fwprintf(stderr, L"no window %ls\n", title);
+    return 1;
+  }
   SetForegroundWindow(w);
   Sleep(300);
   INPUT in[2];
@@ -58,7 +61,10 @@ static int Key(const wchar_t* title, WORD vk) {
 
 static int Copy(const wchar_t* title) {
   HWND w = FindWindowW(NULL, title);
-  if (w == NULL) { fwprintf(stderr, L"no window %ls\n", title); return 1; }
+  if (w == NULL) {
+    fwprintf(stderr, L"no window %ls\n", title);
+    return 1;
+  }
   SetForegroundWindow(w);
   Sleep(300);
   INPUT in[4];
@@ -78,7 +84,11 @@ static int Copy(const wchar_t* title) {
       int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, NULL, NULL);
       GlobalUnlock(data);
       CloseClipboard();
-      if (n > 0) { fputs(out, stdout); fputs("\n", stdout); return 0; }
+      if (n > 0) {
+        fputs(out, stdout);
+        fputs("\n", stdout);
+        return 0;
+      }
       return 1;
     }
     CloseClipboard();
@@ -91,7 +101,10 @@ static int Short(const wchar_t* path) {
   wchar_t out[MAX_PATH];
   char utf8[4 * MAX_PATH];
   DWORD n = GetShortPathNameW(path, out, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) { fwprintf(stderr, L"no short path of %ls\n", path); return 1; }
+  if (n == 0 || n >= MAX_PATH) {
+    fwprintf(stderr, L"no short path of %ls\n", path);
+    return 1;
+  }
   WideCharToMultiByte(CP_UTF8, 0, out, -1, utf8, sizeof utf8, NULL, NULL);
   printf("%s\n", utf8);
   return 0;
@@ -129,13 +142,19 @@ static int Host(int w, int h, int seconds) {
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
   HWND host = CreateWindowExW(0, wc.lpszClassName, L"Probe host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
                               r.right - r.left, r.bottom - r.top, NULL, NULL, wc.hInstance, NULL);
-  if (host == NULL) { fprintf(stderr, "no host window could be made\n"); return 1; }
+  if (host == NULL) {
+    fprintf(stderr, "no host window could be made\n");
+    return 1;
+  }
   printf("%lu %lu\n", Num(host), (unsigned long)GetCurrentProcessId());
   fflush(stdout);
   DWORD end = GetTickCount() + (DWORD)seconds * 1000;
   while ((LONG)(end - GetTickCount()) > 0) {
     MSG m;
-    while (PeekMessageW(&m, NULL, 0, 0, PM_REMOVE)) { TranslateMessage(&m); DispatchMessageW(&m); }
+    while (PeekMessageW(&m, NULL, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
     MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
   }
   EnumChildWindows(host, PrintChild, (LPARAM)host);
@@ -191,6 +210,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && wcscmp(argv[1], L"copy") == 0) return Copy(argv[2]);
   if (argc == 4 && wcscmp(argv[1], L"move") == 0) return Move(_wtoi(argv[2]), _wtoi(argv[3]));
   if (argc == 5 && wcscmp(argv[1], L"host") == 0) return Host(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
-  fprintf(stderr, "usage: wine_probe find TITLE SECONDS | key TITLE VK | copy TITLE | short PATH | click X Y | type TEXT | move X Y | host W H SECONDS\n");
+  fprintf(stderr,
+          "usage: wine_probe find TITLE SECONDS | key TITLE VK | copy TITLE | short PATH | click X Y | type "
+          "TEXT | move X Y | host W H SECONDS\n");
   return 1;
 }
