@@ -1,10 +1,12 @@
 #include "platform/media/MediaPlayer.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/controls/Guard.h"
+#include "platform/files/RegularFile.h"
 #include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/MediaPlayerModule.h"
 #include "platform/media/VideoView.h"
@@ -61,18 +63,41 @@ void TMediaPlayer::EnsureBackend() {
 void TMediaPlayer::Open() {
   Close();
   if (fileName_.empty()) Fail(QStringLiteral("No video file is named"));
-  const QString path = QString::fromUtf8(fileName_);
-  const QFileInfo info(path);
-  if (!info.exists()) Fail(QStringLiteral("The video file %1 does not exist").arg(path));
-  if (info.isDir()) Fail(QStringLiteral("%1 is a folder, not a video file").arg(path));
+  // The name's bytes go to the system and the back end unchanged (a Linux name need not be UTF-8);
+  // a message shows them decoded as the system's file names are, and shortened.
+  const QString path = QFile::decodeName(QByteArray::fromStdString(files::NameForMessage(fileName_)));
+  if (files::FileNameTooLong(fileName_))
+    Fail(QStringLiteral("The video file name %1 is longer than the system takes").arg(path));
+  const std::filesystem::path name(fileName_);
   {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-      Fail(QStringLiteral("The video file %1 cannot be read (%2)").arg(path, file.errorString()));
+    // Looked at before anything opens it, and opened without blocking: a named pipe, a terminal or
+    // a device would otherwise hold the GUI thread in open() or in the back end's first read.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored))
+      Fail(QStringLiteral("%1 is a folder, not a video file").arg(path));
+    const files::OpenedFile opened = files::OpenRegularFile(name);
+    const QString reason = QString::fromStdString(std::generic_category().message(opened.error));
+    switch (opened.refused) {
+      case files::Refusal::None:
+      case files::Refusal::TooLarge:
+        break;
+      case files::Refusal::Missing:
+        Fail(QStringLiteral("The video file %1 does not exist").arg(path));
+      case files::Refusal::NotRegular:
+        Fail(QStringLiteral("The file %1 is not a playable video (it is not a regular file)").arg(path));
+      case files::Refusal::TooLong:
+        Fail(QStringLiteral("The video file name %1 is longer than the system takes").arg(path));
+      case files::Refusal::Denied:
+      case files::Refusal::Failed:
+        Fail(QStringLiteral("The video file %1 cannot be read (%2)").arg(path, reason));
+    }
   }
 
   EnsureBackend();
-  const TMediaVerdict verdict = backend_->Open(info.absoluteFilePath(), kOpenTimeoutMs);
+  std::error_code ignored;
+  std::filesystem::path absolute = std::filesystem::absolute(name, ignored);
+  if (absolute.empty()) absolute = name;
+  const TMediaVerdict verdict = backend_->Open(absolute.string(), kOpenTimeoutMs);
   const QString detail = WithoutFinalStop(verdict.detail);
   switch (verdict.kind) {
     case TMediaVerdict::Loaded:

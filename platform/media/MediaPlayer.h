@@ -4,14 +4,19 @@
 //
 //   MediaPlayer1 = new TMediaPlayer(this);
 //   MediaPlayer1->OnNotify = [this] { MediaPlayer1Notify(); };
-//   MediaPlayer1->SetFileName(settings.FileName);   // UTF-8, as the settings hold it
+//   MediaPlayer1->SetFileName(settings.FileName);   // the name's bytes, as the settings hold it
 //   ...
 //   MediaPlayer1->Open();                           // throws TMediaPlayerError on failure
 //   MediaPlayer1->SetDisplay(ShowPanel);
 //   MediaPlayer1->SetDisplayRect(QRect(left, top, width, height));
 //   MediaPlayer1->Play();
 //
-// - FileName is UTF-8 text (std::string), as SaverSettings keeps it.
+// - FileName is the file's name as the system takes it (std::string of bytes, as SaverSettings keeps
+//   it; on Linux not necessarily UTF-8): Open hands those bytes on unchanged, and a message shows the
+//   name decoded as file names are (QFile::decodeName) and shortened (files::NameForMessage).
+// - Open looks at the name before anything opens it: only a regular file is opened (without
+//   blocking), so a named pipe, a terminal, a device or a socket fails Open at once with "not a
+//   playable video", and a folder with its own message.
 // - Enabled is a plain mark for the forms; it changes nothing in the player.
 // - Open opens FileName, closing a video that is open first, and returns once the file's first
 //   frame is decoded. The kind of file is told by its content, not its extension: AVI (uncompressed,

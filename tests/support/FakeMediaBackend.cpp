@@ -48,7 +48,7 @@ class FakeBackend : public platform::TMediaBackend {
   FakeBackend(const FakeBackend&) = delete;
   FakeBackend& operator=(const FakeBackend&) = delete;
 
-  platform::TMediaVerdict Open(const QString& path, int) override {
+  platform::TMediaVerdict Open(const std::string& path, int) override {
     Close();
     media_->opened.push_back(path);
     platform::TMediaVerdict verdict = media_->verdict;

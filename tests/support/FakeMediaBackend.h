@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/media/MediaClock.h"
@@ -49,9 +50,9 @@ class FakeMedia {
   // tells it (from "its thread": here, at once). False when nothing is open.
   bool Deliver(int count = 1);
 
-  // What the player did: the paths it opened, how often it closed, and for each frame it took, the
+  // What the player did: the paths it opened (their bytes), how often it closed, and for each frame it took, the
   // frame's index in the file and (with a FakeMediaClock) the clock's time then.
-  std::vector<QString> opened;
+  std::vector<std::string> opened;
   int closes = 0;
   struct Taken {
     int index;

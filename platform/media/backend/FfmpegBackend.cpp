@@ -84,11 +84,11 @@ class FfmpegBackend : public TMediaBackend {
   FfmpegBackend(const FfmpegBackend&) = delete;
   FfmpegBackend& operator=(const FfmpegBackend&) = delete;
 
-  TMediaVerdict Open(const QString& path, int timeoutMs) override {
+  TMediaVerdict Open(const std::string& path, int timeoutMs) override {
     Close();
     const auto deadline = VideoDecoder::Clock::now() + std::chrono::milliseconds(timeoutMs);
     decoder_ = std::make_unique<VideoDecoder>();
-    const VideoDecoder::OpenResult opened = decoder_->OpenFile(path.toUtf8().toStdString(), deadline);
+    const VideoDecoder::OpenResult opened = decoder_->OpenFile(path, deadline);
     TMediaVerdict verdict;
     verdict.detail = QString::fromStdString(opened.detail);
     verdict.size = QSize(opened.width, opened.height);
