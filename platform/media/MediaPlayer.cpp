@@ -144,6 +144,9 @@ void TMediaPlayer::Close() {
   atEnd_ = false;
   skipFirst_ = false;
   firstFrameNext_ = false;
+  retrying_ = false;
+  failures_ = 0;
+  retryAtUs_ = 0;
   backend_->Close();
   displayRect_ = QRect(0, 0, 0, 0);
   videoSize_ = QSize();
@@ -157,14 +160,21 @@ void TMediaPlayer::Play() {
   if (!open_) Fail(QStringLiteral("No video is open"));
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuperseded);
   notifyPending_ = true;
+  // A Play takes over from the player's own retries.
+  retrying_ = false;
   // A Play that takes over goes on from where the playback stands, the last frame included.
   if (playing_) return;
+  StartPlayback();
+}
+
+void TMediaPlayer::StartPlayback() {
+  Clock().Cancel();
   const qint64 now = Clock().NowUs();
   if (atEnd_) {
     atEnd_ = false;
     // The replay's first frame follows the last one when that one's time is over, or now when the
-    // Play comes later.
-    originUs_ = std::max(now, lastEndUs_);
+    // Play comes later; after a failed playback, not before the back-off is over.
+    originUs_ = std::max({now, lastEndUs_, retryAtUs_});
     // The kept first frame stands in for the back end's, here and now: painted, unless the view has
     // put it straight on.
     if (view_ && view_->ShowFirstFrame()) {
@@ -172,7 +182,7 @@ void TMediaPlayer::Play() {
       if (!view_->PutDirectly()) view_->repaint();
     }
   } else {
-    originUs_ = now;
+    originUs_ = std::max(now, retryAtUs_);
   }
   playing_ = true;
   Pump();
@@ -201,6 +211,11 @@ void TMediaPlayer::Pump() {
       return;
     }
     std::unique_ptr<TVideoFrame> frame = backend_->Take();
+    if (frame->PassFailed()) {
+      firstFrameNext_ = true;
+      PlaybackFailed();
+      return;
+    }
     const bool first = firstFrameNext_;
     const bool last = frame->IsLast();
     firstFrameNext_ = last;
@@ -234,7 +249,34 @@ void TMediaPlayer::Complete() {
   lastStands_ = false;
   playing_ = false;
   atEnd_ = true;
-  if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuccessful);
+  failures_ = 0;
+  retryAtUs_ = 0;
+  if (notifyPending_) {
+    ResolveNotification(TMPNotifyValues::nvSuccessful);
+  } else if (retrying_) {
+    // The file plays again after a failure: the player goes on replaying it, as the form whose
+    // playback failed no longer does.
+    StartPlayback();
+  }
+}
+
+void TMediaPlayer::PlaybackFailed() {
+  Clock().Cancel();
+  lastStands_ = false;
+  playing_ = false;
+  atEnd_ = true;
+  skipFirst_ = false;
+  // Tried again after a second, then after twice as long each time, up to kLongestRetryUs; the
+  // failure is reported once, to the playback that met it.
+  const qint64 backoff = std::min(kFirstRetryUs << std::min(failures_, 5), kLongestRetryUs);
+  ++failures_;
+  lastEndUs_ = Clock().NowUs();
+  retryAtUs_ = lastEndUs_ + backoff;
+  if (notifyPending_) ResolveNotification(TMPNotifyValues::nvFailure);
+  retrying_ = true;
+  Clock().WakeAt(retryAtUs_, [this] {
+    if (open_ && retrying_ && !playing_) StartPlayback();
+  });
 }
 
 void TMediaPlayer::SetDisplay(QWidget* display) {

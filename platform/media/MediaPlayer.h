@@ -32,6 +32,11 @@
 //   has stood its time (Successful), when a later Play takes its place (Superseded), when Close or
 //   a new Open ends it (Aborted). Play while nothing is open throws. A Play that takes over while
 //   the last frame stands ends when that frame's time is over.
+// - A playback of which no frame of the file could be read (the file was cut short, emptied or
+//   replaced while it played, or reading it failed) ends as nvFailure, reported once. The forms do
+//   not replay a failed playback; the player tries again by itself, the first time a second later,
+//   then after twice as long each time (up to 30 s), and a Play starts no sooner either. Once the
+//   file plays again the player goes on replaying it by itself, until a Play, Close or Open.
 // - OnNotify runs for each notification, always POSTED: from the event loop, after the handler that
 //   caused it has returned, never inside Play, Close or Open. NotifyValue tells which kind it was.
 //   An exception out of OnNotify goes to the error box (through the framework's Guard).
@@ -93,6 +98,10 @@ class TMediaPlayer : public QObject {
  public:
   // How long Open waits for the file's first frame before it gives up.
   static constexpr int kOpenTimeoutMs = 10000;
+  // After a failed playback the next one starts no sooner than this, doubled for each failure in a
+  // row up to the longest.
+  static constexpr qint64 kFirstRetryUs = 1000000;
+  static constexpr qint64 kLongestRetryUs = 30000000;
 
   explicit TMediaPlayer(QObject* owner = nullptr);
   ~TMediaPlayer() override;
@@ -138,7 +147,9 @@ class TMediaPlayer : public QObject {
   // Shows what is due and asks to be woken for what comes next.
   void Pump();
   void Show(std::unique_ptr<TVideoFrame> frame, bool first);
+  void StartPlayback();
   void Complete();
+  void PlaybackFailed();
   void ResolveNotification(TMPNotifyValues value);
   void Deliver(TMPNotifyValues value);
   void PlaceView();
@@ -160,6 +171,11 @@ class TMediaPlayer : public QObject {
   // On the clock: where the current pass's time 0 lies, and where the last frame's time ends.
   qint64 originUs_ = 0;
   qint64 lastEndUs_ = 0;
+  // After a failed playback: how many have failed in a row, when the next may start, and whether
+  // the player tries again by itself (the form that met the failure does not).
+  int failures_ = 0;
+  qint64 retryAtUs_ = 0;
+  bool retrying_ = false;
   TMPNotifyValues notifyValue_ = TMPNotifyValues::nvSuccessful;
   QPointer<QWidget> display_;
   QRect displayRect_;

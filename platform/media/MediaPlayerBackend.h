@@ -53,6 +53,10 @@ class TVideoFrame {
   virtual qint64 EndTime() const = 0;
   // The frame is the file's last one; the next frame the back end gives is the file's first again.
   virtual bool IsLast() const = 0;
+  // The frame stands in for a pass of the file of which no frame could be read (the file was cut
+  // short or replaced while it played): the playback it ends has failed. Such a frame is also the
+  // pass's last.
+  virtual bool PassFailed() const { return false; }
 };
 
 // What opening a file made of it.

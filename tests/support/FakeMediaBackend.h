@@ -45,6 +45,9 @@ class FakeMedia {
   // only Deliver queues them (after Open has queued the first).
   bool automatic = true;
   static constexpr std::size_t kAhead = 3;
+  // The file is cut short: from the next frame queued on, each pass of it yields no frame, and the
+  // back end queues a failed pass's frame (TVideoFrame::PassFailed, index -1) in place of each.
+  bool cut = false;
 
   // Queues the next `count` frames of the open file, each told to the player as the real back end
   // tells it (from "its thread": here, at once). False when nothing is open.

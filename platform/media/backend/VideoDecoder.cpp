@@ -324,14 +324,16 @@ bool VideoDecoder::Rewind() {
   havePts_ = false;
   lastStartUs_ = -1;
   draining_ = false;
-  if (!format_ || !codec_) return false;
-  const AVStream* stream = format_->streams[stream_];
-  const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-  if (av_seek_frame(format_, stream_, start, AVSEEK_FLAG_BACKWARD) >= 0) {
-    avcodec_flush_buffers(codec_);
-    return true;
+  if (format_ && codec_) {
+    const AVStream* stream = format_->streams[stream_];
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    if (av_seek_frame(format_, stream_, start, AVSEEK_FLAG_BACKWARD) >= 0) {
+      avcodec_flush_buffers(codec_);
+      return true;
+    }
   }
-  // The file cannot seek (no index): it is read again from the start.
+  // The file cannot seek (no index), or it could not be opened again last time (it was cut short
+  // while it played, and may be whole again now): it is read again from the start.
   const int64_t interval = intervalUs_;
   CloseInput();
   const OpenResult again = OpenInput(Clock::now() + std::chrono::seconds(10));
