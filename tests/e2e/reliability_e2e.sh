@@ -133,6 +133,7 @@ hostile_latin1_video_name                  5 150
 hostile_video_size_100000                  5 150
 hostile_video_size_30000x20000             5 150
 hostile_video_size_6000x5000               5 150
+hostile_video_truncated_while_playing      5 150
 EOF
 }
 
@@ -859,6 +860,25 @@ hostile_case() {
       make_video "$work/clip.avi" mjpeg
       write_design FileName="$work/clip.avi" Hsize="${size%x*}" Vsize="${size#*x}" Pos=1
       expect_saver_plays
+      ;;
+    hostile_video_truncated_while_playing)
+      # Emptied while it plays, as a copy over it or a lost share does: no busy loop, no crash, no
+      # message; the saver still ends on a key.
+      make_video "$work/clip.avi" mjpeg
+      write_design FileName="$work/clip.avi"
+      expect_saver_shows --keep
+      sleep 1
+      truncate -s 0 "$work/clip.avi"
+      local cpu
+      cpu=$(cpu_over 4)
+      peak=$(peak_mb)
+      echo "after the cut: $cpu % of a core, peak resident $peak MB"
+      kill -0 "$app_pid" 2>/dev/null || { expect_exit_0 1; fail "the saver ended after the cut"; }
+      [ -z "$(visible "$box_title")" ] || fail "the saver showed an error after the cut"
+      [ "$cpu" -le 10 ] || fail "the saver took $cpu % of a core after the cut (a busy loop)"
+      [ "$peak" -le "$bound_mb" ] || fail "the program's peak resident size was $peak MB"
+      press_on "$(visible SaverForm)" a
+      expect_exit_0 10
       ;;
     hostile_read_only_settings_file | hostile_read_only_settings_folder | hostile_settings_link_into_read_only_store)
       make_bitmap "$bmp"
