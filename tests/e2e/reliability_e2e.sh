@@ -134,6 +134,8 @@ hostile_video_size_100000                  5 150
 hostile_video_size_30000x20000             5 150
 hostile_video_size_6000x5000               5 150
 hostile_video_truncated_while_playing      5 150
+hostile_video_of_a_billion_frames_a_second 5 150
+hostile_video_of_1000_frames_a_second      5 150
 EOF
 }
 
@@ -859,6 +861,29 @@ hostile_case() {
       [ "${size/x/}" != "$size" ] || size=${size}x$size
       make_video "$work/clip.avi" mjpeg
       write_design FileName="$work/clip.avi" Hsize="${size%x*}" Vsize="${size#*x}" Pos=1
+      expect_saver_plays
+      ;;
+    hostile_video_of_a_billion_frames_a_second)
+      # The stream header claims 10^9 frames a second (dwScale 1, dwRate 10^9) and the main header a
+      # microsecond a frame: frames are shown no faster than the screen takes them, and decoded no
+      # faster than they are shown.
+      make_video "$work/clip.avi" mjpeg
+      python3 - "$work/clip.avi" <<'PY' || fail "could not patch the video"
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+strh = data.index(b"strh") + 8
+struct.pack_into("<II", data, strh + 20, 1, 1000000000)
+struct.pack_into("<I", data, data.index(b"avih") + 8, 1)
+open(sys.argv[1], "wb").write(data)
+PY
+      write_design FileName="$work/clip.avi"
+      expect_saver_plays
+      ;;
+    hostile_video_of_1000_frames_a_second)
+      # A true 1000 frames a second, 640 x 480: shown no faster than the screen takes them.
+      ffmpeg -v error -y -f lavfi -i "testsrc=s=640x480:r=1000:d=4" -c:v mjpeg -q:v 3 "$work/clip.avi" \
+        >"$work/ffmpeg.out" 2>&1 || fail "no video"
+      write_design FileName="$work/clip.avi" Hsize=640 Vsize=480
       expect_saver_plays
       ;;
     hostile_video_truncated_while_playing)
