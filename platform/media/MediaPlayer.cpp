@@ -1,8 +1,10 @@
 #include "platform/media/MediaPlayer.h"
 
 #include <QFile>
+#include <QScreen>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "platform/controls/Guard.h"
@@ -128,6 +130,7 @@ void TMediaPlayer::Open() {
 
   open_ = true;
   firstFrameNext_ = true;
+  lastShownUs_ = std::numeric_limits<qint64>::min() / 2;
   videoSize_ = verdict.size;
   displayRect_ = QRect(0, 0, 0, 0);
   PlaceView();
@@ -210,6 +213,13 @@ void TMediaPlayer::Pump() {
       Clock().WakeAt(at - lead, [this] { Pump(); });
       return;
     }
+    // No faster than the screen refreshes: a frame due sooner after the last one shown waits for
+    // the next refresh, by when its successor may be due and it is dropped.
+    const qint64 nextShow = lastShownUs_ + ShowStepUs();
+    if (!firstFrameNext_ && !next->IsLast() && !next->PassFailed() && nextShow - lead > now) {
+      Clock().WakeAt(nextShow - lead, [this] { Pump(); });
+      return;
+    }
     std::unique_ptr<TVideoFrame> frame = backend_->Take();
     if (frame->PassFailed()) {
       firstFrameNext_ = true;
@@ -237,7 +247,15 @@ void TMediaPlayer::Pump() {
   }
 }
 
+qint64 TMediaPlayer::ShowStepUs() const {
+  const QScreen* screen = display_ ? display_->screen() : nullptr;
+  const qreal rate = screen ? screen->refreshRate() : 0;
+  // A screen that tells no rate, or an absurd one, is taken for one of 60 Hz.
+  return rate >= 20 && rate <= 1000 ? qint64(1000000 / rate) : 1000000 / 60;
+}
+
 void TMediaPlayer::Show(std::unique_ptr<TVideoFrame> frame, bool first) {
+  lastShownUs_ = Clock().NowUs();
   if (!view_) return;
   const QSize before = view_->FrameSize();
   view_->SetFrame(std::move(frame), first);

@@ -51,7 +51,9 @@
 //
 // Pacing. The back end decodes a few frames ahead on a thread of its own; the player shows each
 // frame on the GUI thread at its time in the file (a frame whose time has passed by the time the
-// next one is due is skipped). After the last frame the back end goes on with the first one again,
+// next one is due is skipped), and no faster than the display's screen refreshes (a frame due
+// sooner after the one before waits for the next refresh, and is skipped when its successor is due
+// by then). After the last frame the back end goes on with the first one again,
 // so the loop is seamless: the playback ends when the last frame's own time is over, and a replay
 // that the notification's handler asks for shows the kept first frame at once (VideoView keeps its
 // picture) and the second one a frame's time later. The last frame stays on the screen until
@@ -148,6 +150,8 @@ class TMediaPlayer : public QObject {
   void Pump();
   void Show(std::unique_ptr<TVideoFrame> frame, bool first);
   void StartPlayback();
+  // The time between two refreshes of the display's screen.
+  qint64 ShowStepUs() const;
   void Complete();
   void PlaybackFailed();
   void ResolveNotification(TMPNotifyValues value);
@@ -174,6 +178,8 @@ class TMediaPlayer : public QObject {
   // After a failed playback: how many have failed in a row, when the next may start, and whether
   // the player tries again by itself (the form that met the failure does not).
   int failures_ = 0;
+  // When the last frame was shown; frames are shown no faster than the screen refreshes.
+  qint64 lastShownUs_ = 0;
   qint64 retryAtUs_ = 0;
   bool retrying_ = false;
   TMPNotifyValues notifyValue_ = TMPNotifyValues::nvSuccessful;

@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "MediaPlayerTestSupport.h"
+#include "platform/controls/FrameCount.h"
 #include "platform/media/MediaPlayer.h"
 #include "tests/support/FakeMediaBackend.h"
 
@@ -202,6 +204,28 @@ TEST_F(MediaPacingTest, APlaybackThatFindsNoFrameFailsOnceAndIsRetriedWithABackO
   Advance(4 * kFrameUs);
   EXPECT_EQ(Names(notes_).rfind("Successful,Successful,Failure,", 0), 0u) << Names(notes_);
   EXPECT_GE(notes_.size(), 4u);
+}
+
+// A file of 1000 frames a second: no screen shows them all, so the player shows no more than one a
+// refresh, drops the rest, and still ends the playback at the last frame's time with that frame.
+TEST_F(MediaPacingTest, FramesComingFasterThanTheScreenRefreshesAreShownAtMostOnceARefresh) {
+  media_->video.frameUs = 1000;
+  media_->video.colours.assign(99, QColor(255, 0, 0));
+  media_->video.colours.push_back(QColor(0, 0, 255));
+  Open();
+  const qint64 t0 = clock_.NowUs();
+  const std::uint64_t before = FramesCounted();
+  player_.Play();
+  // The event loop as it runs: the clock goes on a millisecond at a time.
+  for (int ms = 0; ms < 100 && notes_.empty(); ++ms) Advance(1000);
+  const std::uint64_t shown = FramesCounted() - before;
+  ASSERT_EQ(Names(notes_), "Successful");
+  EXPECT_EQ(notedAt_[0], t0 + 100000) << "the playback lasts as long as its frames";
+  EXPECT_EQ(window_.At(kCentre), 'B') << "the last frame is shown";
+  // 100 ms hold 6 refreshes of a 60 Hz screen, 12 of one of 120 Hz.
+  EXPECT_GE(shown, 3u);
+  EXPECT_LE(shown, 14u) << "frames shown faster than any screen refreshes";
+  EXPECT_EQ(media_->taken.size(), 100u) << "the frames not shown are dropped, not kept";
 }
 
 TEST_F(MediaPacingTest, APlayWhileTheLastFrameStandsEndsWithThatFrame) {
