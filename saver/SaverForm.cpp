@@ -149,8 +149,10 @@ void TSaverForm::FormShow() {
 }
 
 void TSaverForm::MediaPlayer1Notify() {
-  // The player rewinds by itself when asked to play from the end, so the video loops.
-  if (SaverData.VideoImage) MediaPlayer1->Play();
+  // The player rewinds by itself when asked to play from the end, so the video loops. A failed
+  // playback (the file was cut short while it played) is not replayed: the player tries it again
+  // itself, now and then.
+  if (SaverData.VideoImage && MediaPlayer1->NotifyValue() != TMPNotifyValues::nvFailure) MediaPlayer1->Play();
 }
 
 void TSaverForm::VideoTimerTimer() {

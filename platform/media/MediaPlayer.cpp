@@ -1,10 +1,14 @@
 #include "platform/media/MediaPlayer.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QScreen>
 #include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
 
 #include "platform/controls/Guard.h"
+#include "platform/files/RegularFile.h"
 #include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/MediaPlayerModule.h"
 #include "platform/media/VideoView.h"
@@ -61,18 +65,41 @@ void TMediaPlayer::EnsureBackend() {
 void TMediaPlayer::Open() {
   Close();
   if (fileName_.empty()) Fail(QStringLiteral("No video file is named"));
-  const QString path = QString::fromUtf8(fileName_);
-  const QFileInfo info(path);
-  if (!info.exists()) Fail(QStringLiteral("The video file %1 does not exist").arg(path));
-  if (info.isDir()) Fail(QStringLiteral("%1 is a folder, not a video file").arg(path));
+  // The name's bytes go to the system and the back end unchanged (a Linux name need not be UTF-8);
+  // a message shows them decoded as the system's file names are, and shortened.
+  const QString path = QFile::decodeName(QByteArray::fromStdString(files::NameForMessage(fileName_)));
+  if (files::FileNameTooLong(fileName_))
+    Fail(QStringLiteral("The video file name %1 is longer than the system takes").arg(path));
+  const std::filesystem::path name(fileName_);
   {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-      Fail(QStringLiteral("The video file %1 cannot be read (%2)").arg(path, file.errorString()));
+    // Looked at before anything opens it, and opened without blocking: a named pipe, a terminal or
+    // a device would otherwise hold the GUI thread in open() or in the back end's first read.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored))
+      Fail(QStringLiteral("%1 is a folder, not a video file").arg(path));
+    const files::OpenedFile opened = files::OpenRegularFile(name);
+    const QString reason = QString::fromStdString(std::generic_category().message(opened.error));
+    switch (opened.refused) {
+      case files::Refusal::None:
+      case files::Refusal::TooLarge:
+        break;
+      case files::Refusal::Missing:
+        Fail(QStringLiteral("The video file %1 does not exist").arg(path));
+      case files::Refusal::NotRegular:
+        Fail(QStringLiteral("The file %1 is not a playable video (it is not a regular file)").arg(path));
+      case files::Refusal::TooLong:
+        Fail(QStringLiteral("The video file name %1 is longer than the system takes").arg(path));
+      case files::Refusal::Denied:
+      case files::Refusal::Failed:
+        Fail(QStringLiteral("The video file %1 cannot be read (%2)").arg(path, reason));
+    }
   }
 
   EnsureBackend();
-  const TMediaVerdict verdict = backend_->Open(info.absoluteFilePath(), kOpenTimeoutMs);
+  std::error_code ignored;
+  std::filesystem::path absolute = std::filesystem::absolute(name, ignored);
+  if (absolute.empty()) absolute = name;
+  const TMediaVerdict verdict = backend_->Open(absolute.string(), kOpenTimeoutMs);
   const QString detail = WithoutFinalStop(verdict.detail);
   switch (verdict.kind) {
     case TMediaVerdict::Loaded:
@@ -103,6 +130,7 @@ void TMediaPlayer::Open() {
 
   open_ = true;
   firstFrameNext_ = true;
+  lastShownUs_ = std::numeric_limits<qint64>::min() / 2;
   videoSize_ = verdict.size;
   displayRect_ = QRect(0, 0, 0, 0);
   PlaceView();
@@ -119,6 +147,9 @@ void TMediaPlayer::Close() {
   atEnd_ = false;
   skipFirst_ = false;
   firstFrameNext_ = false;
+  retrying_ = false;
+  failures_ = 0;
+  retryAtUs_ = 0;
   backend_->Close();
   displayRect_ = QRect(0, 0, 0, 0);
   videoSize_ = QSize();
@@ -132,14 +163,21 @@ void TMediaPlayer::Play() {
   if (!open_) Fail(QStringLiteral("No video is open"));
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuperseded);
   notifyPending_ = true;
+  // A Play takes over from the player's own retries.
+  retrying_ = false;
   // A Play that takes over goes on from where the playback stands, the last frame included.
   if (playing_) return;
+  StartPlayback();
+}
+
+void TMediaPlayer::StartPlayback() {
+  Clock().Cancel();
   const qint64 now = Clock().NowUs();
   if (atEnd_) {
     atEnd_ = false;
     // The replay's first frame follows the last one when that one's time is over, or now when the
-    // Play comes later.
-    originUs_ = std::max(now, lastEndUs_);
+    // Play comes later; after a failed playback, not before the back-off is over.
+    originUs_ = std::max({now, lastEndUs_, retryAtUs_});
     // The kept first frame stands in for the back end's, here and now: painted, unless the view has
     // put it straight on.
     if (view_ && view_->ShowFirstFrame()) {
@@ -147,7 +185,7 @@ void TMediaPlayer::Play() {
       if (!view_->PutDirectly()) view_->repaint();
     }
   } else {
-    originUs_ = now;
+    originUs_ = std::max(now, retryAtUs_);
   }
   playing_ = true;
   Pump();
@@ -175,7 +213,19 @@ void TMediaPlayer::Pump() {
       Clock().WakeAt(at - lead, [this] { Pump(); });
       return;
     }
+    // No faster than the screen refreshes: a frame due sooner after the last one shown waits for
+    // the next refresh, by when its successor may be due and it is dropped.
+    const qint64 nextShow = lastShownUs_ + ShowStepUs();
+    if (!firstFrameNext_ && !next->IsLast() && !next->PassFailed() && nextShow - lead > now) {
+      Clock().WakeAt(nextShow - lead, [this] { Pump(); });
+      return;
+    }
     std::unique_ptr<TVideoFrame> frame = backend_->Take();
+    if (frame->PassFailed()) {
+      firstFrameNext_ = true;
+      PlaybackFailed();
+      return;
+    }
     const bool first = firstFrameNext_;
     const bool last = frame->IsLast();
     firstFrameNext_ = last;
@@ -197,7 +247,15 @@ void TMediaPlayer::Pump() {
   }
 }
 
+qint64 TMediaPlayer::ShowStepUs() const {
+  const QScreen* screen = display_ ? display_->screen() : nullptr;
+  const qreal rate = screen ? screen->refreshRate() : 0;
+  // A screen that tells no rate, or an absurd one, is taken for one of 60 Hz.
+  return rate >= 20 && rate <= 1000 ? qint64(1000000 / rate) : 1000000 / 60;
+}
+
 void TMediaPlayer::Show(std::unique_ptr<TVideoFrame> frame, bool first) {
+  lastShownUs_ = Clock().NowUs();
   if (!view_) return;
   const QSize before = view_->FrameSize();
   view_->SetFrame(std::move(frame), first);
@@ -209,7 +267,34 @@ void TMediaPlayer::Complete() {
   lastStands_ = false;
   playing_ = false;
   atEnd_ = true;
-  if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuccessful);
+  failures_ = 0;
+  retryAtUs_ = 0;
+  if (notifyPending_) {
+    ResolveNotification(TMPNotifyValues::nvSuccessful);
+  } else if (retrying_) {
+    // The file plays again after a failure: the player goes on replaying it, as the form whose
+    // playback failed no longer does.
+    StartPlayback();
+  }
+}
+
+void TMediaPlayer::PlaybackFailed() {
+  Clock().Cancel();
+  lastStands_ = false;
+  playing_ = false;
+  atEnd_ = true;
+  skipFirst_ = false;
+  // Tried again after a second, then after twice as long each time, up to kLongestRetryUs; the
+  // failure is reported once, to the playback that met it.
+  const qint64 backoff = std::min(kFirstRetryUs << std::min(failures_, 5), kLongestRetryUs);
+  ++failures_;
+  lastEndUs_ = Clock().NowUs();
+  retryAtUs_ = lastEndUs_ + backoff;
+  if (notifyPending_) ResolveNotification(TMPNotifyValues::nvFailure);
+  retrying_ = true;
+  Clock().WakeAt(retryAtUs_, [this] {
+    if (open_ && retrying_ && !playing_) StartPlayback();
+  });
 }
 
 void TMediaPlayer::SetDisplay(QWidget* display) {

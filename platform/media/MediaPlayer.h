@@ -4,14 +4,19 @@
 //
 //   MediaPlayer1 = new TMediaPlayer(this);
 //   MediaPlayer1->OnNotify = [this] { MediaPlayer1Notify(); };
-//   MediaPlayer1->SetFileName(settings.FileName);   // UTF-8, as the settings hold it
+//   MediaPlayer1->SetFileName(settings.FileName);   // the name's bytes, as the settings hold it
 //   ...
 //   MediaPlayer1->Open();                           // throws TMediaPlayerError on failure
 //   MediaPlayer1->SetDisplay(ShowPanel);
 //   MediaPlayer1->SetDisplayRect(QRect(left, top, width, height));
 //   MediaPlayer1->Play();
 //
-// - FileName is UTF-8 text (std::string), as SaverSettings keeps it.
+// - FileName is the file's name as the system takes it (std::string of bytes, as SaverSettings keeps
+//   it; on Linux not necessarily UTF-8): Open hands those bytes on unchanged, and a message shows the
+//   name decoded as file names are (QFile::decodeName) and shortened (files::NameForMessage).
+// - Open looks at the name before anything opens it: only a regular file is opened (without
+//   blocking), so a named pipe, a terminal, a device or a socket fails Open at once with "not a
+//   playable video", and a folder with its own message.
 // - Enabled is a plain mark for the forms; it changes nothing in the player.
 // - Open opens FileName, closing a video that is open first, and returns once the file's first
 //   frame is decoded. The kind of file is told by its content, not its extension: AVI (uncompressed,
@@ -27,6 +32,11 @@
 //   has stood its time (Successful), when a later Play takes its place (Superseded), when Close or
 //   a new Open ends it (Aborted). Play while nothing is open throws. A Play that takes over while
 //   the last frame stands ends when that frame's time is over.
+// - A playback of which no frame of the file could be read (the file was cut short, emptied or
+//   replaced while it played, or reading it failed) ends as nvFailure, reported once. The forms do
+//   not replay a failed playback; the player tries again by itself, the first time a second later,
+//   then after twice as long each time (up to 30 s), and a Play starts no sooner either. Once the
+//   file plays again the player goes on replaying it by itself, until a Play, Close or Open.
 // - OnNotify runs for each notification, always POSTED: from the event loop, after the handler that
 //   caused it has returned, never inside Play, Close or Open. NotifyValue tells which kind it was.
 //   An exception out of OnNotify goes to the error box (through the framework's Guard).
@@ -41,7 +51,9 @@
 //
 // Pacing. The back end decodes a few frames ahead on a thread of its own; the player shows each
 // frame on the GUI thread at its time in the file (a frame whose time has passed by the time the
-// next one is due is skipped). After the last frame the back end goes on with the first one again,
+// next one is due is skipped), and no faster than the display's screen refreshes (a frame due
+// sooner after the one before waits for the next refresh, and is skipped when its successor is due
+// by then). After the last frame the back end goes on with the first one again,
 // so the loop is seamless: the playback ends when the last frame's own time is over, and a replay
 // that the notification's handler asks for shows the kept first frame at once (VideoView keeps its
 // picture) and the second one a frame's time later. The last frame stays on the screen until
@@ -88,6 +100,10 @@ class TMediaPlayer : public QObject {
  public:
   // How long Open waits for the file's first frame before it gives up.
   static constexpr int kOpenTimeoutMs = 10000;
+  // After a failed playback the next one starts no sooner than this, doubled for each failure in a
+  // row up to the longest.
+  static constexpr qint64 kFirstRetryUs = 1000000;
+  static constexpr qint64 kLongestRetryUs = 30000000;
 
   explicit TMediaPlayer(QObject* owner = nullptr);
   ~TMediaPlayer() override;
@@ -133,7 +149,11 @@ class TMediaPlayer : public QObject {
   // Shows what is due and asks to be woken for what comes next.
   void Pump();
   void Show(std::unique_ptr<TVideoFrame> frame, bool first);
+  void StartPlayback();
+  // The time between two refreshes of the display's screen.
+  qint64 ShowStepUs() const;
   void Complete();
+  void PlaybackFailed();
   void ResolveNotification(TMPNotifyValues value);
   void Deliver(TMPNotifyValues value);
   void PlaceView();
@@ -155,6 +175,13 @@ class TMediaPlayer : public QObject {
   // On the clock: where the current pass's time 0 lies, and where the last frame's time ends.
   qint64 originUs_ = 0;
   qint64 lastEndUs_ = 0;
+  // After a failed playback: how many have failed in a row, when the next may start, and whether
+  // the player tries again by itself (the form that met the failure does not).
+  int failures_ = 0;
+  // When the last frame was shown; frames are shown no faster than the screen refreshes.
+  qint64 lastShownUs_ = 0;
+  qint64 retryAtUs_ = 0;
+  bool retrying_ = false;
   TMPNotifyValues notifyValue_ = TMPNotifyValues::nvSuccessful;
   QPointer<QWidget> display_;
   QRect displayRect_;

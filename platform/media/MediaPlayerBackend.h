@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 
 namespace brisolet::platform {
@@ -52,6 +53,10 @@ class TVideoFrame {
   virtual qint64 EndTime() const = 0;
   // The frame is the file's last one; the next frame the back end gives is the file's first again.
   virtual bool IsLast() const = 0;
+  // The frame stands in for a pass of the file of which no frame could be read (the file was cut
+  // short or replaced while it played): the playback it ends has failed. Such a frame is also the
+  // pass's last.
+  virtual bool PassFailed() const { return false; }
 };
 
 // What opening a file made of it.
@@ -84,7 +89,8 @@ class TMediaBackend {
   // at most timeoutMs, on the calling thread and without processing any of its events. Once
   // Loaded, frames are decoded ahead on a thread of the back end's own, a few at a time: the file's
   // frames in order, and after the last one the first one again (the next playback's), on and on.
-  virtual TMediaVerdict Open(const QString& path, int timeoutMs) = 0;
+  // `path` is the file's name as the system takes it: its bytes, which need not be UTF-8.
+  virtual TMediaVerdict Open(const std::string& path, int timeoutMs) = 0;
   // Stops the decoding and forgets the file and its frames; nothing when nothing is open.
   virtual void Close() = 0;
   // The next frame without taking it (null while none is decoded); valid until Take or Close.
@@ -99,7 +105,7 @@ using TMediaBackendFactory = TMediaBackend* (*)(const TMediaEvents& events);
 
 // The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
 // Its name carries the version of the classes above; change it whenever they change.
-#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v5
+#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v6
 extern "C" Q_DECL_EXPORT brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
     const brisolet::platform::TMediaEvents& events);
 

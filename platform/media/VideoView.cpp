@@ -73,32 +73,51 @@ void VideoView::ShowPicture() {
   if (!putDirectly_) update();
 }
 
+QRect VideoView::VisiblePart() const {
+  // The view may stand far larger than its window (a stored size of 100000 x 100000): only what lies
+  // on the window, and within every widget between, can be seen.
+  QRect visible = rect();
+  for (const QWidget* widget = this; widget->parentWidget() && !widget->isWindow(); widget = widget->parentWidget()) {
+    const QWidget* parent = widget->parentWidget();
+    visible &= QRect(mapFrom(parent, QPoint(0, 0)), parent->size());
+  }
+  return visible;
+}
+
 bool VideoView::PutStraightOn() {
-  if (!directWanted_ || !isVisible() || width() <= 0 || height() <= 0 || !screen_.Open(size())) return false;
-  QImage& canvas = screen_.Canvas(size());
+  if (!directWanted_ || !isVisible() || width() <= 0 || height() <= 0) return false;
+  const QRect visible = VisiblePart();
+  if (visible.isEmpty() || !screen_.Open(visible.size())) return false;
+  QImage& canvas = screen_.Canvas(visible.size());
+  // A canvas that cannot be had (no memory for it): the picture goes through the paint, which
+  // draws only what is seen.
+  if (canvas.isNull() || canvas.size() != visible.size()) return false;
   // A frame is converted a few rows at a time straight into the canvas, widened or narrowed or at its
   // own size; the frame stays pending, and is turned into the view's own picture only if Qt paints
-  // the view (a move, an exposure). A first frame to keep takes the long way, as its picture is kept.
-  if (pending_ && !pendingIsFirst_ &&
+  // the view (a move, an exposure). A first frame to keep takes the long way, as its picture is kept,
+  // and so does a view of which only a part is seen.
+  if (pending_ && !pendingIsFirst_ && visible == rect() &&
       (pending_->Size() != size() ? pending_->StretchInto(canvas) : pending_->ConvertInto(canvas)))
-    return PutCanvasOrDrop();
+    return PutCanvasOrDrop(visible);
   // Converted now: the picture goes out at once instead of at the next paint.
   if (pending_) ConvertPending();
   if (image_.isNull()) return false;
   if (image_.size() == size()) {
-    for (int y = 0; y < height(); ++y)
-      std::memcpy(canvas.scanLine(y), image_.constScanLine(y), std::size_t(width()) * 4);
+    for (int y = 0; y < visible.height(); ++y)
+      std::memcpy(canvas.scanLine(y),
+                  image_.constScanLine(visible.top() + y) + std::size_t(visible.left()) * 4,
+                  std::size_t(visible.width()) * 4);
   } else {
     if (tableFor_ != std::pair{image_.size(), size()}) PrepareStretch();
-    StretchRect(canvas, QPoint(0, 0), rect());
+    StretchRect(canvas, -visible.topLeft(), visible);
   }
-  return PutCanvasOrDrop();
+  return PutCanvasOrDrop(visible);
 }
 
-bool VideoView::PutCanvasOrDrop() {
+bool VideoView::PutCanvasOrDrop(const QRect& visible) {
   // When the window went away or was replaced, a new connection is tried with the next picture,
   // and this one is painted through Qt.
-  return screen_.PutCanvas(rect(), QPoint(0, 0));
+  return screen_.PutCanvas(QRect(QPoint(), visible.size()), visible.topLeft());
 }
 
 void VideoView::SettleDirectPuts() {
@@ -200,7 +219,17 @@ void VideoView::paintEvent(QPaintEvent* event) {
     return;
   }
   if (StretchStraightIn(painter, event->rect())) return;
-  painter.drawImage(rect(), image_);
+  // Only the part asked for, and seen: a view far larger than its window costs no more than that.
+  const QRect area = event->rect() & VisiblePart();
+  if (area.isEmpty()) return;
+  if (tableFor_ != std::pair{image_.size(), size()}) PrepareStretch();
+  QImage part(area.size(), QImage::Format_RGB32);
+  if (part.isNull()) {
+    painter.fillRect(area, Qt::black);
+    return;
+  }
+  StretchRect(part, -area.topLeft(), area);
+  painter.drawImage(area.topLeft(), part);
 }
 
 }  // namespace brisolet::platform

@@ -21,6 +21,9 @@
 // ConvertInto at its own size), and stays pending until a paint of the view needs its picture.
 // The view's own paints -- the system's repaints, a move, a grab -- still go through Qt and show
 // the same picture. Only for a view that no other widget of its window overlaps.
+//
+// Only the part of the view that lies on its window is converted and put (the canvas has that
+// part's size), so a view far larger than the window costs what the window shows.
 
 #include <QImage>
 #include <QPainter>
@@ -72,7 +75,9 @@ class VideoView : public QWidget {
   // Shows the current picture: straight onto the screen where it may, else through a paint.
   void ShowPicture();
   bool PutStraightOn();
-  bool PutCanvasOrDrop();
+  bool PutCanvasOrDrop(const QRect& visible);
+  // The part of the view that lies on its window, in its own coordinates.
+  QRect VisiblePart() const;
   // Waits until the X server has carried out the pictures put so far (see event()).
   void SettleDirectPuts();
 

@@ -103,9 +103,10 @@ fault_cases=(
 # --- hostile files: NAME SECONDS MB ---------------------------------------------------------------
 # Files a user may receive from anyone, or keep as a dotfile manager does: named pipes, devices,
 # folders, files of gigabytes, names of megabytes or in Latin-1, names holding line breaks,
-# read-only and linked settings. Each case has its bound: the message (or the picture) within
-# SECONDS of the start or of the action, the program's peak resident size at most MB, and exit
-# code 0.
+# read-only and linked settings, videos stored at sizes far beyond the screen. Each case has its
+# bound: the message (or the picture) within SECONDS of the start or of the action, the program's
+# peak resident size at most MB, and exit code 0. A video the saver shows also has a bound on the
+# processor time it takes while it plays (kMaxVideoCpu percent of one core).
 hostile_table() {
   cat <<'EOF'
 hostile_pipe_as_picture                    5 100
@@ -126,6 +127,15 @@ hostile_read_only_settings_file            5 100
 hostile_read_only_settings_folder          5 100
 hostile_settings_link_into_read_only_store 5 100
 hostile_settings_link_written_through      5 100
+hostile_pipe_as_video                      5 100
+hostile_terminal_as_video                  5 100
+hostile_latin1_video_name                  5 150
+hostile_video_size_100000                  5 150
+hostile_video_size_30000x20000             5 150
+hostile_video_size_6000x5000               5 150
+hostile_video_truncated_while_playing      5 150
+hostile_video_of_a_billion_frames_a_second 5 150
+hostile_video_of_1000_frames_a_second      5 150
 EOF
 }
 
@@ -644,7 +654,35 @@ save_design() {
   wait_message "$bound_s"
 }
 
-# expect_saver_shows: the saver (/s) draws the stored picture within the bound, with no message.
+# The share of one core the program took over the last SECONDS, in percent.
+cpu_over() {
+  local ticks0 ticks1 hz
+  hz=$(getconf CLK_TCK)
+  ticks0=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
+  sleep "$1"
+  ticks1=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
+  echo $(((ticks1 - ticks0) * 100 / hz / $1))
+}
+kMaxVideoCpu=40
+
+# expect_saver_plays: as expect_saver_shows, for a video: it also goes on playing within the
+# processor bound and the resident bound, and the saver does not end by itself.
+expect_saver_plays() {
+  expect_saver_shows --keep
+  local cpu
+  cpu=$(cpu_over 3)
+  peak=$(peak_mb)
+  echo "while it plays: $cpu % of a core, peak resident $peak MB"
+  kill -0 "$app_pid" 2>/dev/null || { expect_exit_0 1; fail "the saver ended while it played"; }
+  [ -z "$(visible "$box_title")" ] || fail "the saver showed an error while it played"
+  [ "$cpu" -le "$kMaxVideoCpu" ] || fail "the saver took $cpu % of a core"
+  [ "$peak" -le "$bound_mb" ] || fail "the program's peak resident size was $peak MB"
+  press_on "$(visible SaverForm)" a
+  expect_exit_0 10
+}
+
+# expect_saver_shows [--keep]: the saver (/s) draws the stored picture within the bound, with no
+# message; then a key ends it (unless --keep).
 expect_saver_shows() {
   start_x --retry
   xdotool mousemove 500 400
@@ -662,6 +700,7 @@ expect_saver_shows() {
   elapsed=$(($(now_ms) - t0))
   peak=$(peak_mb)
   check_bounds
+  [ "${1:-}" != --keep ] || return 0
   press_on "$(visible SaverForm)" a
   expect_exit_0 10
 }
@@ -805,6 +844,72 @@ hostile_case() {
       make_bitmap "$bmp"
       write_design VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160
       expect_saver_shows
+      ;;
+    hostile_pipe_as_video)
+      mkfifo "$work/pipe.avi"
+      write_design FileName="$work/pipe.avi"
+      start_expecting_box /s "^brisolet: The file $work/pipe\.avi is not a playable video"
+      [ -p "$work/pipe.avi" ] || fail "the named pipe was replaced"
+      ;;
+    hostile_terminal_as_video)
+      # A terminal's master opens at once and then never delivers a byte.
+      write_design FileName=/dev/ptmx
+      start_expecting_box /s "^brisolet: The file /dev/ptmx is not a playable video"
+      ;;
+    hostile_latin1_video_name)
+      make_video "$work/vid"$'\xe9'"o.avi" mjpeg
+      write_design FileName="$work/vid"$'\xe9'"o.avi"
+      expect_saver_plays
+      ;;
+    hostile_video_size_*)
+      # A valid video stored at a size far beyond the screen: only what the screen shows costs.
+      local size=${case_name#hostile_video_size_}
+      [ "${size/x/}" != "$size" ] || size=${size}x$size
+      make_video "$work/clip.avi" mjpeg
+      write_design FileName="$work/clip.avi" Hsize="${size%x*}" Vsize="${size#*x}" Pos=1
+      expect_saver_plays
+      ;;
+    hostile_video_of_a_billion_frames_a_second)
+      # The stream header claims 10^9 frames a second (dwScale 1, dwRate 10^9) and the main header a
+      # microsecond a frame: frames are shown no faster than the screen takes them, and decoded no
+      # faster than they are shown.
+      make_video "$work/clip.avi" mjpeg
+      python3 - "$work/clip.avi" <<'PY' || fail "could not patch the video"
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+strh = data.index(b"strh") + 8
+struct.pack_into("<II", data, strh + 20, 1, 1000000000)
+struct.pack_into("<I", data, data.index(b"avih") + 8, 1)
+open(sys.argv[1], "wb").write(data)
+PY
+      write_design FileName="$work/clip.avi"
+      expect_saver_plays
+      ;;
+    hostile_video_of_1000_frames_a_second)
+      # A true 1000 frames a second, 640 x 480: shown no faster than the screen takes them.
+      ffmpeg -v error -y -f lavfi -i "testsrc=s=640x480:r=1000:d=4" -c:v mjpeg -q:v 3 "$work/clip.avi" \
+        >"$work/ffmpeg.out" 2>&1 || fail "no video"
+      write_design FileName="$work/clip.avi" Hsize=640 Vsize=480
+      expect_saver_plays
+      ;;
+    hostile_video_truncated_while_playing)
+      # Emptied while it plays, as a copy over it or a lost share does: no busy loop, no crash, no
+      # message; the saver still ends on a key.
+      make_video "$work/clip.avi" mjpeg
+      write_design FileName="$work/clip.avi"
+      expect_saver_shows --keep
+      sleep 1
+      truncate -s 0 "$work/clip.avi"
+      local cpu
+      cpu=$(cpu_over 4)
+      peak=$(peak_mb)
+      echo "after the cut: $cpu % of a core, peak resident $peak MB"
+      kill -0 "$app_pid" 2>/dev/null || { expect_exit_0 1; fail "the saver ended after the cut"; }
+      [ -z "$(visible "$box_title")" ] || fail "the saver showed an error after the cut"
+      [ "$cpu" -le 10 ] || fail "the saver took $cpu % of a core after the cut (a busy loop)"
+      [ "$peak" -le "$bound_mb" ] || fail "the program's peak resident size was $peak MB"
+      press_on "$(visible SaverForm)" a
+      expect_exit_0 10
       ;;
     hostile_read_only_settings_file | hostile_read_only_settings_folder | hostile_settings_link_into_read_only_store)
       make_bitmap "$bmp"

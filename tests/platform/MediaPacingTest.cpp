@@ -8,12 +8,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "MediaPlayerTestSupport.h"
+#include "platform/controls/FrameCount.h"
 #include "platform/media/MediaPlayer.h"
 #include "tests/support/FakeMediaBackend.h"
 
@@ -155,6 +158,74 @@ TEST_F(MediaPacingTest, FramesThatComeLateAreShownWhenTheyComeAndOvertakenOnesAr
   Advance(50000);
   EXPECT_EQ(Names(notes_), "Successful") << "the end keeps to the file's times";
   EXPECT_EQ(notedAt_[0], t0 + 4 * kFrameUs);
+}
+
+// The file is cut short while it plays (truncate -s 0, a copy over it): the playback that finds
+// no frame of it fails, reported once; the player then tries again by itself, a second later and
+// then less and less often, never in a busy loop, and plays on by itself once the file is whole.
+TEST_F(MediaPacingTest, APlaybackThatFindsNoFrameFailsOnceAndIsRetriedWithABackOff) {
+  Open();
+  const qint64 t0 = clock_.NowUs();
+  // As the forms do: replay, except after a failure.
+  onNotify_ = [&] {
+    if (player_.NotifyValue() != TMPNotifyValues::nvFailure) player_.Play();
+  };
+  player_.Play();
+  Advance(4 * kFrameUs);
+  ASSERT_EQ(Names(notes_), "Successful");
+  media_->cut = true;
+  // The three frames decoded ahead still play; the pass after them has none.
+  Advance(4 * kFrameUs);
+  ASSERT_EQ(Names(notes_), "Successful,Successful,Failure");
+  const qint64 failedAt = notedAt_[2];
+  EXPECT_EQ(failedAt, t0 + 8 * kFrameUs);
+  Advance(60000000);
+  EXPECT_EQ(Names(notes_), "Successful,Successful,Failure") << "a failure is reported once";
+  std::vector<qint64> tries;
+  for (const FakeMedia::Taken& t : media_->taken)
+    if (t.index == -1) tries.push_back(t.atUs - failedAt);
+  // The failed pass itself, then the player's own tries: 1, 2, 4, 8, 16 and 30 s apart.
+  const std::vector<qint64> want{0, 1000000, 3000000, 7000000, 15000000, 31000000};
+  EXPECT_EQ(std::vector<qint64>(tries.begin(), tries.begin() + std::min(tries.size(), want.size())), want);
+  EXPECT_LE(tries.size(), 7u) << "no busy loop: at most one try a second, less and less often";
+
+  // The file is whole again: once the failed passes decoded ahead are used up (one a try), a try
+  // plays it, and the player goes on replaying it by itself.
+  media_->cut = false;
+  const std::size_t takenBefore = media_->taken.size();
+  Advance(150000000);
+  int played = 0;
+  for (std::size_t i = takenBefore; i < media_->taken.size(); ++i) played += media_->taken[i].index == 3;
+  EXPECT_GE(played, 2) << "the file plays again, pass after pass";
+  EXPECT_EQ(Names(notes_), "Successful,Successful,Failure") << "the player's own replays notify nothing";
+  // A Play of the form's takes over: one notification for it.
+  player_.Play();
+  Advance(4 * kFrameUs);
+  Advance(4 * kFrameUs);
+  EXPECT_EQ(Names(notes_).rfind("Successful,Successful,Failure,", 0), 0u) << Names(notes_);
+  EXPECT_GE(notes_.size(), 4u);
+}
+
+// A file of 1000 frames a second: no screen shows them all, so the player shows no more than one a
+// refresh, drops the rest, and still ends the playback at the last frame's time with that frame.
+TEST_F(MediaPacingTest, FramesComingFasterThanTheScreenRefreshesAreShownAtMostOnceARefresh) {
+  media_->video.frameUs = 1000;
+  media_->video.colours.assign(99, QColor(255, 0, 0));
+  media_->video.colours.push_back(QColor(0, 0, 255));
+  Open();
+  const qint64 t0 = clock_.NowUs();
+  const std::uint64_t before = FramesCounted();
+  player_.Play();
+  // The event loop as it runs: the clock goes on a millisecond at a time.
+  for (int ms = 0; ms < 100 && notes_.empty(); ++ms) Advance(1000);
+  const std::uint64_t shown = FramesCounted() - before;
+  ASSERT_EQ(Names(notes_), "Successful");
+  EXPECT_EQ(notedAt_[0], t0 + 100000) << "the playback lasts as long as its frames";
+  EXPECT_EQ(window_.At(kCentre), 'B') << "the last frame is shown";
+  // 100 ms hold 6 refreshes of a 60 Hz screen, 12 of one of 120 Hz.
+  EXPECT_GE(shown, 3u);
+  EXPECT_LE(shown, 14u) << "frames shown faster than any screen refreshes";
+  EXPECT_EQ(media_->taken.size(), 100u) << "the frames not shown are dropped, not kept";
 }
 
 TEST_F(MediaPacingTest, APlayWhileTheLastFrameStandsEndsWithThatFrame) {

@@ -1,16 +1,20 @@
 // The media-player control as the forms use it: open, close, play with one posted notification per
 // playback, the display window and rectangle, and the picture as a grab of the window shows it.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -490,6 +494,13 @@ struct OpenFailureCase {
 };
 void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
 
+// A named pipe in the test's folder (made once), which nothing ever writes to.
+QString MakeFifo(const Videos& v, const char* name) {
+  const QString path = QDir(v.dir.path()).filePath(QString::fromLatin1(name));
+  if (!QFileInfo::exists(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) return QString();
+  return path;
+}
+
 class MediaOpenFailureTest : public MediaPlayerTest, public testing::WithParamInterface<OpenFailureCase> {};
 
 TEST_P(MediaOpenFailureTest, OpenThrowsTheReasonAndNothingIsOpen) {
@@ -529,6 +540,13 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailureCase{"Folder", [](const Videos& v) { return v.dir.path(); },
                         "is a folder, not a video file"},
         OpenFailureCase{"TextFile", [](const Videos& v) { return v.text; }, "is not a playable video"},
+        // Opened the usual way, a pipe with no writer and a terminal's master hold the GUI thread.
+        OpenFailureCase{"NamedPipe", [](const Videos& v) { return MakeFifo(v, "pipe.avi"); },
+                        "is not a playable video"},
+        OpenFailureCase{"Terminal", [](const Videos&) { return QStringLiteral("/dev/ptmx"); },
+                        "is not a playable video"},
+        OpenFailureCase{"EndlessDevice", [](const Videos&) { return QStringLiteral("/dev/zero"); },
+                        "is not a playable video"},
         OpenFailureCase{"UnknownCodec", [](const Videos& v) { return v.unknownCodec; },
                         "uses the ZZZZ codec, which this build cannot decode"},
         OpenFailureCase{"AudioOnly", [](const Videos& v) { return v.audio; }, "holds no video"}),
@@ -559,6 +577,92 @@ TEST_F(MediaPlayerTest, ANonAsciiFileNameOpens) {
   player_.Play();
   EXPECT_TRUE(WaitForColour(window, {120, 90}, 'R'));
 }
+
+// Entries of a folder of /proc/self (its threads, its open descriptors).
+int CountEntries(const char* folder) {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+TEST_F(MediaPlayerTest, FilesThatWouldNeverDeliverDataLeaveNoThreadAndNoDescriptorBehind) {
+  // The back end is loaded and its first Open done, so that what the module itself keeps is counted
+  // before.
+  player_.SetFileName(Utf8(videos_->raw));
+  player_.Open();
+  player_.Close();
+  const QString pipe = MakeFifo(*videos_, "stuck.avi");
+  ASSERT_FALSE(pipe.isEmpty());
+  const int threads = CountEntries("/proc/self/task");
+  const int fds = CountEntries("/proc/self/fd");
+  for (const QString& name : {pipe, QStringLiteral("/dev/ptmx"), QStringLiteral("/dev/tty")}) {
+    for (int i = 0; i < 3; ++i) {
+      player_.SetFileName(Utf8(name));
+      EXPECT_THROW(player_.Open(), TMediaPlayerError) << name.toStdString();
+      EXPECT_FALSE(player_.IsOpen());
+    }
+  }
+  EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+  EXPECT_EQ(CountEntries("/proc/self/fd"), fds);
+}
+
+// A Linux name is bytes: one in Latin-1 is no UTF-8, and it still names the file.
+TEST_F(MediaPlayerTest, ALatin1FileNameOpensByItsBytes) {
+  const std::string file = Utf8(videos_->dir.path()) + "/vid\xe9o.avi";
+  std::error_code error;
+  std::filesystem::copy_file(Utf8(videos_->raw), file, error);
+  ASSERT_FALSE(error) << error.message();
+  DisplayWindow window;
+  player_.SetFileName(file);
+  player_.Open();
+  player_.SetDisplay(&window);
+  player_.SetDisplayRect(QRect(0, 0, 240, 180));
+  player_.Play();
+  EXPECT_TRUE(WaitForColour(window, {120, 90}, 'R'));
+}
+
+TEST_F(MediaPlayerTest, AMessageShowsANonUtf8NameAsFileNamesAreDecoded) {
+  const std::string file = Utf8(videos_->dir.path()) + "/gon\xe9.avi";
+  player_.SetFileName(file);
+  try {
+    player_.Open();
+    FAIL() << "Open must fail";
+  } catch (const TMediaPlayerError& error) {
+    const std::string shown = QFile::decodeName(QByteArray::fromStdString(file)).toStdString();
+    EXPECT_NE(std::string(error.what()).find(shown), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("does not exist"), std::string::npos) << error.what();
+  }
+}
+
+struct LongNameCase {
+  const char* name;
+  std::size_t folders;  // parts of the name
+  std::size_t partBytes;
+};
+void PrintTo(const LongNameCase& c, std::ostream* os) { *os << c.name; }
+class MediaLongNameTest : public MediaPlayerTest, public testing::WithParamInterface<LongNameCase> {};
+
+// A name of megabytes costs the message nothing: it is shown shortened, whatever refused it.
+TEST_P(MediaLongNameTest, TheMessageShowsTheNameShortened) {
+  std::string file = "/tmp";
+  for (std::size_t i = 0; i < GetParam().folders; ++i) file += "/" + std::string(GetParam().partBytes, 'n');
+  file += "/end.avi";
+  player_.SetFileName(file);
+  try {
+    player_.Open();
+    FAIL() << "Open must fail";
+  } catch (const TMediaPlayerError& error) {
+    const std::string message = error.what();
+    EXPECT_LT(message.size(), 600u) << message.substr(0, 600);
+    EXPECT_NE(message.find("end.avi"), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MediaLongNameTest,
+                         testing::Values(LongNameCase{"LongerThanTheSystemTakes", 4000, 200},
+                                         LongNameCase{"APartLongerThanTheSystemTakes", 1, 3000},
+                                         LongNameCase{"LongButTaken", 3, 200}),
+                         [](const testing::TestParamInfo<LongNameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brisolet::platform

@@ -38,7 +38,7 @@ class MediaStretchTest : public testing::TestWithParam<StretchCase> {};
 
 std::unique_ptr<TVideoFrame> FirstFrameOf(const QString& file) {
   std::unique_ptr<TMediaBackend> backend(TMediaPlayerModule::Get()(TMediaEvents{}));
-  if (backend->Open(file, 8000).kind != TMediaVerdict::Loaded) return nullptr;
+  if (backend->Open(file.toStdString(), 8000).kind != TMediaVerdict::Loaded) return nullptr;
   // The frame outlives its back end, as one the view keeps does.
   std::unique_ptr<TVideoFrame> frame = backend->Take();
   backend->Close();

@@ -591,7 +591,7 @@ TEST_F(SaverFormTest, VideoPlaysLoopingInItsPanelAtTheAnchorWithoutATimer) {
   int notifications = 0;
   Present(form, 1024, 768);
   ASSERT_EQ(media->opened.size(), 1u) << "the form opens its video as it shows";
-  EXPECT_EQ(media->opened[0].toStdString(), design.FileName);
+  EXPECT_EQ(media->opened[0], design.FileName);
   SaverWorld::Settle();
   ASSERT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
   const auto replay = form.MediaPlayer1->OnNotify;

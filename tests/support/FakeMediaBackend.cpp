@@ -9,8 +9,8 @@ namespace {
 
 class FakeFrame : public platform::TVideoFrame {
  public:
-  FakeFrame(QSize size, QColor colour, qint64 start, qint64 end, bool last)
-      : size_(size), colour_(colour), start_(start), end_(end), last_(last) {}
+  FakeFrame(QSize size, QColor colour, qint64 start, qint64 end, bool last, bool failed = false)
+      : size_(size), colour_(colour), start_(start), end_(end), last_(last), failed_(failed) {}
   QSize Size() const override { return size_; }
   QImage ToImage() const override {
     QImage image(size_, QImage::Format_RGB32);
@@ -30,12 +30,14 @@ class FakeFrame : public platform::TVideoFrame {
   qint64 StartTime() const override { return start_; }
   qint64 EndTime() const override { return end_; }
   bool IsLast() const override { return last_; }
+  bool PassFailed() const override { return failed_; }
 
  private:
   QSize size_;
   QColor colour_;
   qint64 start_, end_;
   bool last_;
+  bool failed_;
 };
 
 }  // namespace
@@ -48,7 +50,7 @@ class FakeBackend : public platform::TMediaBackend {
   FakeBackend(const FakeBackend&) = delete;
   FakeBackend& operator=(const FakeBackend&) = delete;
 
-  platform::TMediaVerdict Open(const QString& path, int) override {
+  platform::TMediaVerdict Open(const std::string& path, int) override {
     Close();
     media_->opened.push_back(path);
     platform::TMediaVerdict verdict = media_->verdict;
@@ -84,6 +86,13 @@ class FakeBackend : public platform::TMediaBackend {
     const FakeVideo& video = media_->video;
     const int count = int(video.colours.size());
     if (count == 0) return;
+    if (media_->cut) {
+      // A pass with no frame: the first frame again, ending the playback as a failed one.
+      next_ = 0;
+      queue_.push_back({-1, std::make_unique<FakeFrame>(video.size, video.colours[0], 0, video.frameUs, true, true)});
+      if (events_.frameQueued) events_.frameQueued();
+      return;
+    }
     const int index = next_;
     next_ = (next_ + 1) % count;
     const qint64 start = index * video.frameUs;

@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/media/MediaClock.h"
@@ -44,14 +45,17 @@ class FakeMedia {
   // only Deliver queues them (after Open has queued the first).
   bool automatic = true;
   static constexpr std::size_t kAhead = 3;
+  // The file is cut short: from the next frame queued on, each pass of it yields no frame, and the
+  // back end queues a failed pass's frame (TVideoFrame::PassFailed, index -1) in place of each.
+  bool cut = false;
 
   // Queues the next `count` frames of the open file, each told to the player as the real back end
   // tells it (from "its thread": here, at once). False when nothing is open.
   bool Deliver(int count = 1);
 
-  // What the player did: the paths it opened, how often it closed, and for each frame it took, the
+  // What the player did: the paths it opened (their bytes), how often it closed, and for each frame it took, the
   // frame's index in the file and (with a FakeMediaClock) the clock's time then.
-  std::vector<QString> opened;
+  std::vector<std::string> opened;
   int closes = 0;
   struct Taken {
     int index;

@@ -38,17 +38,18 @@ Canvas CanvasOf(QImage& image) {
 class FfmpegFrame : public TVideoFrame {
  public:
   // Takes `frame` over.
-  FfmpegFrame(AVFrame* frame, std::shared_ptr<FrameConverter> converter, qint64 start, qint64 end, bool last)
-      : frame_(frame), converter_(std::move(converter)), start_(start), end_(end), last_(last) {}
+  FfmpegFrame(AVFrame* frame, std::shared_ptr<FrameConverter> converter, qint64 start, qint64 end, bool last,
+              bool failed = false)
+      : frame_(frame), converter_(std::move(converter)), start_(start), end_(end), last_(last), failed_(failed) {}
   ~FfmpegFrame() override { av_frame_free(&frame_); }
   FfmpegFrame(const FfmpegFrame&) = delete;
   FfmpegFrame& operator=(const FfmpegFrame&) = delete;
 
   // Another reference to the same picture, at other times.
-  std::unique_ptr<FfmpegFrame> Again(qint64 start, qint64 end, bool last) const {
+  std::unique_ptr<FfmpegFrame> Again(qint64 start, qint64 end, bool last, bool failed = false) const {
     AVFrame* copy = av_frame_clone(frame_);
     if (!copy) return nullptr;
-    return std::make_unique<FfmpegFrame>(copy, converter_, start, end, last);
+    return std::make_unique<FfmpegFrame>(copy, converter_, start, end, last, failed);
   }
 
   QSize Size() const override { return QSize(frame_->width, frame_->height); }
@@ -68,6 +69,7 @@ class FfmpegFrame : public TVideoFrame {
   qint64 StartTime() const override { return start_; }
   qint64 EndTime() const override { return end_; }
   bool IsLast() const override { return last_; }
+  bool PassFailed() const override { return failed_; }
 
  private:
   AVFrame* frame_;
@@ -75,6 +77,7 @@ class FfmpegFrame : public TVideoFrame {
   std::shared_ptr<FrameConverter> converter_;
   qint64 start_, end_;
   bool last_;
+  bool failed_;
 };
 
 class FfmpegBackend : public TMediaBackend {
@@ -84,11 +87,11 @@ class FfmpegBackend : public TMediaBackend {
   FfmpegBackend(const FfmpegBackend&) = delete;
   FfmpegBackend& operator=(const FfmpegBackend&) = delete;
 
-  TMediaVerdict Open(const QString& path, int timeoutMs) override {
+  TMediaVerdict Open(const std::string& path, int timeoutMs) override {
     Close();
     const auto deadline = VideoDecoder::Clock::now() + std::chrono::milliseconds(timeoutMs);
     decoder_ = std::make_unique<VideoDecoder>();
-    const VideoDecoder::OpenResult opened = decoder_->OpenFile(path.toUtf8().toStdString(), deadline);
+    const VideoDecoder::OpenResult opened = decoder_->OpenFile(path, deadline);
     TMediaVerdict verdict;
     verdict.detail = QString::fromStdString(opened.detail);
     verdict.size = QSize(opened.width, opened.height);
@@ -188,7 +191,9 @@ class FfmpegBackend : public TMediaBackend {
         // Not one frame in the whole file.
         break;
       } else {
-        if (framesInPass == 0) next = first->Again(0, decoder_->FrameIntervalUs(), true);
+        // A pass of which not one frame could be read: the file was cut short or replaced since
+        // it opened. The kept first frame ends that playback as a failed one.
+        if (framesInPass == 0) next = first->Again(0, decoder_->FrameIntervalUs(), true, true);
         framesInPass = 0;
         decoder_->Rewind();
       }

@@ -212,6 +212,9 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
     // Between 1000 and 1 frames a second; beyond that the rate is taken for broken.
     if (interval >= 1000 && interval <= 1000000) intervalUs_ = interval;
   }
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
+  intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+  lastSentUs_ = AV_NOPTS_VALUE;
   result.width = parameters.width;
   result.height = parameters.height;
   deadline_ = Clock::time_point::max();
@@ -252,7 +255,7 @@ AVFrame* VideoDecoder::Decode() {
       avcodec_send_packet(codec_, nullptr);
       continue;
     }
-    if (packet_->stream_index == stream_) {
+    if (packet_->stream_index == stream_ && !TooSoon(*packet_)) {
       // A packet the decoder refuses is damaged: the next one may decode.
       avcodec_send_packet(codec_, packet_);
     }
@@ -260,6 +263,15 @@ AVFrame* VideoDecoder::Decode() {
   }
   av_frame_free(&frame);
   return nullptr;
+}
+
+bool VideoDecoder::TooSoon(const AVPacket& packet) {
+  if (!intraOnly_ || packet.pts == AV_NOPTS_VALUE) return false;
+  const int64_t us = av_rescale_q(packet.pts, format_->streams[stream_]->time_base, AVRational{1, 1000000});
+  // A time no later than the last one's is a broken time (TimeOf spaces such frames out): decoded.
+  if (lastSentUs_ != AV_NOPTS_VALUE && us > lastSentUs_ && us - lastSentUs_ < kShortestFrameUs) return true;
+  lastSentUs_ = us;
+  return false;
 }
 
 int64_t VideoDecoder::TimeOf(const AVFrame* frame) {
@@ -323,15 +335,18 @@ bool VideoDecoder::Rewind() {
   av_frame_free(&held_);
   havePts_ = false;
   lastStartUs_ = -1;
+  lastSentUs_ = AV_NOPTS_VALUE;
   draining_ = false;
-  if (!format_ || !codec_) return false;
-  const AVStream* stream = format_->streams[stream_];
-  const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-  if (av_seek_frame(format_, stream_, start, AVSEEK_FLAG_BACKWARD) >= 0) {
-    avcodec_flush_buffers(codec_);
-    return true;
+  if (format_ && codec_) {
+    const AVStream* stream = format_->streams[stream_];
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    if (av_seek_frame(format_, stream_, start, AVSEEK_FLAG_BACKWARD) >= 0) {
+      avcodec_flush_buffers(codec_);
+      return true;
+    }
   }
-  // The file cannot seek (no index): it is read again from the start.
+  // The file cannot seek (no index), or it could not be opened again last time (it was cut short
+  // while it played, and may be whole again now): it is read again from the start.
   const int64_t interval = intervalUs_;
   CloseInput();
   const OpenResult again = OpenInput(Clock::now() + std::chrono::seconds(10));

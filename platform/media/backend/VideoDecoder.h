@@ -76,6 +76,12 @@ class VideoDecoder {
 
   int64_t FrameIntervalUs() const { return intervalUs_; }
 
+  // No screen shows more frames a second than this: of a file with more (1000 a second, or a
+  // header claiming 10^9), a frame of an intra-only codec (Motion JPEG, uncompressed: no picture
+  // depends on another) is not decoded when it starts less than kShortestFrameUs after the last one
+  // decoded, so decoding costs no more than showing; the frame before stands for it.
+  static constexpr int64_t kShortestFrameUs = 1000000 / 120;
+
  private:
   struct Memory {
     const uint8_t* data = nullptr;
@@ -88,6 +94,8 @@ class VideoDecoder {
   // The next frame from the decoder in the stream's order, not yet timed; null at the pass's end.
   AVFrame* Decode();
   int64_t TimeOf(const AVFrame* frame);
+  // The packet starts too soon after the last one decoded to be decoded (kShortestFrameUs).
+  bool TooSoon(const AVPacket& packet);
   static int Interrupted(void* self);
   static int ReadMemory(void* opaque, uint8_t* buffer, int size);
   static int64_t SeekMemory(void* opaque, int64_t offset, int whence);
@@ -109,6 +117,10 @@ class VideoDecoder {
   int64_t firstPts_ = 0;
   bool havePts_ = false;
   int64_t lastStartUs_ = -1;
+  // Packets may be left undecoded (kShortestFrameUs): the codec is intra-only. The time of the last
+  // packet sent to the decoder, in µs (AV_NOPTS_VALUE: none yet this pass).
+  bool intraOnly_ = false;
+  int64_t lastSentUs_ = 0;
   // The frame held back until the next one tells its end.
   AVFrame* held_ = nullptr;
   int64_t heldStartUs_ = 0;
