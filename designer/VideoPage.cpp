@@ -91,7 +91,8 @@ void TVideoPage::MediaPlayer1Notify() {
   // Each Play asks for the next notification and rewinds at the end, so the video repeats for as
   // long as it stays in the preview. A reset's own notification finds the player disabled.
   // A failed playback is not replayed: the player tries it again itself, now and then.
-  if (MediaPlayer1->Enabled() && MediaPlayer1->NotifyValue() != TMPNotifyValues::nvFailure) MediaPlayer1->Play();
+  if (MediaPlayer1->Enabled() && MediaPlayer1->NotifyValue() != TMPNotifyValues::nvFailure)
+    MediaPlayer1->Play();
 }
 
 void TVideoPage::SetVideoSize(std::int32_t hsize, std::int32_t vsize) {

@@ -77,7 +77,8 @@ QRect VideoView::VisiblePart() const {
   // The view may stand far larger than its window (a stored size of 100000 x 100000): only what lies
   // on the window, and within every widget between, can be seen.
   QRect visible = rect();
-  for (const QWidget* widget = this; widget->parentWidget() && !widget->isWindow(); widget = widget->parentWidget()) {
+  for (const QWidget* widget = this; widget->parentWidget() && !widget->isWindow();
+       widget = widget->parentWidget()) {
     const QWidget* parent = widget->parentWidget();
     visible &= QRect(mapFrom(parent, QPoint(0, 0)), parent->size());
   }

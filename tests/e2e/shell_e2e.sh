@@ -124,19 +124,6 @@ free_display() {
   fail "no free display number"
 }
 
-# wait_blocked_on_fifo: waits until the program's GUI thread (its main thread) sleeps in the
-# opening of a named pipe.
-wait_blocked_on_fifo() {
-  local w=""
-  for _ in $(seq 100); do
-    w=$(cat "/proc/$app_pid/wchan" 2>/dev/null || true)
-    [ "$w" = fifo_open ] || [ "$w" = wait_for_partner ] && return
-    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before it opened the named pipe"
-    sleep 0.1
-  done
-  fail "brisolet's GUI thread is not opening the named pipe (it waits in '$w')"
-}
-
 # --- the cases ---------------------------------------------------------------------------------
 start_saver() {
   write_video_design
@@ -415,15 +402,24 @@ case "$case_name" in
     ! grep -q 'display' "$work/app.err" || fail "the offscreen platform was asked for a display"
     ;;
   saver_stuck_ends_within_a_second_of_sigterm | host_stuck_ends_at_the_second_sigterm)
-    # The video named is a named pipe that no one writes: opening it blocks the GUI thread.
-    mkfifo "$work/stuck.avi"
-    write_design FileName="$work/stuck.avi"
+    # The X server stops answering (stopped with SIGSTOP, as a hung server or a lost remote display
+    # would): the saver's clean way out closes its windows on that server and would wait for it for
+    # ever. A picture floats, so the saver is drawing when the server stops.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Effect=1 \
+      EffectSpeed=50 HstepF=3 VstepF=2
     start_x
+    xvfb_pid=${pids[-1]}
+    # A stopped server takes no SIGTERM: the clean-up lets it go on first.
+    e2e_before_stop() { kill -CONT "$xvfb_pid" 2>/dev/null || true; }
     case "$case_name" in
       saver_*) start_app /s ;;
       host_*) start_app -root ;;
     esac
-    wait_blocked_on_fifo
+    sleep 1.5
+    expect_running "the saver ended before its X server stopped"
+    kill -STOP "$xvfb_pid"
+    sleep 0.5
     start=$(date +%s%N)
     kill -TERM "$app_pid"
     case "$case_name" in

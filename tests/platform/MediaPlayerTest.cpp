@@ -1,7 +1,7 @@
 // The media-player control as the forms use it: open, close, play with one posted notification per
 // playback, the display window and rectangle, and the picture as a grab of the window shows it.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -662,7 +662,9 @@ INSTANTIATE_TEST_SUITE_P(Names, MediaLongNameTest,
                          testing::Values(LongNameCase{"LongerThanTheSystemTakes", 4000, 200},
                                          LongNameCase{"APartLongerThanTheSystemTakes", 1, 3000},
                                          LongNameCase{"LongButTaken", 3, 200}),
-                         [](const testing::TestParamInfo<LongNameCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LongNameCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace brisolet::platform

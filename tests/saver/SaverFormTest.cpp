@@ -585,7 +585,8 @@ TEST_F(SaverFormTest, VideoPlaysLoopingInItsPanelAtTheAnchorWithoutATimer) {
   world.Store(design);
   TSaverForm form(world.app.get());
   auto media = std::make_shared<test::FakeMedia>();
-  media->video = {QSize(64, 48), {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::red, Qt::green, Qt::blue, Qt::yellow},
+  media->video = {QSize(64, 48),
+                  {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::red, Qt::green, Qt::blue, Qt::yellow},
                   125000};
   form.MediaPlayer1->UseBackend(test::FakeMedia::Maker(media));
   int notifications = 0;

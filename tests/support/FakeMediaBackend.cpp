@@ -89,7 +89,8 @@ class FakeBackend : public platform::TMediaBackend {
     if (media_->cut) {
       // A pass with no frame: the first frame again, ending the playback as a failed one.
       next_ = 0;
-      queue_.push_back({-1, std::make_unique<FakeFrame>(video.size, video.colours[0], 0, video.frameUs, true, true)});
+      queue_.push_back(
+          {-1, std::make_unique<FakeFrame>(video.size, video.colours[0], 0, video.frameUs, true, true)});
       if (events_.frameQueued) events_.frameQueued();
       return;
     }

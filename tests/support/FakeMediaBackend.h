@@ -53,8 +53,8 @@ class FakeMedia {
   // tells it (from "its thread": here, at once). False when nothing is open.
   bool Deliver(int count = 1);
 
-  // What the player did: the paths it opened (their bytes), how often it closed, and for each frame it took, the
-  // frame's index in the file and (with a FakeMediaClock) the clock's time then.
+  // What the player did: the paths it opened (their bytes), how often it closed, and for each frame it took,
+  // the frame's index in the file and (with a FakeMediaClock) the clock's time then.
   std::vector<std::string> opened;
   int closes = 0;
   struct Taken {

@@ -40,7 +40,12 @@ class FfmpegFrame : public TVideoFrame {
   // Takes `frame` over.
   FfmpegFrame(AVFrame* frame, std::shared_ptr<FrameConverter> converter, qint64 start, qint64 end, bool last,
               bool failed = false)
-      : frame_(frame), converter_(std::move(converter)), start_(start), end_(end), last_(last), failed_(failed) {}
+      : frame_(frame),
+        converter_(std::move(converter)),
+        start_(start),
+        end_(end),
+        last_(last),
+        failed_(failed) {}
   ~FfmpegFrame() override { av_frame_free(&frame_); }
   FfmpegFrame(const FfmpegFrame&) = delete;
   FfmpegFrame& operator=(const FfmpegFrame&) = delete;
