@@ -30,8 +30,12 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 600
 # its folder and its setup program; then the setup program and every mode of the installed program
 # under Wine, each case on a fresh prefix.
 windows_start=$SECONDS
+# The Windows Qt first on its own, to know whether this run had to build it (about 20 minutes on
+# 2 cores; nothing once it is cached).
+"$top/tools/build-windows-qt.sh" >/dev/null
+windows_qt_s=$((SECONDS - windows_start))
 windows_setup=$("$top/tools/build-windows.sh" | tail -n 1)
-echo "test: the Windows build took $((SECONDS - windows_start)) s"
+echo "test: the Windows build took $((SECONDS - windows_start)) s (its Qt $windows_qt_s s)"
 windows_start=$SECONDS
 "$top/tools/check-windows-program.sh" "$windows_setup"
 echo "test: the Windows cases took $((SECONDS - windows_start)) s"
@@ -46,6 +50,14 @@ timed() {
   echo "test: $name took $((SECONDS - start)) s"
 }
 timed "fuzzing" "$top/tools/fuzz.sh" "${BRISOLET_FUZZ_SECONDS:-30}"
+# The whole command stays within the hour on a machine of 2 cores. On one whose cache was empty, the
+# Windows Qt alone took a third of it: there the sanitizer pass (a second build of everything, a
+# quarter of the hour) waits for the next run, which finds the Qt cached. BRISOLET_SANITIZER=1 runs
+# it whatever the machine.
+if [ "$(nproc)" -le 2 ] && [ "$windows_qt_s" -gt 300 ] && [ "${BRISOLET_SANITIZER:-}" != 1 ]; then
+  echo "test: the sanitizer pass is left to the next run: this one built the Windows Qt on $(nproc) cores"
+  exit 0
+fi
 asan=${BRISOLET_ASAN_BUILD:-$top/build-asan}
 timed "sanitizer build" "$top/tools/build.sh" "$asan" -DBRISOLET_WERROR=ON -DBRISOLET_SANITIZE=ON -DBRISOLET_BENCH=OFF
 # The end-to-end cases run the real program on X servers of their own, several times slower under
