@@ -664,6 +664,13 @@ cpu_over() {
   echo $(((ticks1 - ticks0) * 100 / hz / $1))
 }
 kMaxVideoCpu=40
+kMaxIdleVideoCpu=10
+# Under AddressSanitizer (the sanitizer run of tools/test.sh) the same work costs several times the
+# processor time.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  kMaxVideoCpu=$((kMaxVideoCpu * 3))
+  kMaxIdleVideoCpu=$((kMaxIdleVideoCpu * 3))
+fi
 
 # expect_saver_plays: as expect_saver_shows, for a video: it also goes on playing within the
 # processor bound and the resident bound, and the saver does not end by itself.
@@ -906,7 +913,7 @@ PY
       echo "after the cut: $cpu % of a core, peak resident $peak MB"
       kill -0 "$app_pid" 2>/dev/null || { expect_exit_0 1; fail "the saver ended after the cut"; }
       [ -z "$(visible "$box_title")" ] || fail "the saver showed an error after the cut"
-      [ "$cpu" -le 10 ] || fail "the saver took $cpu % of a core after the cut (a busy loop)"
+      [ "$cpu" -le "$kMaxIdleVideoCpu" ] || fail "the saver took $cpu % of a core after the cut (a busy loop)"
       [ "$peak" -le "$bound_mb" ] || fail "the program's peak resident size was $peak MB"
       press_on "$(visible SaverForm)" a
       expect_exit_0 10
