@@ -372,4 +372,9 @@ echo "the designer's construction (TConfigForm): $(s saver_step_ConfigForm_ms) m
 r=$(ratio "$(s saver_ms)" "$(s bare_ms)")
 echo "saver / bare: start-up $r (target <= 1.1: $(verdict "$r" '<=' 1.1)), CPU $(ratio "$(s saver_cpu_ms)" "$(s bare_cpu_ms)"), memory $(ratio "$(s saver_MB)" "$(s bare_MB)") (target <= 1.1: $(verdict "$(ratio "$(s saver_MB)" "$(s bare_MB)")" '<=' 1.1))"
 echo "without the designer / bare: start-up $(ratio "$(s saver_without_designer_ms)" "$(s bare_ms)"), CPU $(ratio "$(s saver_without_designer_cpu_ms)" "$(s bare_cpu_ms)"), memory $(ratio "$(s saver_without_designer_MB)" "$(s bare_MB)")"
+steps=""
+for step in qt application ConfigForm SaverForm PreviewForm AllertForm; do
+  steps+=" $step $(s "saver_step_${step}_ms")"
+done
+echo "the saver's steps (ms, medians):$steps"
 fi

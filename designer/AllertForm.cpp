@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "platform/controls/ClassicStyle.h"
+#include "platform/framework/ScrControl.h"
 #include "ui_AllertForm.h"
 
 namespace brisolet {
@@ -20,15 +21,20 @@ constexpr int kOuterHeight = 142;
 }  // namespace
 
 TAllertForm::TAllertForm(TApplication* owner) : TForm(owner), ui(std::make_unique<Ui::AllertForm>()) {
+  FrameMargins = [this] {
+    const QWindow* window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
+  };
+  // Only the designer shows the alert: a run that shows the saver's window leaves it unmade.
+  if (owner == nullptr || !TScrControl::PresentsSaverWindow(*owner)) EnsureContents();
+}
+
+void TAllertForm::MakeContents() {
   ui->setupUi(this);
   ApplyClassicStyle(this);
   // A window's position is that of its frame.
   move(207, 512);
   BindButton(ui->Button1, mrNone, [this] { Button1Click(); });
-  FrameMargins = [this] {
-    const QWindow* window = windowHandle();
-    return window ? window->frameMargins() : QMargins();
-  };
 }
 
 TAllertForm::~TAllertForm() {

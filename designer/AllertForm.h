@@ -35,6 +35,7 @@ class TAllertForm : public platform::TForm {
 
  protected:
   bool event(QEvent* event) override;
+  void MakeContents() override;
 
  private:
   // Gives the client area what the frame leaves of the outer size.

@@ -40,11 +40,7 @@ TConfigForm::TConfigForm(TApplication* owner)
       Context(ui.get()),
       WorkingCopy(Context.WorkingCopy),
       LoadingGuard(Context.LoadingGuard) {
-  // 1. The form from its description, with its components and their stored settings.
-  ui->setupUi(this);
-  ApplyClassicStyle(this);
-  ApplyHintTooltips(this);
-  setFixedSize(size());
+  // The components without a window, and the stored design and options: every mode has them.
   ScrControl = new TScrControl(this, owner);
   OpenDialog.Filter = QStringLiteral("Avi Video *.avi|*.avi|All Files *.*|*.*");
   SaveDialog.Filter = QStringLiteral("Brisolet Scr File|.bri");
@@ -54,29 +50,39 @@ TConfigForm::TConfigForm(TApplication* owner)
   EffectsTimer->SetInterval(100);
   MediaPlayer1 = new TMediaPlayer(this);
   MediaPlayer1->SetEnabled(false);
-  MakePages();
-  WireEvents();
-
-  // 2. to 14., the construction fill; nothing runs the guarded handlers until it has finished.
   Purpose = smConfig;
   design::SettingsStore(owner->RegistryBackend()).ReadDesigner(WorkingCopy, [this](const std::string& name) {
     MediaPlayer1->SetFileName(name);
   });
+  ScrSettings.Load();
+  // The controls: at once, unless the saver's own window is what this run shows, which never shows
+  // the dialog; its first show would make them then.
+  if (!TScrControl::PresentsSaverWindow(*owner)) EnsureContents();
+}
+
+void TConfigForm::MakeContents() {
+  // The form from its description, with its controls and the pages that wire them.
+  ui->setupUi(this);
+  ApplyClassicStyle(this);
+  ApplyHintTooltips(this);
+  setFixedSize(size());
+  MakePages();
+  WireEvents();
+
+  // The opening fill; nothing runs the guarded handlers until it has finished.
   {
     const TRaisedGuard raised(LoadingGuard);
     FillControls();
     // A stored picture that no longer loads must not keep the dialog from opening: this dialog is
-    // where the user mends the design, and every other mode constructs it too. Its error waits
-    // for the dialog to be on the screen.
+    // where the user mends the design. Its error waits for the dialog to be on the screen.
     if (!WorkingCopy.ImageFile.empty()) pictureError_ = ImagePage->FillDesignImagePreview();
   }
   ui->QuorvelVlogo->hide();
 
-  // 15. After construction: the create handler, then the framework's linking. The framework reads
-  // the user's stored options over the component's own, shows them on the General page, and runs
-  // the preview in the monitor picture whose use is the preview once the dialog is shown.
+  // The create handler, then the framework's linking: the General page shows the user's stored
+  // options, and the preview runs in the monitor picture whose use is the preview once the
+  // dialog is shown.
   FormCreate();
-  ScrSettings.Load();
   ui->ScrGeneral->Link(ScrSettings);
   SetPreviewArea(ui->InfoScrMonitor->ScreenArea());
 }

@@ -4,7 +4,9 @@
 // share (the controls, the one working copy of the design, the loading guard) and one object per
 // page, each holding that page's handlers and wiring: TGeneralPage, TVideoPage, TEffectsPage,
 // TImagePage and TFilePage. The frame's own handlers are below; the Information page has none.
-// Every page edits the one working copy; only OK stores it.
+// Every page edits the one working copy; only OK stores it. The stored design is read when the dialog
+// is made; its controls are made then too, except in the modes that show the saver's own window,
+// where they wait for a first show that does not come.
 
 #include <QString>
 #include <memory>
@@ -73,6 +75,10 @@ class TConfigForm : public platform::TScrDialog {
   // The controls of every page from the working copy, in the order of the opening fill; a design
   // file's load repeats it. The caller holds LoadingGuard.
   void FillControls();
+
+ protected:
+  // The controls, the pages and the opening fill from the working copy.
+  void MakeContents() override;
 
  private:
   void MakePages();

@@ -11,13 +11,13 @@ TPreviewForm* PreviewForm = nullptr;
 
 namespace {
 
-// One of the pictures the form carries, compiled into the program.
+// One of the pictures the form carries, compiled into the program; its picture comes with the
+// form's first show.
 TImage* Picture(QWidget* parent, const char* name, bool autoSize) {
   auto* image = new TImage(parent);
   image->setObjectName(QString::fromLatin1(name));
   image->setAutoSize(autoSize);
   image->setStretch(false);
-  image->setPicture(QPixmap(QStringLiteral(":/forms/%1.bmp").arg(QString::fromLatin1(name))));
   image->hide();
   return image;
 }
@@ -56,7 +56,16 @@ TPreviewForm::TPreviewForm(TApplication* owner)
   Purpose = smSPreview;
 }
 
+void TPreviewForm::LoadPictures() {
+  // A run that never shows the preview (the saver itself) reads none of them.
+  if (picturesLoaded_) return;
+  picturesLoaded_ = true;
+  for (TImage* image : {BgPreview, QuorvelLogo, Text1, ScrLogo})
+    image->setPicture(QPixmap(QStringLiteral(":/forms/%1.bmp").arg(image->objectName())));
+}
+
 void TPreviewForm::FormShow() {
+  LoadPictures();
   CH = height();
   CW = width();
   // The background picture takes the client size but stays hidden: the window's own colour is

@@ -5,7 +5,7 @@
 // each has passed out of sight, each centred vertically, over the desktop colour, forever.
 //
 // The framework sizes and parents the window (it is never assumed to be a top-level window);
-// FormShow reads the client size then.
+// FormShow reads the client size then; the first show reads the pictures too.
 
 #include <QColor>
 #include <cstdint>
@@ -52,6 +52,10 @@ class TPreviewForm : public platform::TScrForm {
   std::int32_t top = 0;  // Panel1's top, recomputed on every tick
 
  private:
+  // The four pictures, read once, at the first show.
+  void LoadPictures();
+  bool picturesLoaded_ = false;
+
   void BannerTick(platform::TImage* banner, platform::TScrTimer* own, platform::TScrTimer* next);
 };
 

@@ -65,8 +65,15 @@ void RunOwnShow(QShowEvent* event, bool& showDue, const std::function<void()>& o
 }  // namespace
 
 void TForm::setVisible(bool visible) {
+  if (visible) EnsureContents();
   if (!visible) showDue_ = true;
   QDialog::setVisible(visible);
+}
+
+void TForm::EnsureContents() {
+  if (contentsMade_) return;
+  contentsMade_ = true;
+  MakeContents();
 }
 
 void TForm::showEvent(QShowEvent* event) {

@@ -70,11 +70,20 @@ class TForm : public QDialog {
   void done(int result) override;
   void setVisible(bool visible) override;
 
+  // Makes the form's controls, once. A form a mode may never show (the designer while the saver
+  // runs) need not pay for them at start: it leaves them to its first show, which makes them first.
+  void EnsureContents();
+  bool HasContents() const { return contentsMade_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
+  // What EnsureContents makes; a form that builds everything in its constructor has nothing here.
+  virtual void MakeContents() {}
 
  private:
   void CloseIfResult();
+
+  bool contentsMade_ = false;
 
   bool showDue_ = true;  // the form was hidden itself since its last OnShow
 

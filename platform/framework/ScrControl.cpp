@@ -102,6 +102,18 @@ QWidget* TScrControl::Find(CommandAction action) const {
   return index >= 0 ? forms_[static_cast<std::size_t>(index)].data() : nullptr;
 }
 
+bool TScrControl::PresentsSaverWindow(const TApplication& app) {
+  switch (ParseCommandLine(AfterProgramName(app.Arguments()), std::getenv("XSCREENSAVER_WINDOW")).action) {
+    case CommandAction::Saver:
+    case CommandAction::Preview:
+    case CommandAction::HostWindow:
+    case CommandAction::HostRoot:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TScrControl::Execute() {
   const QStringList arguments = app_ != nullptr ? app_->Arguments() : QCoreApplication::arguments();
   Execute(ParseCommandLine(AfterProgramName(arguments), std::getenv("XSCREENSAVER_WINDOW")));

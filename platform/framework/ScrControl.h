@@ -72,6 +72,10 @@ class TScrControl : public QObject {
   // The form presented by the last Execute, or null.
   QWidget* Presented() const { return presented_; }
 
+  // Whether `app`'s command line presents one of the saver's own windows (/s, /p, -window-id,
+  // -root): the dialogs are then never shown, and may leave their controls to a first show.
+  static bool PresentsSaverWindow(const TApplication& app);
+
  private:
   void FileApplicationForms();
   QWidget* Find(CommandAction action) const;

@@ -59,9 +59,21 @@ class PreviewFormTest : public ::testing::Test {
   SaverWorld world;
 };
 
-TEST_F(PreviewFormTest, ConstructionLoadsThePicturesAndStartsNothing) {
+// A run that never shows the preview (the saver) does not pay for its pictures: they come with the
+// first show.
+TEST_F(PreviewFormTest, ConstructionStartsNothingAndTheFirstShowLoadsThePictures) {
   TPreviewForm form(world.app.get());
   EXPECT_EQ(form.Purpose, platform::smSPreview);
+  for (platform::TImage* picture : {form.BgPreview, form.QuorvelLogo, form.Text1, form.ScrLogo})
+    EXPECT_FALSE(picture->hasPicture()) << picture->objectName().toStdString();
+  EXPECT_TRUE(form.Panel1->isHidden());
+  for (TScrTimer* timer : {form.Timer1, form.Timer2, form.Timer3}) EXPECT_FALSE(timer->Enabled());
+  EXPECT_EQ(form.step, 2);
+  EXPECT_EQ(form.interval, 100);
+  EXPECT_EQ(form.curLeft, 0);
+  EXPECT_EQ(form.palette().color(QPalette::Window), TPreviewForm::kDesktopColour);
+
+  form.FormShow();
   EXPECT_EQ(form.QuorvelLogo->size(), QSize(305, 99));
   EXPECT_EQ(form.Text1->size(), QSize(400, 50));
   EXPECT_EQ(form.ScrLogo->size(), QSize(500, 50));
@@ -70,12 +82,6 @@ TEST_F(PreviewFormTest, ConstructionLoadsThePicturesAndStartsNothing) {
     EXPECT_TRUE(picture->hasPicture()) << picture->objectName().toStdString();
     EXPECT_TRUE(picture->isHidden()) << picture->objectName().toStdString();
   }
-  EXPECT_TRUE(form.Panel1->isHidden());
-  for (TScrTimer* timer : {form.Timer1, form.Timer2, form.Timer3}) EXPECT_FALSE(timer->Enabled());
-  EXPECT_EQ(form.step, 2);
-  EXPECT_EQ(form.interval, 100);
-  EXPECT_EQ(form.curLeft, 0);
-  EXPECT_EQ(form.palette().color(QPalette::Window), TPreviewForm::kDesktopColour);
 }
 
 TEST_F(PreviewFormTest, ShowReadsTheHostSizeAndStartsTheFirstBanner) {
