@@ -8,7 +8,7 @@
 #       its picture floating and the idle image saver (no effect) against a bare Qt window whose
 #       50 ms precise timer does nothing (the floor) and the same window repainting the whole
 #       screen on each tick (bench/bare_window.cpp), and the X server's floor: the barest X client
-#       putting R's pixels once a tick (bench/saver_put_floor.cpp);
+#       putting R's pixels once a tick, and one pixel once a tick (bench/saver_put_floor.cpp);
 #   (b) video playback, 640 x 480 Motion JPEG at 25 fps stretched to an 800 x 600 panel, and 1920 x
 #       1080 H.264 at 30 fps full screen: CPU seconds per second of video against ffmpeg's bare decode
 #       of the same file (one thread) and against mpv with its X11 output, and the peak resident size;
@@ -151,7 +151,7 @@ echo "tick / full redraw         = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10
 r=$(get ratio_program_to_copies "$work/tick.txt")
 echo "program / three copies of R = $r  (target <= 3: $(verdict "$r" '<=' 3))"
 
-# At the real pace: five programs at once, each on an X server of its own, so that all five run
+# At the real pace: six programs at once, each on an X server of its own, so that all five run
 # under the same load; the CPU of each program and of its X server over the same seconds, per tick
 # of 50 ms. Three rounds; each figure is the median of the three.
 rounds=3
@@ -162,7 +162,7 @@ image_design=(VideoImage=0 ImageFile="$work/tickpic.bmp" ImageWidth=200 ImageHei
 mkdir -p "$work/float/brisolet" "$work/idle/brisolet"
 design_home=$work/float write_design "${image_design[@]}" Effect=1
 design_home=$work/idle write_design "${image_design[@]}" Effect=0
-names=(floor saver idle repaint put)
+names=(floor saver idle repaint put dot)
 : >"$work/paced.txt"
 for round in $(seq "$rounds"); do
   progs=() servers=()
@@ -175,6 +175,7 @@ for round in $(seq "$rounds"); do
       saver) DISPLAY=$xvfb_display XDG_CONFIG_HOME=$work/float "$brisolet" /s >/dev/null 2>&1 & ;;
       idle) DISPLAY=$xvfb_display XDG_CONFIG_HOME=$work/idle "$brisolet" /s >/dev/null 2>&1 & ;;
       put) DISPLAY=$xvfb_display "$benchdir/saver_put_floor" >/dev/null 2>&1 & ;;
+      dot) DISPLAY=$xvfb_display "$benchdir/saver_put_floor" 1 1 >/dev/null 2>&1 & ;;
     esac
     progs+=("$!")
     pids+=("$!")
@@ -198,15 +199,16 @@ median() {
 }
 fp=$(median floor 2); sp=$(median saver 2); sx=$(median saver 3); ip=$(median idle 2); ix=$(median idle 3)
 rp=$(median repaint 2); rx=$(median repaint 3); px=$(median put 3)
-echo "-- at the real pace, 50 ms, five programs side by side, medians of $rounds rounds of $secs s (CPU per tick):"
+echo "-- at the real pace, 50 ms, six programs side by side, medians of $rounds rounds of $secs s (CPU per tick):"
 echo "bare timer tick (floor):  program $fp us + X server $(median floor 3) us"
 echo "the saver, floating:      program $sp us + X server $sx us"
 echo "the idle image saver:     program $ip us + X server $ix us"
 echo "whole-window repaint:     program $rp us + X server $rx us"
 echo "one bare put of R:        program $(median put 2) us + X server $px us (the barest X client, shared memory, no completion)"
+echo "one bare put of 1 x 1:    program $(median dot 2) us + X server $(median dot 3) us (what waking the server for one request costs)"
 d=$(awk -v a="$sp" -v b="$fp" 'BEGIN { printf "%.1f", a - b }')
 echo "saver program - floor = $d us, saver program / floor = $(ratio "$sp" "$fp")  (target <= 100 us: $(verdict "$d" '<=' 100))"
-echo "saver X server = $sx us  (target <= 60 us: $(verdict "$sx" '<=' 60)); against one bare put of R: $(ratio "$sx" "$px")"
+echo "saver X server = $sx us  (target <= 60 us: $(verdict "$sx" '<=' 60)); against one bare put of R: $(ratio "$sx" "$px"), of 1 x 1: $(ratio "$sx" "$(median dot 3)")"
 r=$(ratio "$(awk -v a="$sp" -v b="$sx" 'BEGIN { print a + b }')" "$(awk -v a="$rp" -v b="$rx" 'BEGIN { print a + b }')")
 echo "saver (program + X) / whole-window repaint (program + X) = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10))"
 d=$(awk -v a="$ip" -v b="$fp" 'BEGIN { printf "%.1f", a - b }')

@@ -221,6 +221,7 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
   draining_ = false;
   havePts_ = false;
   lastStartUs_ = -1;
+  delayUs_ = 0;
   return result;
 }
 
@@ -283,12 +284,19 @@ int64_t VideoDecoder::TimeOf(const AVFrame* frame) {
       firstPts_ = pts;
       havePts_ = true;
     }
-    start = av_rescale_q(pts - firstPts_, stream->time_base, AVRational{1, 1000000});
+    start = av_rescale_q(pts - firstPts_, stream->time_base, AVRational{1, 1000000}) + delayUs_;
   }
+  // Every frame of an inter-coded stream is decoded, shown or not (later pictures are made from
+  // it): such a stream comes no faster than kShortestFrameUs a frame, and plays slower than it
+  // claims when it claims more; the frames after a delayed one keep their spacing after it.
+  const int64_t shortest = intraOnly_ ? 0 : kShortestFrameUs;
   if (lastStartUs_ < 0) {
     start = 0;
   } else if (start <= lastStartUs_ || start > lastStartUs_ + kLargestGapUs) {
-    start = lastStartUs_ + intervalUs_;
+    start = lastStartUs_ + std::max(intervalUs_, shortest);
+  } else if (start - lastStartUs_ < shortest) {
+    delayUs_ += lastStartUs_ + shortest - start;
+    start = lastStartUs_ + shortest;
   }
   lastStartUs_ = start;
   return start;
@@ -316,6 +324,7 @@ bool VideoDecoder::Next(Frame& out) {
                                                       AVRational{1, 1000000})
                                        : 0;
     if (duration <= 0 || duration > kLargestGapUs) duration = intervalUs_;
+    if (!intraOnly_) duration = std::max(duration, kShortestFrameUs);
     AVFrame* before = held_;
     const int64_t beforeStart = heldStartUs_;
     held_ = frame;
@@ -335,6 +344,7 @@ bool VideoDecoder::Rewind() {
   av_frame_free(&held_);
   havePts_ = false;
   lastStartUs_ = -1;
+  delayUs_ = 0;
   lastSentUs_ = AV_NOPTS_VALUE;
   draining_ = false;
   if (format_ && codec_) {

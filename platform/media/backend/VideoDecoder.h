@@ -76,10 +76,12 @@ class VideoDecoder {
 
   int64_t FrameIntervalUs() const { return intervalUs_; }
 
-  // No screen shows more frames a second than this: of a file with more (1000 a second, or a
-  // header claiming 10^9), a frame of an intra-only codec (Motion JPEG, uncompressed: no picture
-  // depends on another) is not decoded when it starts less than kShortestFrameUs after the last one
-  // decoded, so decoding costs no more than showing; the frame before stands for it.
+  // No screen shows more frames a second than this, and no more are decoded. Of a file with more
+  // (1000 a second, or a header claiming 10^9), a frame of an intra-only codec (Motion JPEG,
+  // uncompressed: no picture depends on another) is not decoded when it starts less than
+  // kShortestFrameUs after the last one decoded; the frame before stands for it, and the file
+  // keeps its speed. A stream whose pictures depend on each other (H.264) cannot leave one out:
+  // its frames are put kShortestFrameUs apart, so such a file plays slower than it claims.
   static constexpr int64_t kShortestFrameUs = 1000000 / 120;
 
  private:
@@ -117,6 +119,8 @@ class VideoDecoder {
   int64_t firstPts_ = 0;
   bool havePts_ = false;
   int64_t lastStartUs_ = -1;
+  // How much later than their own times this pass's frames come (kShortestFrameUs), in µs.
+  int64_t delayUs_ = 0;
   // Packets may be left undecoded (kShortestFrameUs): the codec is intra-only. The time of the last
   // packet sent to the decoder, in µs (AV_NOPTS_VALUE: none yet this pass).
   bool intraOnly_ = false;
