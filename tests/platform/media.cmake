@@ -29,6 +29,12 @@ if(TARGET brisolet_media)
     BRISOLET_TEST_MEDIA_MODULE_DIR="$<TARGET_FILE_DIR:brisolet_media>"
     BRISOLET_TEST_MODULE_WITHOUT_ENTRY="$<TARGET_FILE:media_module_without_entry>")
   add_dependencies(platform_media_module_test media_module_without_entry)
+  # The module's Open against its deadline, on the real module.
+  brisolet_test(platform_media_open_deadline_test GUI
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/MediaOpenDeadlineTest.cpp
+    LIBS brisolet_platform)
+  target_compile_definitions(platform_media_open_deadline_test PRIVATE
+    BRISOLET_TEST_MEDIA_MODULE_DIR="$<TARGET_FILE_DIR:brisolet_media>")
 endif()
 # A player that finds no module: the program is not told where the build tree keeps it.
 brisolet_test(platform_media_unavailable_test GUI
