@@ -70,9 +70,4 @@ sanitized() {
     ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)" --timeout 900 "$@"
 }
 timed "sanitizer suite" sanitized -LE e2e
-# The row of a named pipe loaded as a design file through the real file dialog is left out here: in
-# one loaded sanitizer run its error box did not come within 20 s, twice, and it has not been seen
-# again, alone or under load; the plain run above has it, and the design file's unit tests of a named
-# pipe run under the sanitizers in the suite before.
-timed "sanitizer end-to-end" sanitized -L e2e -E '^e2e_reliability_hostile_pipe_as_design_to_load$' \
-  --repeat until-pass:2
+timed "sanitizer end-to-end" sanitized -L e2e --repeat until-pass:2

@@ -629,6 +629,20 @@ open_file_page() {
 }
 
 # load_design NAME: File > Load of NAME; sets `outcome`, `elapsed`, `peak`.
+# accept_chooser WINDOW: Return in the file dialog WINDOW accepts the typed name. When the name's
+# completion list had opened (a slow machine shows it late), that Return only closed the list and
+# the dialog still holds the name: then once more.
+accept_chooser() {
+  xdotool key Return
+  for _ in $(seq 20); do
+    [ "$(visible "$box_title")$(visible Allert)" = "" ] || return 0
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+    sleep 0.1
+  done
+  echo "the file dialog took the first Return for its completion list: Return once more"
+  xdotool key Return
+}
+
 load_design() {
   click_on_page $((8 + 37)) $((328 + 12))  # BtnLoad
   local chooser
@@ -637,7 +651,7 @@ load_design() {
   timeout 3 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
   xdotool type --delay 10 "$1"
   t0=$(now_ms)
-  xdotool key Return
+  accept_chooser "$chooser"
   wait_message "$bound_s"
 }
 
@@ -650,7 +664,7 @@ save_design() {
   timeout 3 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
   xdotool type --delay 10 "$1"
   t0=$(now_ms)
-  xdotool key Return
+  accept_chooser "$chooser"
   wait_message "$bound_s"
 }
 
