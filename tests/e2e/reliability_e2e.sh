@@ -915,8 +915,12 @@ PY
       ;;
     hostile_video_truncated_while_playing)
       # Emptied while it plays, as a copy over it or a lost share does: no busy loop, no crash, no
-      # message; the saver still ends on a key.
-      make_video "$work/clip.avi" mjpeg
+      # message; once another whole file is moved over its name, it plays again; the saver still
+      # ends on a key. The clip is far larger than what the demuxer keeps read ahead, so that the
+      # cut is met.
+      ffmpeg -v error -y -f lavfi -i "testsrc=s=320x240:r=25:d=2" -c:v mjpeg -q:v 3 "$work/clip.avi" \
+        >"$work/ffmpeg.out" 2>&1 || fail "no video"
+      cp "$work/clip.avi" "$work/clip.whole"
       write_design FileName="$work/clip.avi"
       expect_saver_shows --keep
       sleep 1
@@ -929,6 +933,23 @@ PY
       [ -z "$(visible "$box_title")" ] || fail "the saver showed an error after the cut"
       [ "$cpu" -le "$kMaxIdleVideoCpu" ] || fail "the saver took $cpu % of a core after the cut (a busy loop)"
       [ "$peak" -le "$bound_mb" ] || fail "the program's peak resident size was $peak MB"
+      cp "$work/clip.whole" "$work/clip.new"
+      mv "$work/clip.new" "$work/clip.avi"
+      # It plays when the screen changes from each shot to the next, three times running (a try
+      # that finds nothing changes it once, to the kept first frame). The tries after a failure
+      # come 1, 2, 4, 8 s apart.
+      local back changes=0 last="" now_sum
+      back=$(now_ms)
+      while [ $(($(now_ms) - back)) -le $((bound_s * 3000)) ] && [ "$changes" -lt 3 ]; do
+        take_shot
+        now_sum=$(md5sum <"$shot")
+        if [ -n "$last" ] && [ "$now_sum" != "$last" ]; then changes=$((changes + 1)); else changes=0; fi
+        last=$now_sum
+        sleep 0.2
+      done
+      [ "$changes" -ge 3 ] || fail "the video did not play again within $((bound_s * 3)) s of being whole again"
+      echo "it played again $(($(now_ms) - back)) ms after it was whole again"
+      [ -z "$(visible "$box_title")" ] || fail "the saver showed an error once it played again"
       press_on "$(visible SaverForm)" a
       expect_exit_0 10
       ;;

@@ -181,6 +181,7 @@ class FfmpegBackend : public TMediaBackend {
     std::unique_ptr<FfmpegFrame> first;
     int framesInPass = 0;
     for (;;) {
+      bool failed = false;
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return stop_ || queue_.size() < kAhead; });
@@ -197,10 +198,14 @@ class FfmpegBackend : public TMediaBackend {
         break;
       } else {
         // A pass of which not one frame could be read: the file was cut short or replaced since
-        // it opened. The kept first frame ends that playback as a failed one.
-        if (framesInPass == 0) next = first->Again(0, decoder_->FrameIntervalUs(), true, true);
+        // it opened. The kept first frame ends that playback as a failed one; the file is then
+        // tried again by its name (a file moved over the name is another file).
+        failed = framesInPass == 0;
+        if (failed)
+          next = first->Again(0, decoder_->FrameIntervalUs(), true, true);
+        else
+          decoder_->Rewind();
         framesInPass = 0;
-        decoder_->Rewind();
       }
       if (!next) continue;
       {
@@ -210,12 +215,26 @@ class FfmpegBackend : public TMediaBackend {
       }
       changed_.notify_all();
       if (events_.frameQueued) events_.frameQueued();
+      if (failed && !OpenAgainWhenItOpens()) return;
     }
     {
       std::lock_guard lock(mutex_);
       ended_ = true;
     }
     changed_.notify_all();
+  }
+
+  // After a failed pass: the file opened again by its name once it opens, tried after a second,
+  // then after twice as long each time, up to half a minute, so that one failure is reported and
+  // the player's next try finds the file as soon as it is whole again. False once closing.
+  bool OpenAgainWhenItOpens() {
+    for (auto wait = std::chrono::seconds(1);; wait = std::min(2 * wait, std::chrono::seconds(30))) {
+      {
+        std::unique_lock lock(mutex_);
+        if (changed_.wait_for(lock, wait, [this] { return stop_; })) return false;
+      }
+      if (decoder_->Rewind(true)) return true;
+    }
   }
 
   TMediaEvents events_;

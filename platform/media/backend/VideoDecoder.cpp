@@ -340,14 +340,14 @@ bool VideoDecoder::Next(Frame& out) {
   }
 }
 
-bool VideoDecoder::Rewind() {
+bool VideoDecoder::Rewind(bool byName) {
   av_frame_free(&held_);
   havePts_ = false;
   lastStartUs_ = -1;
   delayUs_ = 0;
   lastSentUs_ = AV_NOPTS_VALUE;
   draining_ = false;
-  if (format_ && codec_) {
+  if (format_ && codec_ && !byName) {
     const AVStream* stream = format_->streams[stream_];
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     if (av_seek_frame(format_, stream_, start, AVSEEK_FLAG_BACKWARD) >= 0) {
@@ -355,8 +355,9 @@ bool VideoDecoder::Rewind() {
       return true;
     }
   }
-  // The file cannot seek (no index), or it could not be opened again last time (it was cut short
-  // while it played, and may be whole again now): it is read again from the start.
+  // The file cannot seek (no index), it could not be opened again last time, or the caller found
+  // nothing in the last pass (it was cut short while it played, or another file was moved over its
+  // name, and may be whole again now): it is opened again by its name.
   const int64_t interval = intervalUs_;
   CloseInput();
   const OpenResult again = OpenInput(Clock::now() + std::chrono::seconds(10));

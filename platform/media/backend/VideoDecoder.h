@@ -68,9 +68,10 @@ class VideoDecoder {
   // The next frame of the pass; false when the pass is over (the file has ended or cannot be read
   // further) and no frame is left. The first call after Open needs no Rewind.
   bool Next(Frame& out);
-  // Back to the file's first frame for the next pass (a seek, else the file opened again). False
-  // when neither works: the next pass then has no frame.
-  bool Rewind();
+  // Back to the file's first frame for the next pass (a seek, else the file opened again; with
+  // `byName`, opened again by its name at once, for a file that may have been replaced). False when
+  // neither works: the next pass then has no frame.
+  bool Rewind(bool byName = false);
   // From any thread: every read from now on fails.
   void Interrupt() { interrupted_.store(true); }
 
