@@ -35,7 +35,8 @@ TEST(MediaOpenDeadlineTest, AnOpenOutOfTimeIsCancelledAndLeavesNoThreadOrFile) {
       file + "' </dev/null >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-  const TMediaBackendFactory create = TMediaPlayerModule::Load({QStringLiteral(BRISOLET_TEST_MEDIA_MODULE_DIR)});
+  const TMediaBackendFactory create =
+      TMediaPlayerModule::Load({QStringLiteral(BRISOLET_TEST_MEDIA_MODULE_DIR)});
   ASSERT_NE(create, nullptr);
   std::unique_ptr<TMediaBackend> backend(create(TMediaEvents{}));
   // The module and FFmpeg's libraries are loaded and have made what they keep for the process.
