@@ -73,7 +73,6 @@ class TForm : public QDialog {
   // Makes the form's controls, once. A form a mode may never show (the designer while the saver
   // runs) need not pay for them at start: it leaves them to its first show, which makes them first.
   void EnsureContents();
-  bool HasContents() const { return contentsMade_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
