@@ -105,6 +105,34 @@ TEST_F(DesignerTest, AMissingValueStopsTheConstruction) {
   EXPECT_THROW(TConfigForm form(app.get()), registry::RegistryError);
 }
 
+// A run that shows the saver's own window never shows the dialog: it reads the stored design and
+// options as every run does (a damaged file still stops it), and makes its controls only when it
+// is first shown after all, filled from what it read.
+TEST_F(DesignerTest, UnderTheSaverTheControlsWaitForAFirstShow) {
+  const std::vector<QStringList> runs = {{QStringLiteral("/s")},
+                                         {QStringLiteral("/p"), QStringLiteral("123")},
+                                         {QStringLiteral("-root")},
+                                         {QStringLiteral("-window-id"), QStringLiteral("0x123")}};
+  for (const QStringList& run : runs) {
+    SCOPED_TRACE(run.join(QLatin1Char(' ')).toStdString());
+    WriteDesign({"\"Hsize\"=dword:00000190"});
+    MakeApp({}, QStringList{QStringLiteral("brisolet")} + run);
+    MakeForm();
+    EXPECT_EQ(form->WorkingCopy.Hsize, 400);
+    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("BtnOk")), nullptr);
+    EXPECT_EQ(form->PreviewArea(), nullptr);
+    ShowForm();
+    EXPECT_EQ(Find<QLineEdit>("HorSizeNum")->text(), QStringLiteral("400"));
+    EXPECT_NE(form->PreviewArea(), nullptr);
+    form.reset();
+
+    WriteSettings("\"FileName\"=\"\"\n\"Vsize\"=dword:000000f0\n");
+    EXPECT_THROW(TConfigForm damaged(app.get()), registry::RegistryError);
+    form.reset();
+    app.reset();
+  }
+}
+
 class StatusBarHintTest : public DesignerTest {
  protected:
   void SetUp() override {
