@@ -125,11 +125,13 @@ std::optional<int> PrepareForQt(const StartLine& line, const char* version) {
     std::fprintf(stderr, "brisolet: %s\n", problem->c_str());
     return kExitFailed;
   }
-  // Everything is drawn in memory and handed over as pixels: no OpenGL on X, and on Wayland no EGL
-  // (whose driver the toolkit would load, at a cost in start-up and memory, for nothing).
+  // Everything is drawn in memory and handed over as pixels: no OpenGL on X. On Wayland the saver's
+  // full-screen windows have no frame to draw, and the toolkit loads EGL and its driver only to
+  // draw frames: the saver goes without both (the designer keeps its frame).
   if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
-  if (qEnvironmentVariableIsEmpty("QT_WAYLAND_DISABLE_HW_INTEGRATION"))
-    qputenv("QT_WAYLAND_DISABLE_HW_INTEGRATION", "1");
+  if (line.command.action == CommandAction::Saver &&
+      qEnvironmentVariableIsEmpty("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
   ChooseDisplayPixels(line.command.action);
   return std::nullopt;
 }

@@ -117,6 +117,10 @@ ROWS
   designer_with_an_owner)
     # "/c:ID" names an X window as the dialog's owner: the dialog opens without one.
     start_weston 1 800 600
+    # The dialog's frame is drawn through EGL, whose driver Mesa unloads at exit; under
+    # LeakSanitizer what the driver keeps then has no library left to be suppressed by, so the
+    # sanitizer run shows the dialog without its frame.
+    if [ -n "${ASAN_OPTIONS:-}" ]; then export QT_WAYLAND_DISABLE_WINDOWDECORATION=1; fi
     QT_QPA_PLATFORM=wayland start_app /c:4711
     sleep 2
     expect_running "the designer did not stay open"
