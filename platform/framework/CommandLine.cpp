@@ -174,6 +174,18 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
+bool ShowsSaverWindow(CommandAction action) {
+  switch (action) {
+    case CommandAction::Saver:
+    case CommandAction::Preview:
+    case CommandAction::HostWindow:
+    case CommandAction::HostRoot:
+      return true;
+    default:
+      return false;
+  }
+}
+
 Command ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow) {
   if (!args.empty() && (IsHelp(args[0]) || IsVersion(args[0]))) return Answer(args[0]);
   if (!args.empty() && IsWindowsOption(args[0])) return ParseWindows(args);

@@ -41,6 +41,10 @@ enum class CommandAction {
   UsageError,      // print `error` and the usage text on stderr
 };
 
+// The modes that show one of the saver's own windows (/s, /p, -window-id, -root); the others show
+// the designer or nothing.
+bool ShowsSaverWindow(CommandAction action);
+
 struct Command {
   CommandAction action = CommandAction::Config;
   // Preview, HostWindow and PasswordChange: the window named; Config: the owner window (0: none).

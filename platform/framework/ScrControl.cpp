@@ -103,15 +103,8 @@ QWidget* TScrControl::Find(CommandAction action) const {
 }
 
 bool TScrControl::PresentsSaverWindow(const TApplication& app) {
-  switch (ParseCommandLine(AfterProgramName(app.Arguments()), std::getenv("XSCREENSAVER_WINDOW")).action) {
-    case CommandAction::Saver:
-    case CommandAction::Preview:
-    case CommandAction::HostWindow:
-    case CommandAction::HostRoot:
-      return true;
-    default:
-      return false;
-  }
+  return ShowsSaverWindow(
+      ParseCommandLine(AfterProgramName(app.Arguments()), std::getenv("XSCREENSAVER_WINDOW")).action);
 }
 
 void TScrControl::Execute() {

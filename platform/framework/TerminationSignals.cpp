@@ -18,17 +18,7 @@
 
 namespace brisolet::platform {
 
-bool EndsAtOnceWhenStuck(CommandAction mode) {
-  switch (mode) {
-    case CommandAction::Saver:
-    case CommandAction::Preview:
-    case CommandAction::HostWindow:
-    case CommandAction::HostRoot:
-      return true;
-    default:
-      return false;
-  }
-}
+bool EndsAtOnceWhenStuck(CommandAction mode) { return ShowsSaverWindow(mode); }
 
 #ifdef Q_OS_UNIX
 
