@@ -151,7 +151,7 @@ echo "tick / full redraw         = $r  (target <= 0.10: $(verdict "$r" '<=' 0.10
 r=$(get ratio_program_to_copies "$work/tick.txt")
 echo "program / three copies of R = $r  (target <= 3: $(verdict "$r" '<=' 3))"
 
-# At the real pace: six programs at once, each on an X server of its own, so that all five run
+# At the real pace: six programs at once, each on an X server of its own, so that all six run
 # under the same load; the CPU of each program and of its X server over the same seconds, per tick
 # of 50 ms. Three rounds; each figure is the median of the three.
 rounds=3

@@ -628,7 +628,6 @@ open_file_page() {
   click_tab File
 }
 
-# load_design NAME: File > Load of NAME; sets `outcome`, `elapsed`, `peak`.
 # accept_chooser WINDOW: Return in the file dialog WINDOW accepts the typed name. When the name's
 # completion list had opened (a slow machine shows it late), that Return only closed the list and
 # the dialog still holds the name: then once more.
@@ -643,6 +642,7 @@ accept_chooser() {
   xdotool key Return
 }
 
+# load_design NAME: File > Load of NAME; sets `outcome`, `elapsed`, `peak`.
 load_design() {
   click_on_page $((8 + 37)) $((328 + 12))  # BtnLoad
   local chooser
