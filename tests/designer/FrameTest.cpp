@@ -128,7 +128,6 @@ TEST_F(DesignerTest, UnderTheSaverTheControlsWaitForAFirstShow) {
 
     WriteSettings("\"FileName\"=\"\"\n\"Vsize\"=dword:000000f0\n");
     EXPECT_THROW(TConfigForm damaged(app.get()), registry::RegistryError);
-    form.reset();
     app.reset();
   }
 }
