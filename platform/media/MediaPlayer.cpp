@@ -254,7 +254,7 @@ qint64 TMediaPlayer::ShowStepUs() const {
   return rate >= 20 && rate <= 1000 ? qint64(1000000 / rate) : 1000000 / 60;
 }
 
-void TMediaPlayer::Show(std::unique_ptr<TVideoFrame> frame, bool first) {
+void TMediaPlayer::Show(std::shared_ptr<const TVideoFrame> frame, bool first) {
   lastShownUs_ = Clock().NowUs();
   if (!view_) return;
   const QSize before = view_->FrameSize();

@@ -148,7 +148,7 @@ class TMediaPlayer : public QObject {
   TMediaClock& Clock() { return clock_ ? *clock_ : steadyClock_; }
   // Shows what is due and asks to be woken for what comes next.
   void Pump();
-  void Show(std::unique_ptr<TVideoFrame> frame, bool first);
+  void Show(std::shared_ptr<const TVideoFrame> frame, bool first);
   void StartPlayback();
   // The time between two refreshes of the display's screen.
   qint64 ShowStepUs() const;

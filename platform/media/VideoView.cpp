@@ -22,7 +22,7 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent), screen_(this) {
 
 VideoView::~VideoView() = default;
 
-void VideoView::SetFrame(std::unique_ptr<TVideoFrame> frame, bool keepAsFirst) {
+void VideoView::SetFrame(std::shared_ptr<const TVideoFrame> frame, bool keepAsFirst) {
   if (!frame) return;
   // A first frame replaced before it was painted is converted now, or it would not be kept.
   if (pending_ && pendingIsFirst_) ConvertPending();

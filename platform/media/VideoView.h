@@ -45,9 +45,9 @@ class VideoView : public QWidget {
   explicit VideoView(QWidget* parent = nullptr);
   ~VideoView() override;
 
-  // Takes a new frame (from the player's back end); no frame (null) is ignored. With `keepAsFirst`
+  // Takes a new frame (from the player; the same frame may go to other views too); no frame (null) is ignored. With `keepAsFirst`
   // its picture is kept (in place of one kept before) for ShowFirstFrame.
-  void SetFrame(std::unique_ptr<TVideoFrame> frame, bool keepAsFirst = false);
+  void SetFrame(std::shared_ptr<const TVideoFrame> frame, bool keepAsFirst = false);
   // Shows the kept first frame; false (and nothing changes) when none is kept.
   bool ShowFirstFrame();
   // Forgets the picture and the kept first frame: black again.
@@ -81,7 +81,7 @@ class VideoView : public QWidget {
   // Waits until the X server has carried out the pictures put so far (see event()).
   void SettleDirectPuts();
 
-  std::unique_ptr<TVideoFrame> pending_;
+  std::shared_ptr<const TVideoFrame> pending_;
   // pending_ is the frame to keep as the first.
   bool pendingIsFirst_ = false;
   // The kept first frame (Format_RGB32), shared with image_ while it is shown.
