@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <variant>
 
 #include "platform/files/FileHandle.h"
 #include "platform/files/RegularFile.h"
@@ -20,9 +21,10 @@ namespace brisolet::design {
 
 namespace {
 
-std::string IntegerText(std::int32_t value) { return std::to_string(value); }
-
-const char* BoolText(bool value) { return value ? "true" : "false"; }
+// A value's line, by its field's type: integers in decimal, booleans "true" / "false".
+std::string LineText(const std::string& value) { return value; }
+std::string LineText(std::int32_t value) { return std::to_string(value); }
+std::string LineText(bool value) { return value ? "true" : "false"; }
 
 // A line the list does not have reads as the empty text.
 const std::string& LineAt(std::span<const std::string> lines, std::size_t index) {
@@ -47,6 +49,24 @@ const std::string& FileNameLine(std::span<const std::string> lines, std::size_t 
   return name;
 }
 
+// A value from its line, by its field's type.
+void ReadLine(std::span<const std::string> lines, std::size_t line, std::string& to) {
+  to = FileNameLine(lines, line);
+}
+void ReadLine(std::span<const std::string> lines, std::size_t line, std::int32_t& to) {
+  to = DesignTextToInteger(LineAt(lines, line));
+}
+void ReadLine(std::span<const std::string> lines, std::size_t line, bool& to) {
+  to = DesignTextToBool(LineAt(lines, line));
+}
+
+consteval std::size_t LineOf(FieldOf<SaverSettings> field) {
+  for (const LineValue& v : kLineValues) {
+    if (v.field == field) return v.line;
+  }
+  throw "not a value of the design";
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -60,23 +80,9 @@ std::vector<std::string> BuildDesignLines(const SaverSettings& s) {
   std::vector<std::string> lines;
   lines.reserve(kDesignLineCount);
   lines.emplace_back(kDesignHeader);
-  lines.push_back(s.FileName);
-  lines.push_back(IntegerText(s.Vsize));
-  lines.push_back(IntegerText(s.Hsize));
-  lines.push_back(IntegerText(s.Pos));
-  lines.push_back(IntegerText(s.Effect));
-  lines.push_back(IntegerText(s.EffectSpeed));
-  lines.push_back(IntegerText(s.HstepF));
-  lines.push_back(IntegerText(s.VstepF));
-  lines.push_back(IntegerText(s.CircleCenterNo));
-  lines.push_back(IntegerText(s.DiaMeter));
-  lines.push_back(IntegerText(s.DiaMeter1));
-  lines.emplace_back(BoolText(s.CircleCenterEnabled));
-  lines.emplace_back(BoolText(s.ElipseEnabled));
-  lines.emplace_back(BoolText(s.VideoImage));
-  lines.push_back(s.ImageFile);
-  lines.push_back(IntegerText(s.ImageWidth));
-  lines.push_back(IntegerText(s.ImageHeight));
+  for (const LineValue& v : kLineValues) {
+    std::visit([&](auto field) { lines.push_back(LineText(s.*field)); }, v.field);
+  }
   return lines;
 }
 
@@ -85,28 +91,16 @@ bool DesignHeaderMatches(std::span<const std::string> lines) {
 }
 
 void ReadDesignLines(std::span<const std::string> lines, SaverSettings& s) {
-  auto line = [&](std::size_t index) -> const std::string& { return LineAt(lines, index); };
-  auto integer = [&](std::size_t index) { return DesignTextToInteger(line(index)); };
-  auto boolean = [&](std::size_t index) { return DesignTextToBool(line(index)); };
-
-  s.FileName = FileNameLine(lines, 1);
-  s.Vsize = integer(2);
-  s.Hsize = integer(3);
-  s.Pos = integer(4);
-  s.Effect = integer(5);
-  s.EffectSpeed = integer(6);
-  s.HstepF = integer(7);
-  s.VstepF = integer(8);
-  s.CircleCenterNo = integer(9);
-  s.DiaMeter = integer(10);
-  s.DiaMeter1 = integer(11);
-  s.ImageFile = FileNameLine(lines, 15);
-  s.ImageWidth = integer(16);
-  s.ImageHeight = integer(17);
+  const auto read = [&](const LineValue& v) {
+    std::visit([&](auto field) { ReadLine(lines, v.line, s.*field); }, v.field);
+  };
   // The booleans come last, so a bad line 16 or 17 leaves them as they were.
-  s.CircleCenterEnabled = boolean(12);
-  s.ElipseEnabled = boolean(13);
-  s.VideoImage = boolean(14);
+  for (const LineValue& v : kLineValues) {
+    if (!std::holds_alternative<bool SaverSettings::*>(v.field)) read(v);
+  }
+  for (const LineValue& v : kLineValues) {
+    if (std::holds_alternative<bool SaverSettings::*>(v.field)) read(v);
+  }
 }
 
 std::int32_t DesignTextToInteger(std::string_view text) {
@@ -171,9 +165,9 @@ std::string DesignFileText(std::span<const std::string> lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-      const std::string what = i == 1    ? "The video file name"
-                               : i == 15 ? "The image file name"
-                                         : "Line " + std::to_string(i);
+      const std::string what = i == LineOf(&SaverSettings::FileName)    ? "The video file name"
+                               : i == LineOf(&SaverSettings::ImageFile) ? "The image file name"
+                                                                        : "Line " + std::to_string(i);
       throw DesignFileError(what + " holds a line break or a NUL byte");
     }
     content += line;

@@ -16,7 +16,8 @@ namespace brisolet::design {
 
 // The first line of every design file, compared byte for byte: case, spaces and length all count.
 inline constexpr std::string_view kDesignHeader = "Quorvel Brisolet ScreenSaver File";
-inline constexpr std::size_t kDesignLineCount = 18;
+// The header, then one line per value of kLineValues.
+inline constexpr std::size_t kDesignLineCount = kLineValues.size() + 1;
 // A design is a few hundred bytes; a file larger than this is no design file, whatever its first
 // line says, and is refused as a file of another kind is, without being read.
 inline constexpr std::size_t kDesignFileLimit = 64 * 1024;
@@ -28,16 +29,15 @@ class DesignFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The 18 lines of `settings`: the header, then FileName, Vsize, Hsize, Pos, Effect, EffectSpeed,
-// HstepF, VstepF, CircleCenterNo, DiaMeter, DiaMeter1, CircleCenterEnabled, ElipseEnabled,
-// VideoImage, ImageFile, ImageWidth, ImageHeight. Integers in decimal, booleans "true" / "false".
+// The 18 lines of `settings`: the header, then each value on its line of kLineValues (line 1
+// FileName to line 17 ImageHeight). Integers in decimal, booleans "true" / "false".
 std::vector<std::string> BuildDesignLines(const SaverSettings& settings);
 
 // True exactly when there is a line 0 and it is the header.
 bool DesignHeaderMatches(std::span<const std::string> lines);
 
-// Assigns the values of lines 1 to 17 to `settings`, field by field, in the reading order: line 1,
-// lines 2 to 11, line 15, lines 16 and 17, then the booleans of lines 12 to 14. A line beyond the
+// Assigns the values of lines 1 to 17 to `settings`, field by field, in the reading order: the
+// lines in turn, the booleans (lines 12 to 14) left to the end. A line beyond the
 // end of the list reads as the empty text. The first integer line that does not convert raises
 // DesignFileError("'<line>' is not a valid integer value"), and a file name (line 1 or 15) longer
 // than the system takes raises DesignFileError("'<name>' is not a valid file name"), the text

@@ -3,8 +3,12 @@
 // moves. The field names are the names of the registry values that store them (SettingsStore.h),
 // so a field and its value are found by the same word.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <variant>
 
 namespace brisolet::design {
 
@@ -58,24 +62,107 @@ struct SaverCopy {
   friend bool operator==(const SaverCopy&, const SaverCopy&) = default;
 };
 
+// --- the stored values ---------------------------------------------------------------------------
+
+// A field of a record, by its type: a text (always a file name), an integer or a boolean.
+template <typename Record>
+using FieldOf = std::variant<std::string Record::*, std::int32_t Record::*, bool Record::*>;
+
+// One value of the design as the store and a design file hold it. Its type is its field's type;
+// its default is the field's initial value in SaverSettings.
+struct LineValue {
+  std::string_view name;  // the registry value's name, which is also the field's
+  std::size_t line;       // its line in a design file
+  FieldOf<SaverSettings> field;
+  // The same field in the saver's copy; none for the two values the saver does not keep.
+  std::variant<std::monostate, std::string SaverCopy::*, std::int32_t SaverCopy::*, bool SaverCopy::*> copy;
+  std::size_t writeOrder;  // its place in a write of the store
+  std::size_t saverOrder;  // its place in the saver's read of the store; 0: the saver never reads it
+};
+
+// The values of a design, one per field, in the order of their design-file lines, which is also the
+// order in which the designer reads them from the store. A write of the store puts ImageFile before
+// VideoImage; the saver reads in an order of its own, and reads EffectSpeed twice, once for each of
+// its timers. A value added to the design later is stored beside these, under the same key and as a
+// "Name=value" line after the eighteenth that is written only when the value is not at its default:
+// it belongs in a table of its own, taken after this one, so that these lines and orders stay as
+// they are and a file without the new values keeps its bytes.
+// clang-format off
+inline constexpr std::array<LineValue, 17> kLineValues = {{
+    // name                 line working copy                         saver's copy                     write saver
+    {"FileName",            1,  &SaverSettings::FileName,            &SaverCopy::FileName,            1,  1},
+    {"Vsize",               2,  &SaverSettings::Vsize,               &SaverCopy::Vsize,               2,  2},
+    {"Hsize",               3,  &SaverSettings::Hsize,               &SaverCopy::Hsize,               3,  3},
+    {"Pos",                 4,  &SaverSettings::Pos,                 &SaverCopy::Pos,                 4,  4},
+    {"Effect",              5,  &SaverSettings::Effect,              &SaverCopy::Effect,              5,  5},
+    {"EffectSpeed",         6,  &SaverSettings::EffectSpeed,         {},                              6,  6},
+    {"HstepF",              7,  &SaverSettings::HstepF,              &SaverCopy::HstepF,              7,  7},
+    {"VstepF",              8,  &SaverSettings::VstepF,              &SaverCopy::VstepF,              8,  8},
+    {"CircleCenterNo",      9,  &SaverSettings::CircleCenterNo,      &SaverCopy::CircleCenterNo,      9,  15},
+    {"DiaMeter",            10, &SaverSettings::DiaMeter,            &SaverCopy::DiaMeter,            10, 13},
+    {"DiaMeter1",           11, &SaverSettings::DiaMeter1,           &SaverCopy::DiaMeter1,           11, 14},
+    {"CircleCenterEnabled", 12, &SaverSettings::CircleCenterEnabled, &SaverCopy::CircleCenterEnabled, 12, 16},
+    {"ElipseEnabled",       13, &SaverSettings::ElipseEnabled,       {},                              13, 0},
+    {"VideoImage",          14, &SaverSettings::VideoImage,          &SaverCopy::VideoImage,          15, 11},
+    {"ImageFile",           15, &SaverSettings::ImageFile,           &SaverCopy::ImageFile,           14, 12},
+    {"ImageWidth",          16, &SaverSettings::ImageWidth,          &SaverCopy::ImageWidth,          16, 9},
+    {"ImageHeight",         17, &SaverSettings::ImageHeight,         &SaverCopy::ImageHeight,         17, 10},
+}};
+// clang-format on
+
+namespace detail {
+
+// The entries of kLineValues in the order of the places `order` gives them, those at place 0 left
+// out. Places that are not 1, 2, 3, ... without a gap or a repeat do not compile.
+template <std::size_t LineValue::*order>
+consteval auto InOrder() {
+  constexpr std::size_t count = [] {
+    std::size_t n = 0;
+    for (const LineValue& v : kLineValues) n += v.*order != 0 ? 1 : 0;
+    return n;
+  }();
+  std::array<const LineValue*, count> sorted{};
+  for (const LineValue& v : kLineValues) {
+    if (v.*order == 0) continue;
+    if (v.*order > count || sorted[v.*order - 1] != nullptr) throw "a place is out of range or taken twice";
+    sorted[v.*order - 1] = &v;
+  }
+  return sorted;
+}
+
+// True when the table is whole: lines 1 to 17 in turn, each field and each name once, and each copy
+// field of its value's type.
+consteval bool LineValuesAreWhole() {
+  for (std::size_t i = 0; i < kLineValues.size(); ++i) {
+    const LineValue& v = kLineValues[i];
+    if (v.line != i + 1) return false;
+    if (v.copy.index() != 0 && v.copy.index() != v.field.index() + 1) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kLineValues[j].name == v.name || kLineValues[j].field == v.field) return false;
+      if (v.copy.index() != 0 && kLineValues[j].copy == v.copy) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace detail
+
+static_assert(detail::LineValuesAreWhole());
+
+// The order of a write of the store, and of the saver's read of it.
+inline constexpr auto kWriteOrder = detail::InOrder<&LineValue::writeOrder>();
+inline constexpr auto kSaverReadOrder = detail::InOrder<&LineValue::saverOrder>();
+
 // The saver's copy of a design: every field but ElipseEnabled and EffectSpeed.
 inline SaverCopy SaverCopyOf(const SaverSettings& s) {
   SaverCopy c;
-  c.FileName = s.FileName;
-  c.Vsize = s.Vsize;
-  c.Hsize = s.Hsize;
-  c.Pos = s.Pos;
-  c.Effect = s.Effect;
-  c.HstepF = s.HstepF;
-  c.VstepF = s.VstepF;
-  c.CircleCenterNo = s.CircleCenterNo;
-  c.DiaMeter = s.DiaMeter;
-  c.DiaMeter1 = s.DiaMeter1;
-  c.CircleCenterEnabled = s.CircleCenterEnabled;
-  c.VideoImage = s.VideoImage;
-  c.ImageFile = s.ImageFile;
-  c.ImageWidth = s.ImageWidth;
-  c.ImageHeight = s.ImageHeight;
+  for (const LineValue& v : kLineValues) {
+    std::visit(
+        [&]<typename T>(T SaverSettings::*field) {
+          if (const auto copy = std::get_if<T SaverCopy::*>(&v.copy)) c.*(*copy) = s.*field;
+        },
+        v.field);
+  }
   return c;
 }
 

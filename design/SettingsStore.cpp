@@ -1,6 +1,7 @@
 #include "design/SettingsStore.h"
 
 #include <memory>
+#include <variant>
 
 #include "platform/files/RegularFile.h"
 
@@ -32,6 +33,26 @@ void CheckFileName(std::string_view value, std::string_view name) {
   }
 }
 
+// One value read from the store or written to it, by its field's type.
+void ReadValue(registry::Registry& reg, std::string_view name, std::string& to) {
+  to = FileNameValue(reg, name);
+}
+void ReadValue(registry::Registry& reg, std::string_view name, std::int32_t& to) {
+  to = reg.ReadInteger(name);
+}
+void ReadValue(registry::Registry& reg, std::string_view name, bool& to) { to = reg.ReadBool(name); }
+
+void WriteValue(registry::Registry& reg, std::string_view name, const std::string& value) {
+  reg.WriteString(name, value);
+}
+void WriteValue(registry::Registry& reg, std::string_view name, std::int32_t value) {
+  reg.WriteInteger(name, value);
+}
+void WriteValue(registry::Registry& reg, std::string_view name, bool value) { reg.WriteBool(name, value); }
+
+constexpr FieldOf<SaverSettings> kFileName = &SaverSettings::FileName;
+constexpr FieldOf<SaverSettings> kEffectSpeed = &SaverSettings::EffectSpeed;
+
 }  // namespace
 
 void SettingsStore::ReadDesigner(SaverSettings& s, const TextSink& setPlayerFileName) const {
@@ -39,24 +60,11 @@ void SettingsStore::ReadDesigner(SaverSettings& s, const TextSink& setPlayerFile
   registry::Registry reg(backend_);
   if (!reg.OpenKey(kSettingsKey, false)) return;
 
-  s.FileName = FileNameValue(reg, "FileName");
-  if (setPlayerFileName) setPlayerFileName(s.FileName);
-  s.Vsize = reg.ReadInteger("Vsize");
-  s.Hsize = reg.ReadInteger("Hsize");
-  s.Pos = reg.ReadInteger("Pos");
-  s.Effect = reg.ReadInteger("Effect");
-  s.EffectSpeed = reg.ReadInteger("EffectSpeed");
-  s.HstepF = reg.ReadInteger("HstepF");
-  s.VstepF = reg.ReadInteger("VstepF");
-  s.CircleCenterNo = reg.ReadInteger("CircleCenterNo");
-  s.DiaMeter = reg.ReadInteger("DiaMeter");
-  s.DiaMeter1 = reg.ReadInteger("DiaMeter1");
-  s.CircleCenterEnabled = reg.ReadBool("CircleCenterEnabled");
-  s.ElipseEnabled = reg.ReadBool("ElipseEnabled");
-  s.VideoImage = reg.ReadBool("VideoImage");
-  s.ImageFile = FileNameValue(reg, "ImageFile");
-  s.ImageWidth = reg.ReadInteger("ImageWidth");
-  s.ImageHeight = reg.ReadInteger("ImageHeight");
+  for (const LineValue& v : kLineValues) {
+    std::visit([&](auto field) { ReadValue(reg, v.name, s.*field); }, v.field);
+    // The player's name is set together with FileName, before the next value is read.
+    if (v.field == kFileName && setPlayerFileName) setPlayerFileName(s.FileName);
+  }
   reg.CloseKey();
 }
 
@@ -75,26 +83,21 @@ void SettingsStore::ReadSaver(SaverCopy& c, const IntervalSink& setVideoTimerInt
     return;
   }
 
-  c.FileName = FileNameValue(reg, "FileName");
-  c.Vsize = reg.ReadInteger("Vsize");
-  c.Hsize = reg.ReadInteger("Hsize");
-  c.Pos = reg.ReadInteger("Pos");
-  c.Effect = reg.ReadInteger("Effect");
-  // Two reads of the same value, one per timer, each handed over before the next read.
-  const std::int32_t videoInterval = reg.ReadInteger("EffectSpeed");
-  if (setVideoTimerInterval) setVideoTimerInterval(videoInterval);
-  const std::int32_t imageInterval = reg.ReadInteger("EffectSpeed");
-  if (setImageTimerInterval) setImageTimerInterval(imageInterval);
-  c.HstepF = reg.ReadInteger("HstepF");
-  c.VstepF = reg.ReadInteger("VstepF");
-  c.ImageWidth = reg.ReadInteger("ImageWidth");
-  c.ImageHeight = reg.ReadInteger("ImageHeight");
-  c.VideoImage = reg.ReadBool("VideoImage");
-  c.ImageFile = FileNameValue(reg, "ImageFile");
-  c.DiaMeter = reg.ReadInteger("DiaMeter");
-  c.DiaMeter1 = reg.ReadInteger("DiaMeter1");
-  c.CircleCenterNo = reg.ReadInteger("CircleCenterNo");
-  c.CircleCenterEnabled = reg.ReadBool("CircleCenterEnabled");
+  for (const LineValue* v : kSaverReadOrder) {
+    if (v->field == kEffectSpeed) {
+      // Two reads of the same value, one per timer, each handed over before the next read.
+      const std::int32_t videoInterval = reg.ReadInteger(v->name);
+      if (setVideoTimerInterval) setVideoTimerInterval(videoInterval);
+      const std::int32_t imageInterval = reg.ReadInteger(v->name);
+      if (setImageTimerInterval) setImageTimerInterval(imageInterval);
+      continue;
+    }
+    std::visit(
+        [&]<typename T>(T SaverSettings::*) {
+          if (const auto field = std::get_if<T SaverCopy::*>(&v->copy)) ReadValue(reg, v->name, c.*(*field));
+        },
+        v->field);
+  }
   reg.CloseKey();
 }
 
@@ -105,8 +108,14 @@ bool SettingsStore::KeyExists() const {
 }
 
 void SettingsStore::Write(const SaverSettings& s, std::string_view playerFileName) const {
-  CheckFileName(playerFileName, "FileName");
-  CheckFileName(s.ImageFile, "ImageFile");
+  // The video name stored is the player's.
+  SaverSettings written = s;
+  written.FileName = playerFileName;
+  for (const LineValue& v : kLineValues) {
+    if (const auto field = std::get_if<std::string SaverSettings::*>(&v.field)) {
+      CheckFileName(written.*(*field), v.name);
+    }
+  }
   registry::Registry reg(backend_);
   // The seventeen values are one change of the store, made by CommitWrites: the settings file is
   // read and replaced once, so it never holds half a design, and of two designers pressing OK at
@@ -115,23 +124,9 @@ void SettingsStore::Write(const SaverSettings& s, std::string_view playerFileNam
   // 'FileName'" when nothing could be).
   reg.BeginWrites(kSettingsKey);
 
-  reg.WriteString("FileName", playerFileName);
-  reg.WriteInteger("Vsize", s.Vsize);
-  reg.WriteInteger("Hsize", s.Hsize);
-  reg.WriteInteger("Pos", s.Pos);
-  reg.WriteInteger("Effect", s.Effect);
-  reg.WriteInteger("EffectSpeed", s.EffectSpeed);
-  reg.WriteInteger("HstepF", s.HstepF);
-  reg.WriteInteger("VstepF", s.VstepF);
-  reg.WriteInteger("CircleCenterNo", s.CircleCenterNo);
-  reg.WriteInteger("DiaMeter", s.DiaMeter);
-  reg.WriteInteger("DiaMeter1", s.DiaMeter1);
-  reg.WriteBool("CircleCenterEnabled", s.CircleCenterEnabled);
-  reg.WriteBool("ElipseEnabled", s.ElipseEnabled);
-  reg.WriteString("ImageFile", s.ImageFile);
-  reg.WriteBool("VideoImage", s.VideoImage);
-  reg.WriteInteger("ImageWidth", s.ImageWidth);
-  reg.WriteInteger("ImageHeight", s.ImageHeight);
+  for (const LineValue* v : kWriteOrder) {
+    std::visit([&](auto field) { WriteValue(reg, v->name, written.*field); }, v->field);
+  }
   reg.CommitWrites();
 }
 
