@@ -267,6 +267,15 @@ ToolkitOptions SplitToolkitOptions(const std::vector<std::string>& args) {
   return options;
 }
 
+StartLine ReadStartLine(int argc, const char* const* argv, const char* xscreensaverWindow) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  StartLine line;
+  line.toolkit = SplitToolkitOptions(args);
+  line.command = ParseCommandLine(line.toolkit.rest, xscreensaverWindow);
+  return line;
+}
+
 bool StartsOnlyOnX11(const std::optional<std::string>& platform, const PlatformEnvironment& env) {
   std::string names;
   if (platform) {

@@ -1,6 +1,7 @@
 #pragma once
-// The screen-saver command line, read by the controller (ScrControl.h). Plain C++, so that it is
-// tested as a table.
+// The screen-saver command line. main() reads it once (ReadStartLine), before the toolkit starts;
+// the application object keeps the result (TApplication::CommandLine) and every part that needs the
+// mode, the window or the saver's options asks it there. Plain C++, so that it is tested as a table.
 //
 // The Windows convention: "/s" saver, "/p ID" preview inside window ID, "/c" configuration owned by
 // the active window, "/c:ID" configuration owned by window ID, nothing configuration without an
@@ -93,6 +94,15 @@ struct ToolkitOptions {
   std::optional<std::string> display;   // the value of -display
 };
 ToolkitOptions SplitToolkitOptions(const std::vector<std::string>& args);
+
+// The process's command line, read once: the toolkit's options apart, the program's own (with
+// `xscreensaverWindow`, the value of XSCREENSAVER_WINDOW or null) as the program understands them.
+// The toolkit later takes its own out of argv itself; what it leaves is `toolkit.rest`.
+struct StartLine {
+  ToolkitOptions toolkit;
+  Command command;
+};
+StartLine ReadStartLine(int argc, const char* const* argv, const char* xscreensaverWindow);
 
 // The environment that decides which platform the toolkit starts on; null for an unset variable.
 struct PlatformEnvironment {

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -82,15 +81,6 @@ void ChooseDisplayPixels(CommandAction action) {
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
   qunsetenv("QT_USE_PHYSICAL_DPI");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-}
-
-StartLine ReadStartLine(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  StartLine line;
-  line.toolkit = SplitToolkitOptions(args);
-  line.command = ParseCommandLine(line.toolkit.rest, std::getenv("XSCREENSAVER_WINDOW"));
-  return line;
 }
 
 ToolkitStartWatch::ToolkitStartWatch() {

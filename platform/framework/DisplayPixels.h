@@ -21,14 +21,6 @@ bool ScalesWithScreen(CommandAction action);
 // does not scale it turns Qt's scaling off in this process.
 void ChooseDisplayPixels(CommandAction action);
 
-// The process's command line as main() has it: the toolkit's options apart, the program's own read
-// (with XSCREENSAVER_WINDOW) as the controller will read them once the toolkit has taken its own.
-struct StartLine {
-  ToolkitOptions toolkit;
-  Command command;
-};
-StartLine ReadStartLine(int argc, char** argv);
-
 // What main() does before the application object exists. It answers what needs no display:
 // the usage text and the name and version on stdout (status 0), a command line that cannot be
 // understood with its reason and the usage text on stderr (status 2). Where the toolkit can start

@@ -221,6 +221,70 @@ TEST_P(ShellToolkitOptions, AreTakenApart) {
 INSTANTIATE_TEST_SUITE_P(Table, ShellToolkitOptions, ::testing::ValuesIn(kToolkitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The process's whole command line, read once: the toolkit's options apart and the program's own
+// understood, the program's name left out, XSCREENSAVER_WINDOW taken into account.
+struct StartCase {
+  const char* name;
+  std::vector<const char*> argv;  // the program's name first
+  const char* env;                // XSCREENSAVER_WINDOW
+  std::vector<std::string> rest;
+  std::optional<std::string> display;
+  A action;
+  std::uint32_t window = 0;
+  bool showFps = false;
+};
+
+const StartCase kStartCases[] = {
+    {"NameAlone", {"brisolet"}, nullptr, {}, std::nullopt, A::Config},
+    {"NameIsNoOption", {"/s"}, nullptr, {}, std::nullopt, A::Config},
+    {"SaverOnADisplay",
+     {"brisolet", "-display", ":7", "/s", "--fps"},
+     nullptr,
+     {"/s", "--fps"},
+     ":7",
+     A::Saver,
+     0,
+     true},
+    {"PreviewAfterAStyle",
+     {"brisolet", "-style", "fusion", "/p", "0x42"},
+     nullptr,
+     {"/p", "0x42"},
+     std::nullopt,
+     A::Preview,
+     0x42},
+    {"HostsWindowFromTheEnvironment",
+     {"brisolet", "--root"},
+     "0x51",
+     {"--root"},
+     std::nullopt,
+     A::HostWindow,
+     0x51},
+    {"ToolkitOptionAloneIsTheDesigner", {"brisolet", "-platform", "xcb"}, "", {}, std::nullopt, A::Config},
+    {"UnknownAfterAToolkitOption",
+     {"brisolet", "-reverse", "--bogus"},
+     nullptr,
+     {"--bogus"},
+     std::nullopt,
+     A::UsageError},
+};
+
+class ShellStartLine : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(ShellStartLine, IsReadOnce) {
+  const StartCase& c = GetParam();
+  const StartLine line = ReadStartLine(static_cast<int>(c.argv.size()), c.argv.data(), c.env);
+  EXPECT_EQ(line.toolkit.rest, c.rest);
+  EXPECT_EQ(line.toolkit.display, c.display);
+  // What the toolkit leaves is what the program understood.
+  EXPECT_EQ(line.command, ParseCommandLine(c.rest, c.env));
+  EXPECT_EQ(line.command.action, c.action) << line.command.error;
+  EXPECT_EQ(line.command.window, c.window);
+  EXPECT_EQ(line.command.showFps, c.showFps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellStartLine, ::testing::ValuesIn(kStartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Which platforms leave the program to check the X display itself.
 struct PlatformCase {
   const char* name;

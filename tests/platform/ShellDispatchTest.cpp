@@ -240,7 +240,7 @@ TEST(ShellController, PreviewOfAMissingWindowEndsQuietly) {
 TEST(ShellController, DispatchWaitsForTheApplicationsLoop) {
   // The controller's request is queued at construction and runs only inside Run: a modal box shown
   // before (a start-up error) must not present anything.
-  testing::TestApplication t({QStringLiteral("brisolet"), QStringLiteral("/s")});
+  testing::TestApplication t({"/s"});
   auto* dialog = new TScrDialog(t.app.get());
   dialog->Purpose = smConfig;
   auto* control = new TScrControl(dialog, t.app.get());
@@ -262,28 +262,61 @@ TEST(ShellController, DispatchWaitsForTheApplicationsLoop) {
   EXPECT_FALSE(saver->isVisible());
 }
 
+// The application keeps the command line it was started with; the controller presents by it, and a
+// form asks it whether the run shows one of the saver's windows (the designer's dialog is then
+// never shown).
+struct KeptCase {
+  const char* name;
+  std::vector<std::string> args;
+  CommandAction action;
+  bool saverWindow;
+};
+
+const KeptCase kKeptCases[] = {
+    {"Designer", {}, CommandAction::Config, false},
+    {"DesignerOwned", {"/c:77"}, CommandAction::Config, false},
+    {"Saver", {"/s", "--fps"}, CommandAction::Saver, true},
+    {"Preview", {"/p", "9"}, CommandAction::Preview, true},
+    {"HostRoot", {"-root"}, CommandAction::HostRoot, true},
+    {"HostWindow", {"-window-id", "0x9"}, CommandAction::HostWindow, true},
+    {"PasswordChange", {"/a"}, CommandAction::PasswordChange, false},
+};
+
+class ShellApplicationCommand : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(ShellApplicationCommand, IsKeptAndAsked) {
+  const KeptCase& c = GetParam();
+  testing::TestApplication t(c.args);
+  EXPECT_EQ(t.app->CommandLine(), ParseCommandLine(c.args, nullptr));
+  EXPECT_EQ(t.app->CommandLine().action, c.action);
+  EXPECT_EQ(TScrControl::PresentsSaverWindow(*t.app), c.saverWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellApplicationCommand, ::testing::ValuesIn(kKeptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The loop's code for each end that comes by itself: main() returns it as the exit status.
 struct EndCase {
   const char* name;
-  QStringList args;  // after the program name
+  std::vector<std::string> args;  // after the program name
   int status;
 };
 
 const EndCase kEndCases[] = {
-    {"UsageError", {QStringLiteral("--bogus")}, kExitUsage},
-    {"PreviewWithoutWindow", {QStringLiteral("/p")}, kExitUsage},
+    {"UsageError", {"--bogus"}, kExitUsage},
+    {"PreviewWithoutWindow", {"/p"}, kExitUsage},
     // Offscreen there is no X server, so no window exists.
-    {"PreviewOfAMissingWindow", {QStringLiteral("/p"), QStringLiteral("0x7ffffff1")}, kExitFailed},
-    {"HostWindowMissing", {QStringLiteral("-window-id"), QStringLiteral("0x7ffffff1")}, kExitFailed},
-    {"Help", {QStringLiteral("/?")}, kExitDone},
-    {"PasswordChange", {QStringLiteral("/a"), QStringLiteral("12")}, kExitDone},
+    {"PreviewOfAMissingWindow", {"/p", "0x7ffffff1"}, kExitFailed},
+    {"HostWindowMissing", {"-window-id", "0x7ffffff1"}, kExitFailed},
+    {"Help", {"/?"}, kExitDone},
+    {"PasswordChange", {"/a", "12"}, kExitDone},
 };
 
 class ShellEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(ShellEnd, LoopEndsWithTheStatus) {
   const EndCase& c = GetParam();
-  testing::TestApplication t(QStringList{QStringLiteral("brisolet")} + c.args);
+  testing::TestApplication t(c.args);
   auto* dialog = new TScrDialog(t.app.get());
   dialog->Purpose = smConfig;
   new TScrControl(dialog, t.app.get());

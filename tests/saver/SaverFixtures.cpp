@@ -20,7 +20,7 @@ SaverWorld::SaverWorld() {
   seams.errors = std::make_unique<test_support::RecordingErrors>(errors);
   seams.registry = std::make_unique<registry::FileBackend>(
       std::filesystem::path(dir.filePath(QStringLiteral("user.reg")).toStdString()));
-  seams.arguments = QStringList{QStringLiteral("brisolet"), QStringLiteral("/s")};
+  seams.command = platform::ParseCommandLine({"/s"}, nullptr);
   app = std::make_unique<platform::TApplication>(std::move(seams));
   app->SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
 }
