@@ -1,7 +1,6 @@
 #include "saver/SaverForm.h"
 
 #include <QPalette>
-#include <QPixmap>
 #include <algorithm>
 #include <utility>
 
@@ -130,7 +129,6 @@ void TSaverForm::FormShow() {
 
   // Image mode. A picture that cannot be loaded stops the show here, before any timer runs.
   const QImage loaded = LoadPicture(SaverData.ImageFile);
-  ImageS->setPicture(QPixmap::fromImage(loaded));
   SaverData.Hsize = SaverData.ImageWidth;
   SaverData.Vsize = SaverData.ImageHeight;
   // The display size is known now: the picture is stretched to it once, not on every tick.
@@ -165,7 +163,6 @@ void TSaverForm::ImageTimerTimer() {
   if (FirstImageTick) {
     FirstImageTick = false;
     ShowBox->setGeometry(0, 0, CW, CH);
-    DrawBox = ShowBox->backingStore();
     // The snapshot is taken now, when the window still shows only its black background: nothing
     // has been drawn into ShowBox yet.
     BackGround = QImage(std::max(CW, 0), std::max(CH, 0), ImageCanvas::kPixelFormat);

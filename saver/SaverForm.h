@@ -13,8 +13,8 @@
 // the picture is drawn into it, and R alone goes to the screen. The handler works out R and the
 // picture's place; the drawing is Canvas's (saver/ImageCanvas.h): on an X screen R is composed in a
 // buffer of its own and put straight onto the window, past Qt's paint round; elsewhere (Qt's
-// offscreen platform, Windows) it is composed in the window's backing store (DrawBox) and reaches
-// the screen with the paint.
+// offscreen platform, Windows) it is composed in the window's backing store and reaches the screen
+// with the paint.
 
 #include <QImage>
 #include <QRect>
@@ -31,8 +31,6 @@
 #include "platform/media/MediaPlayer.h"
 #include "saver/ImageCanvas.h"
 #include "saver/PaintBox.h"
-
-class QBackingStore;
 
 namespace brisolet {
 
@@ -52,15 +50,11 @@ class TSaverForm : public platform::TScrForm {
   platform::TPanel* SaverMovePanel;
   // Moves the panel in video mode; stored disabled.
   platform::TScrTimer* VideoTimer;
-  // Holds the loaded picture at its own size, inside SaverMovePanel; never shown itself.
+  // The form's picture control, inside SaverMovePanel; never shown, and given no picture: Canvas
+  // holds the picture the ticks draw.
   platform::TImage* ImageS;
   // Draws (and moves) the picture in image mode; stored disabled.
   platform::TScrTimer* ImageTimer;
-  // The off-screen composition buffer. Qt's backing store of the window is that buffer: every paint
-  // is composed in it first and only the painted region of it is copied to the screen, so a tick
-  // composes R there (restore, picture) and the screen receives one copy of R. DrawBox is that
-  // store, known from the first image tick on.
-  QBackingStore* DrawBox = nullptr;
   // The visible drawing surface over the whole client area, shown in image mode. Of its own it
   // shows only the empty window (the form's black); the ticks' rectangles are composed into it.
   TPaintBox* ShowBox;

@@ -27,9 +27,9 @@ void ChooseDisplayPixels(CommandAction action);
 // only on an X display (StartsOnlyOnX11), it opens that display first (the -display given, else
 // $DISPLAY) and, when it cannot, says so on stderr (status 1) instead of the toolkit's abort; a
 // -display given becomes $DISPLAY, so that the program's own X connections go to the same server.
-// Then it sets up the toolkit: no OpenGL on X11 (the program draws only with the CPU, and with
-// OpenGL at hand Qt Multimedia turns every video frame into a picture through software OpenGL, at
-// five times the CPU), and the display pixels above.
+// Then it sets up the toolkit: no OpenGL on X11 (the program draws every pixel with the CPU and
+// hands it over as it is, so an OpenGL context would only load a driver and its memory for
+// nothing), no window frame for the saver on Wayland, and the display pixels above.
 // Returns the exit status when the program ends here, nothing when it goes on.
 std::optional<int> PrepareForQt(const StartLine& line, const char* version);
 

@@ -1,5 +1,5 @@
 #pragma once
-// Test doubles for the shell's tests: an in-memory registry that is empty (no key can be opened), so
+// Test doubles for the framework's tests: an in-memory registry that is empty (no key can be opened), so
 // nothing touches the user's files, and an application with it and the recording error box.
 
 #include <QString>

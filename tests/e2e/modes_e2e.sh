@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# tests/e2e/shell_e2e.sh CASE BRISOLET XHOST: one end-to-end case of the application shell. Each case
+# tests/e2e/modes_e2e.sh CASE BRISOLET XHOST: one end-to-end case of the program's modes. Each case
 # runs the built program under an Xvfb of its own (-displayfd picks a free display), with a settings
 # folder of its own, drives it with xdotool as a user would, and checks windows with xwininfo/xprop
-# and the screen with ImageMagick. XHOST is tests/e2e/ShellXHost.cpp, a stand-in host window.
+# and the screen with ImageMagick. XHOST is tests/e2e/StandInHost.cpp, a stand-in host window.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 

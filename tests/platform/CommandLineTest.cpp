@@ -72,9 +72,9 @@ const Case kCases[] = {
     {"VersionIsNoWindowsOption", {"/version"}, nullptr, A::UsageError},
 };
 
-class ShellCommandLine : public ::testing::TestWithParam<Case> {};
+class CommandLine : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ShellCommandLine, GivesModeAndWindow) {
+TEST_P(CommandLine, GivesModeAndWindow) {
   const Case& c = GetParam();
   const Command command = ParseCommandLine(c.args, c.env);
   EXPECT_EQ(command.action, c.action) << command.error;
@@ -87,7 +87,7 @@ TEST_P(ShellCommandLine, GivesModeAndWindow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellCommandLine, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The saver's own options, in any order among the host's (the host's settings program writes
@@ -124,9 +124,9 @@ const SaverOptionCase kSaverOptionCases[] = {
     {"FpsForTheDesigner", {"--fps"}, A::UsageError, "", false, {}},
 };
 
-class ShellSaverOptions : public ::testing::TestWithParam<SaverOptionCase> {};
+class SaverOptions : public ::testing::TestWithParam<SaverOptionCase> {};
 
-TEST_P(ShellSaverOptions, AreTaken) {
+TEST_P(SaverOptions, AreTaken) {
   const SaverOptionCase& c = GetParam();
   const Command command = ParseCommandLine(c.args, nullptr);
   ASSERT_EQ(command.action, c.action) << command.error;
@@ -139,10 +139,10 @@ TEST_P(ShellSaverOptions, AreTaken) {
   EXPECT_EQ(command.ignored, c.ignored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellSaverOptions, ::testing::ValuesIn(kSaverOptionCases),
+INSTANTIATE_TEST_SUITE_P(Table, SaverOptions, ::testing::ValuesIn(kSaverOptionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShellCommandLineUsage, NamesEveryMode) {
+TEST(CommandLineUsage, NamesEveryMode) {
   const std::string usage = UsageText();
   for (const char* option :
        {"/s", "/p ID", "/c", "/a", "-root", "-window-id ID", "--help", "--version", "Exit status"})
@@ -208,9 +208,9 @@ const ToolkitCase kToolkitCases[] = {
     {"LoneDashes", {"-", "--"}, {"-", "--"}},
 };
 
-class ShellToolkitOptions : public ::testing::TestWithParam<ToolkitCase> {};
+class ToolkitOptionSplit : public ::testing::TestWithParam<ToolkitCase> {};
 
-TEST_P(ShellToolkitOptions, AreTakenApart) {
+TEST_P(ToolkitOptionSplit, AreTakenApart) {
   const ToolkitCase& c = GetParam();
   const ToolkitOptions options = SplitToolkitOptions(c.args);
   EXPECT_EQ(options.rest, c.rest);
@@ -218,7 +218,7 @@ TEST_P(ShellToolkitOptions, AreTakenApart) {
   EXPECT_EQ(options.display, c.display);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellToolkitOptions, ::testing::ValuesIn(kToolkitCases),
+INSTANTIATE_TEST_SUITE_P(Table, ToolkitOptionSplit, ::testing::ValuesIn(kToolkitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The process's whole command line, read once: the toolkit's options apart and the program's own
@@ -268,9 +268,9 @@ const StartCase kStartCases[] = {
      A::UsageError},
 };
 
-class ShellStartLine : public ::testing::TestWithParam<StartCase> {};
+class StartLineRead : public ::testing::TestWithParam<StartCase> {};
 
-TEST_P(ShellStartLine, IsReadOnce) {
+TEST_P(StartLineRead, IsReadOnce) {
   const StartCase& c = GetParam();
   const StartLine line = ReadStartLine(static_cast<int>(c.argv.size()), c.argv.data(), c.env);
   EXPECT_EQ(line.toolkit.rest, c.rest);
@@ -282,7 +282,7 @@ TEST_P(ShellStartLine, IsReadOnce) {
   EXPECT_EQ(line.command.showFps, c.showFps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellStartLine, ::testing::ValuesIn(kStartCases),
+INSTANTIATE_TEST_SUITE_P(Table, StartLineRead, ::testing::ValuesIn(kStartCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Which platforms leave the program to check the X display itself.
@@ -313,14 +313,14 @@ const PlatformCase kPlatformCases[] = {
     {"ArgumentEmpty", "", {}, false},
 };
 
-class ShellPlatform : public ::testing::TestWithParam<PlatformCase> {};
+class ToolkitPlatform : public ::testing::TestWithParam<PlatformCase> {};
 
-TEST_P(ShellPlatform, StartsOnlyOnX11) {
+TEST_P(ToolkitPlatform, StartsOnlyOnX11) {
   const PlatformCase& c = GetParam();
   EXPECT_EQ(StartsOnlyOnX11(c.platform, c.env), c.onlyX11);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellPlatform, ::testing::ValuesIn(kPlatformCases),
+INSTANTIATE_TEST_SUITE_P(Table, ToolkitPlatform, ::testing::ValuesIn(kPlatformCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

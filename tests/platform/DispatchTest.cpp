@@ -15,7 +15,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/ScrControl.h"
-#include "tests/platform/ShellFakes.h"
+#include "tests/platform/FrameworkFakes.h"
 
 namespace brisolet::platform {
 namespace {
@@ -60,19 +60,19 @@ const FilingCase kFilingCases[] = {
     {"NoForms", {}, CommandAction::Config, -1},
 };
 
-class ShellFiling : public ::testing::TestWithParam<FilingCase> {};
+class FormFiling : public ::testing::TestWithParam<FilingCase> {};
 
-TEST_P(ShellFiling, PresentsTheFirstFiledFormOfTheLookUp) {
+TEST_P(FormFiling, PresentsTheFirstFiledFormOfTheLookUp) {
   const FilingCase& c = GetParam();
   const Filing filing = FileForms(c.forms);
   const std::vector<TScrMode> order = LookUpOrder(c.action);
   EXPECT_EQ(LookUp(filing, order), c.presented);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellFiling, ::testing::ValuesIn(kFilingCases),
+INSTANTIATE_TEST_SUITE_P(Table, FormFiling, ::testing::ValuesIn(kFilingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShellFilingSlots, KindsPerMode) {
+TEST(FilingSlots, KindsPerMode) {
   for (int m = 0; m < kScrModeCount; ++m) {
     SCOPED_TRACE(m);
     const auto mode = static_cast<TScrMode>(m);
@@ -84,13 +84,13 @@ TEST(ShellFilingSlots, KindsPerMode) {
   }
 }
 
-TEST(ShellFilingSlots, DialogPreviewLooksForConfigPreviewThenPreviewThenSaver) {
+TEST(FilingSlots, DialogPreviewLooksForConfigPreviewThenPreviewThenSaver) {
   EXPECT_EQ(LookUp(FileForms(kProgram), DialogPreviewOrder()), 2);
   EXPECT_EQ(LookUp(FileForms(std::vector{Form(smSaver), Form(smSPConfig)}), DialogPreviewOrder()), 1);
   EXPECT_EQ(LookUp(FileForms(std::vector{Dialog(smConfig), Form(smSaver)}), DialogPreviewOrder()), 1);
 }
 
-TEST(ShellMode, ValuesAreTheFrameworksNumbers) {
+TEST(ScrMode, ValuesAreTheFrameworksNumbers) {
   static_assert(sizeof(TScrMode) == 1);
   EXPECT_EQ(smSaver, 0);
   EXPECT_EQ(smSPreview, 2);
@@ -142,7 +142,7 @@ class PlainLike : public TForm {
   explicit PlainLike(TApplication* owner) : TForm(owner) {}
 };
 
-TEST(ShellController, SaverCoversThePrimaryScreen) {
+TEST(Controller, SaverCoversThePrimaryScreen) {
   testing::TestApplication t;
   DialogLike* dialog = t.app->CreateForm<DialogLike>();
   auto* saver = t.app->CreateForm<SaverLike>();
@@ -162,7 +162,7 @@ TEST(ShellController, SaverCoversThePrimaryScreen) {
   EXPECT_EQ(saver->cursor().shape(), Qt::BlankCursor);
 }
 
-TEST(ShellController, ConfigurationShowsTheDialogModallyAndHostsThePreview) {
+TEST(Controller, ConfigurationShowsTheDialogModallyAndHostsThePreview) {
   testing::TestApplication t;
   DialogLike* dialog = t.app->CreateForm<DialogLike>();
   auto* saver = t.app->CreateForm<SaverLike>();
@@ -196,7 +196,7 @@ TEST(ShellController, ConfigurationShowsTheDialogModallyAndHostsThePreview) {
   EXPECT_FALSE(saver->isVisible());
 }
 
-TEST(ShellController, FormsOfTheWrongKindAreNotPresented) {
+TEST(Controller, FormsOfTheWrongKindAreNotPresented) {
   // A dialog declaring the saver's Purpose, and a plain form: the saver mode presents nothing.
   class WrongDialog : public TScrDialog {
    public:
@@ -212,7 +212,7 @@ TEST(ShellController, FormsOfTheWrongKindAreNotPresented) {
   EXPECT_FALSE(wrong->isVisible());
 }
 
-TEST(ShellController, LaterFormWithTheSamePurposeIsPresented) {
+TEST(Controller, LaterFormWithTheSamePurposeIsPresented) {
   testing::TestApplication t;
   DialogLike* dialog = t.app->CreateForm<DialogLike>();
   auto* first = t.app->CreateForm<SaverLike>();
@@ -224,7 +224,7 @@ TEST(ShellController, LaterFormWithTheSamePurposeIsPresented) {
   EXPECT_FALSE(first->isVisible());
 }
 
-TEST(ShellController, PreviewOfAMissingWindowEndsQuietly) {
+TEST(Controller, PreviewOfAMissingWindowEndsQuietly) {
   testing::TestApplication t;
   DialogLike* dialog = t.app->CreateForm<DialogLike>();
   auto* preview = t.app->CreateForm<PreviewLike>();
@@ -237,7 +237,7 @@ TEST(ShellController, PreviewOfAMissingWindowEndsQuietly) {
   EXPECT_TRUE(t.errors.empty()) << test_support::Texts(t.errors);
 }
 
-TEST(ShellController, DispatchWaitsForTheApplicationsLoop) {
+TEST(Controller, DispatchWaitsForTheApplicationsLoop) {
   // The controller's request is queued at construction and runs only inside Run: a modal box shown
   // before (a start-up error) must not present anything.
   testing::TestApplication t({"/s"});
@@ -282,9 +282,9 @@ const KeptCase kKeptCases[] = {
     {"PasswordChange", {"/a"}, CommandAction::PasswordChange, false},
 };
 
-class ShellApplicationCommand : public ::testing::TestWithParam<KeptCase> {};
+class ApplicationCommand : public ::testing::TestWithParam<KeptCase> {};
 
-TEST_P(ShellApplicationCommand, IsKeptAndAsked) {
+TEST_P(ApplicationCommand, IsKeptAndAsked) {
   const KeptCase& c = GetParam();
   testing::TestApplication t(c.args);
   EXPECT_EQ(t.app->CommandLine(), ParseCommandLine(c.args, nullptr));
@@ -292,7 +292,7 @@ TEST_P(ShellApplicationCommand, IsKeptAndAsked) {
   EXPECT_EQ(TScrControl::PresentsSaverWindow(*t.app), c.saverWindow);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellApplicationCommand, ::testing::ValuesIn(kKeptCases),
+INSTANTIATE_TEST_SUITE_P(Table, ApplicationCommand, ::testing::ValuesIn(kKeptCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The loop's code for each end that comes by itself: main() returns it as the exit status.
@@ -312,9 +312,9 @@ const EndCase kEndCases[] = {
     {"PasswordChange", {"/a", "12"}, kExitDone},
 };
 
-class ShellEnd : public ::testing::TestWithParam<EndCase> {};
+class LoopEnd : public ::testing::TestWithParam<EndCase> {};
 
-TEST_P(ShellEnd, LoopEndsWithTheStatus) {
+TEST_P(LoopEnd, LoopEndsWithTheStatus) {
   const EndCase& c = GetParam();
   testing::TestApplication t(c.args);
   auto* dialog = new TScrDialog(t.app.get());
@@ -327,7 +327,7 @@ TEST_P(ShellEnd, LoopEndsWithTheStatus) {
   EXPECT_FALSE(dialog->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellEnd, ::testing::ValuesIn(kEndCases),
+INSTANTIATE_TEST_SUITE_P(Table, LoopEnd, ::testing::ValuesIn(kEndCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
