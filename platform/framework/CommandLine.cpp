@@ -219,23 +219,6 @@ bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
   return false;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
-
-bool Contains(const char* text, std::string_view part) {
-  if (text == nullptr) return false;
-  std::string lower(text);
-  for (char& ch : lower) ch = Lower(ch);
-  return lower.find(part) != std::string::npos;
-}
-
 }  // namespace
 
 ToolkitOptions SplitToolkitOptions(const std::vector<std::string>& args) {
@@ -274,23 +257,6 @@ StartLine ReadStartLine(int argc, const char* const* argv, const char* xscreensa
   line.toolkit = SplitToolkitOptions(args);
   line.command = ParseCommandLine(line.toolkit.rest, xscreensaverWindow);
   return line;
-}
-
-bool StartsOnlyOnX11(const std::optional<std::string>& platform, const PlatformEnvironment& env) {
-  std::string names;
-  if (platform) {
-    names = *platform;
-  } else if (env.qpaPlatform != nullptr && *env.qpaPlatform != '\0') {
-    names = env.qpaPlatform;
-  } else {
-    const std::string_view session = env.sessionType != nullptr ? env.sessionType : "";
-    const bool gnome = Contains(env.currentDesktop, "gnome") || Contains(env.sessionDesktop, "gnome");
-    names = session == "wayland" && !gnome ? "wayland;xcb" : "xcb";
-  }
-  // Each entry may carry the platform's own options after a ':' ("xcb:nograb").
-  for (const std::string_view entry : Split(names, ';'))
-    if (entry.substr(0, entry.find(':')) != "xcb") return false;
-  return true;
 }
 
 }  // namespace brisolet::platform

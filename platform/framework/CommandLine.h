@@ -104,20 +104,4 @@ struct StartLine {
 };
 StartLine ReadStartLine(int argc, const char* const* argv, const char* xscreensaverWindow);
 
-// The environment that decides which platform the toolkit starts on; null for an unset variable.
-struct PlatformEnvironment {
-  const char* qpaPlatform = nullptr;     // QT_QPA_PLATFORM
-  const char* sessionType = nullptr;     // XDG_SESSION_TYPE
-  const char* currentDesktop = nullptr;  // XDG_CURRENT_DESKTOP
-  const char* sessionDesktop = nullptr;  // XDG_SESSION_DESKTOP
-};
-
-// Whether the toolkit, on Linux, can start only on an X display, i.e. every platform it would try
-// is X11's ("xcb"): then a display that cannot be opened ends the program with a message of ours,
-// where the toolkit would abort. The toolkit tries, in order, the -platform given, else the list in
-// QT_QPA_PLATFORM ("wayland;xcb"), else by the session: "wayland" and then "xcb" in a Wayland session
-// (not GNOME's, where it keeps to X11), "xcb" otherwise. Any other platform (offscreen, Wayland)
-// is left to the toolkit, which may well start on it.
-bool StartsOnlyOnX11(const std::optional<std::string>& platform, const PlatformEnvironment& env);
-
 }  // namespace brisolet::platform

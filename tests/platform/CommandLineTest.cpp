@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/framework/CommandLine.h"
 
 namespace brisolet::platform {
@@ -283,44 +287,6 @@ TEST_P(StartLineRead, IsReadOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StartLineRead, ::testing::ValuesIn(kStartCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Which platforms leave the program to check the X display itself.
-struct PlatformCase {
-  const char* name;
-  std::optional<std::string> platform;  // -platform
-  PlatformEnvironment env;
-  bool onlyX11;
-};
-
-const PlatformCase kPlatformCases[] = {
-    {"Default", std::nullopt, {}, true},
-    {"X11Session", std::nullopt, {nullptr, "x11"}, true},
-    {"TtySession", std::nullopt, {nullptr, "tty"}, true},
-    {"WaylandSessionTriesWaylandFirst", std::nullopt, {nullptr, "wayland"}, false},
-    {"WaylandOnGnomeKeepsToX11", std::nullopt, {nullptr, "wayland", "ubuntu:GNOME"}, true},
-    {"WaylandOnGnomeSessionDesktop", std::nullopt, {nullptr, "wayland", nullptr, "gnome"}, true},
-    {"WaylandOnKde", std::nullopt, {nullptr, "wayland", "KDE"}, false},
-    {"EnvXcb", std::nullopt, {"xcb"}, true},
-    {"EnvXcbWithOptions", std::nullopt, {"xcb:nograb"}, true},
-    {"EnvOffscreen", std::nullopt, {"offscreen"}, false},
-    {"EnvWaylandThenXcb", std::nullopt, {"wayland;xcb"}, false},
-    {"EnvXcbThenOffscreen", std::nullopt, {"xcb;offscreen"}, false},
-    {"EnvEmptyIsUnset", std::nullopt, {"", "wayland"}, false},
-    {"EnvWinsOverSession", std::nullopt, {"xcb", "wayland"}, true},
-    {"ArgumentWinsOverEnv", "offscreen", {"xcb"}, false},
-    {"ArgumentXcb", "xcb", {"offscreen"}, true},
-    {"ArgumentEmpty", "", {}, false},
-};
-
-class ToolkitPlatform : public ::testing::TestWithParam<PlatformCase> {};
-
-TEST_P(ToolkitPlatform, StartsOnlyOnX11) {
-  const PlatformCase& c = GetParam();
-  EXPECT_EQ(StartsOnlyOnX11(c.platform, c.env), c.onlyX11);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, ToolkitPlatform, ::testing::ValuesIn(kPlatformCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
