@@ -93,6 +93,10 @@ TSaverForm::TSaverForm(TApplication* owner)
       .ReadSaver(
           SaverData, [this](std::int32_t ms) { VideoTimer->SetInterval(ms); },
           [this](std::int32_t ms) { ImageTimer->SetInterval(ms); });
+  // The run's own anchor and effect (--anchor, --effect) stand over the design's, for this run only.
+  const Command& run = owner->CommandLine();
+  if (run.anchor) SaverData.Pos = *run.anchor;
+  if (run.effect) SaverData.Effect = *run.effect;
   MediaPlayer1->SetFileName(SaverData.FileName);
   // The panel takes the form's colour.
   SaverMovePanel->setColor(palette().color(QPalette::Window));

@@ -39,7 +39,8 @@ class TSaverForm : public platform::TScrForm {
 
  public:
   // Sets Purpose, reads the saver's copy of the settings (a missing or mistyped value raises
-  // registry::RegistryError out of here) and colours the video panel black. Opens nothing and
+  // registry::RegistryError out of here), puts the command line's anchor and effect, if it gives
+  // them, in place of the design's, and colours the video panel black. Opens nothing and
   // starts no timer.
   explicit TSaverForm(platform::TApplication* owner);
 

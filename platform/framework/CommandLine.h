@@ -53,11 +53,17 @@ struct Command {
   // Config from a bare "/c": the owner is the window active when the dialog opens.
   bool ownerIsActiveWindow = false;
   std::string error;  // UsageError: what did not fit
-  // The saver's own options, for "/s" and the host's modes: --design FILE.bri shows that saved
-  // design instead of the stored one (and stores nothing); --fps shows how many frames a second
-  // the saver draws, in a corner, as the host's other savers do.
+  // The saver's own options, for "/s" and the host's modes (those with a value also as
+  // "--name=value"): --design FILE.bri shows that saved design instead of the stored one (and
+  // stores nothing); --fps shows how many frames a second the saver draws, in a corner, as the
+  // host's other savers do.
   std::string designFile;
   bool showFps = false;
+  // --anchor WHERE and --effect HOW: for this run, the anchor and the effect instead of the
+  // design's, as the design's codes (Pos 1 to 5; Effect 0 none, 1 floating, 3 circle); the words
+  // are the ones the usage text gives, in either case ("centre" or "center"). Unset: the design's.
+  std::optional<std::int32_t> anchor;
+  std::optional<std::int32_t> effect;
   // Options of the host's other savers that mean nothing here (-install, -visual V): taken, and
   // each named once on stderr.
   std::vector<std::string> ignored;

@@ -103,6 +103,8 @@ struct SaverOptionCase {
   std::string designFile;
   bool showFps;
   std::vector<std::string> ignored;
+  std::optional<std::int32_t> anchor = std::nullopt;
+  std::optional<std::int32_t> effect = std::nullopt;
 };
 
 const SaverOptionCase kSaverOptionCases[] = {
@@ -126,6 +128,29 @@ const SaverOptionCase kSaverOptionCases[] = {
     {"VisualWithoutValue", {"-root", "-visual"}, A::UsageError, "", false, {}},
     {"DesignForTheDesigner", {"--design", "e.bri"}, A::UsageError, "", false, {}},
     {"FpsForTheDesigner", {"--fps"}, A::UsageError, "", false, {}},
+    {"AnchorOnTheRoot", {"--root", "--anchor", "top-right"}, A::HostRoot, "", false, {}, 4},
+    {"EffectWithEquals", {"/s", "--effect=floating"}, A::Saver, "", false, {}, std::nullopt, 1},
+    {"AllAmongTheHostsOptions",
+     {"--root", "--design", "a.bri", "--anchor", "centre", "--effect", "circle", "--fps", "--window-id",
+      "0x9"},
+     A::HostWindow,
+     "a.bri",
+     true,
+     {},
+     3,
+     3},
+    {"EveryAnchor", {"/s", "-anchor", "bottom-left"}, A::Saver, "", false, {}, 2},
+    {"AnchorInEitherCase", {"/s", "--anchor", "BOTTOM-Right"}, A::Saver, "", false, {}, 5},
+    {"CenterSpelledEitherWay", {"/s", "--anchor", "center"}, A::Saver, "", false, {}, 3},
+    {"TopLeft", {"/s", "--anchor", "top-left"}, A::Saver, "", false, {}, 1},
+    {"NoEffect", {"-window-id", "7", "-effect", "none"}, A::HostWindow, "", false, {}, std::nullopt, 0},
+    {"TheLastWordWins",
+     {"/s", "--anchor", "top-left", "--anchor", "bottom-right"},
+     A::Saver,
+     "",
+     false,
+     {},
+     5},
 };
 
 class SaverOptions : public ::testing::TestWithParam<SaverOptionCase> {};
@@ -141,7 +166,52 @@ TEST_P(SaverOptions, AreTaken) {
   EXPECT_EQ(command.designFile, c.designFile);
   EXPECT_EQ(command.showFps, c.showFps);
   EXPECT_EQ(command.ignored, c.ignored);
+  EXPECT_EQ(command.anchor, c.anchor);
+  EXPECT_EQ(command.effect, c.effect);
 }
+
+// What the saver's options refuse, and the line that says why.
+struct OptionErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* error;
+};
+
+const OptionErrorCase kOptionErrorCases[] = {
+    {"UnknownAnchor",
+     {"/s", "--anchor", "middle"},
+     "--anchor: no anchor is called \"middle\" (top-left, bottom-left, centre, top-right or bottom-right)"},
+    {"AnchorCode",
+     {"-root", "-anchor=5"},
+     "-anchor: no anchor is called \"5\" (top-left, bottom-left, centre, top-right or bottom-right)"},
+    {"AnchorWithoutValue", {"-root", "--anchor"}, "--anchor needs a value"},
+    {"AnchorEmptyAfterEquals", {"/s", "--anchor="}, "--anchor needs a value"},
+    {"AnchorEmptyValue", {"/s", "--anchor", ""}, "--anchor needs a value"},
+    {"UnknownEffect",
+     {"-root", "--effect", "bouncing"},
+     "--effect: no effect is called \"bouncing\" (none, floating or circle)"},
+    {"EffectCode", {"/s", "--effect=3"}, "--effect: no effect is called \"3\" (none, floating or circle)"},
+    {"EffectWithoutValue", {"/s", "-effect"}, "-effect needs a value"},
+    {"AnchorForTheDesigner",
+     {"--anchor", "centre"},
+     "--design, --fps, --anchor and --effect are for the saver (/s, -root, -window-id)"},
+    {"EffectForTheDesigner",
+     {"--effect", "none"},
+     "--design, --fps, --anchor and --effect are for the saver (/s, -root, -window-id)"},
+    {"DesignWithoutFile", {"-root", "--design"}, "--design needs a value"},
+};
+
+class SaverOptionErrors : public ::testing::TestWithParam<OptionErrorCase> {};
+
+TEST_P(SaverOptionErrors, AreUsageErrorsWithTheirReason) {
+  const OptionErrorCase& c = GetParam();
+  const Command command = ParseCommandLine(c.args, nullptr);
+  EXPECT_EQ(command.action, A::UsageError);
+  EXPECT_EQ(command.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaverOptionErrors, ::testing::ValuesIn(kOptionErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Table, SaverOptions, ::testing::ValuesIn(kSaverOptionCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -149,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SaverOptions, ::testing::ValuesIn(kSaverOptionCa
 TEST(CommandLineUsage, NamesEveryMode) {
   const std::string usage = UsageText();
   for (const char* option :
-       {"/s", "/p ID", "/c", "/a", "-root", "-window-id ID", "--help", "--version", "Exit status"})
+       {"/s", "/p ID", "/c", "/a", "-root", "-window-id ID", "--design FILE", "--fps", "--anchor WHERE",
+        "top-left, bottom-left, centre, top-right or bottom-right", "--effect HOW",
+        "none, floating or circle", "--help", "--version", "Exit status"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_EQ(usage.back(), '\n');
 }
