@@ -1,10 +1,12 @@
-// The entry point: the answers that need no display, the application title, the four forms in
-// their order, the event loop. The framework reads the command line and presents the form of the
-// mode. The exit status is 0 for every end of a mode, after an error box too; a command line that
-// cannot be understood ends with 2, a missing display or window to draw into with 1.
+// The entry point: the command line read once, the answers that need no display, the termination
+// signals, the application title, the four forms in their order, the event loop. The application
+// keeps the command line; the framework presents the form of its mode. The exit status is 0 for every end of
+// a mode, after an error box too; a command line that cannot be understood ends with 2, a missing display or
+// window to draw into with 1.
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -26,13 +28,14 @@
 
 int main(int argc, char** argv) {
   namespace platform = brisolet::platform;
-  const platform::StartLine line = platform::ReadStartLine(argc, argv);
+  const platform::StartLine line = platform::ReadStartLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   if (const std::optional<int> status = platform::PrepareForQt(line, BRISOLET_VERSION)) return *status;
   for (const std::string& option : line.command.ignored)
     std::fprintf(stderr, "brisolet: %s means nothing to this saver; ignored\n", option.c_str());
   // A saved design to show instead of the stored one: read before anything else, so that a file
   // that cannot be shown ends the program with its reason.
   platform::TApplication::Seams seams;
+  seams.command = line.command;
   if (!line.command.designFile.empty()) {
     try {
       seams.registry = brisolet::design::StoreShowingSavedDesign(brisolet::registry::MakeDefaultBackend(),
@@ -45,9 +48,9 @@ int main(int argc, char** argv) {
   std::optional<platform::ToolkitStartWatch> watch(std::in_place);
   QApplication qt(argc, argv);
   watch.reset();
-  // A saver's SIGTERM counts from here, while the forms are made: reading a file may hang.
-  if (platform::EndsAtOnceWhenStuck(line.command.action))
-    platform::QuitOnTerminationSignals(line.command.action);
+  // SIGTERM and SIGINT count from here, while the forms are made (reading a file may hang), for the
+  // whole run: the one place they are installed.
+  platform::QuitOnTerminationSignals(line.command.action);
   platform::TApplication app(std::move(seams));
   app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
 #ifdef BRISOLET_FIRST_PAINT_PROBE

@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   seams.errors = std::make_unique<brisolet::platform::StderrErrorReporter>();
   seams.registry = std::make_unique<brisolet::registry::FileBackend>(
       std::filesystem::path(dir.filePath(QStringLiteral("user.reg")).toStdString()));
-  seams.arguments = QStringList{QStringLiteral("brisolet"), QStringLiteral("/s")};
+  seams.command = brisolet::platform::ParseCommandLine({"/s"}, nullptr);
   brisolet::platform::TApplication app(std::move(seams));
 
   // A 100 x 80 bitmap shown at 200 x 160 from the centre, floating by 5 and 5.

@@ -193,11 +193,14 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   Steps steps;
-  const brisolet::platform::StartLine line = brisolet::platform::ReadStartLine(count, args.data());
+  const brisolet::platform::StartLine line =
+      brisolet::platform::ReadStartLine(count, args.data(), std::getenv("XSCREENSAVER_WINDOW"));
   if (const std::optional<int> status = brisolet::platform::PrepareForQt(line, "bench")) return *status;
   QApplication qt(count, args.data());
   steps.Done("qt");
-  brisolet::platform::TApplication app;
+  brisolet::platform::TApplication::Seams seams;
+  seams.command = line.command;
+  brisolet::platform::TApplication app(std::move(seams));
   app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
   app.OnPresent = brisolet::bench::InstallFirstPaintProbe;
   steps.Done("application");

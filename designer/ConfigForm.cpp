@@ -71,7 +71,7 @@ void TConfigForm::MakeContents() {
 
   // The opening fill; nothing runs the guarded handlers until it has finished.
   {
-    const TRaisedGuard raised(LoadingGuard);
+    const RaisedGuard raised(LoadingGuard);
     FillControls();
     // A stored picture that no longer loads must not keep the dialog from opening: this dialog is
     // where the user mends the design. Its error waits for the dialog to be on the screen.

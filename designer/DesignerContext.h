@@ -32,12 +32,12 @@ class TDesignerContext {
 };
 
 // Raises the loading guard for one fill and lowers it again however the fill ends.
-class TRaisedGuard {
+class RaisedGuard {
  public:
-  explicit TRaisedGuard(bool& guard) : guard_(guard) { guard_ = true; }
-  ~TRaisedGuard() { guard_ = false; }
-  TRaisedGuard(const TRaisedGuard&) = delete;
-  TRaisedGuard& operator=(const TRaisedGuard&) = delete;
+  explicit RaisedGuard(bool& guard) : guard_(guard) { guard_ = true; }
+  ~RaisedGuard() { guard_ = false; }
+  RaisedGuard(const RaisedGuard&) = delete;
+  RaisedGuard& operator=(const RaisedGuard&) = delete;
 
  private:
   bool& guard_;

@@ -80,7 +80,7 @@ void TFilePage::InfoPageEnter() {
   if (s.VideoImage) {
     ui->GroupBoxVideo->show();
     // A long name is clipped at the Width column, keeping the file's own name; the tooltip has it all.
-    ui->LabelVideoFile->setPathText(QString::fromStdString(s.FileName),
+    ui->LabelVideoFile->SetPathText(QString::fromStdString(s.FileName),
                                     ui->Label27->x() - ui->LabelVideoFile->x());
     ui->LabelVideoWidth->setText(Decimal(s.Hsize));
     ui->LabelVideoHeight->setText(Decimal(s.Vsize));
@@ -89,7 +89,7 @@ void TFilePage::InfoPageEnter() {
       ui->LabelVideoPos->setText(QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size())));
   } else {
     ui->GroupBoxImage->show();
-    ui->LabelImageFileName->setPathText(QString::fromStdString(s.ImageFile),
+    ui->LabelImageFileName->SetPathText(QString::fromStdString(s.ImageFile),
                                         ui->Label32->x() - ui->LabelImageFileName->x());
     ui->LabelImageWidth->setText(Decimal(s.ImageWidth));
     ui->LabelImageHeight->setText(Decimal(s.ImageHeight));
@@ -164,7 +164,7 @@ void TFilePage::BtnLoadClick() {
   // stop the refill: the design itself is sound, so it is loaded, and OK stores it.
   std::string pictureError;
   {
-    TRaisedGuard raised(LoadingGuard);
+    RaisedGuard raised(LoadingGuard);
     FillControls();
     if (!WorkingCopy.ImageFile.empty()) pictureError = ImagePage.FillDesignImagePreview();
   }

@@ -21,8 +21,6 @@ class TMoveImage : public QFrame {
   QPixmap image() const { return picture_->picture(); }
   void setImage(const QPixmap& picture) { picture_->setPicture(picture); }
 
-  platform::TImage* PictureControl() const { return picture_; }
-
  private:
   platform::TImage* picture_;
 };

@@ -1,7 +1,6 @@
 #include "saver/SaverForm.h"
 
 #include <QPalette>
-#include <QPixmap>
 #include <algorithm>
 #include <utility>
 
@@ -94,6 +93,10 @@ TSaverForm::TSaverForm(TApplication* owner)
       .ReadSaver(
           SaverData, [this](std::int32_t ms) { VideoTimer->SetInterval(ms); },
           [this](std::int32_t ms) { ImageTimer->SetInterval(ms); });
+  // The run's own anchor and effect (--anchor, --effect) stand over the design's, for this run only.
+  const Command& run = owner->CommandLine();
+  if (run.anchor) SaverData.Pos = *run.anchor;
+  if (run.effect) SaverData.Effect = *run.effect;
   MediaPlayer1->SetFileName(SaverData.FileName);
   // The panel takes the form's colour.
   SaverMovePanel->setColor(palette().color(QPalette::Window));
@@ -130,7 +133,6 @@ void TSaverForm::FormShow() {
 
   // Image mode. A picture that cannot be loaded stops the show here, before any timer runs.
   const QImage loaded = LoadPicture(SaverData.ImageFile);
-  ImageS->setPicture(QPixmap::fromImage(loaded));
   SaverData.Hsize = SaverData.ImageWidth;
   SaverData.Vsize = SaverData.ImageHeight;
   // The display size is known now: the picture is stretched to it once, not on every tick.
@@ -165,7 +167,6 @@ void TSaverForm::ImageTimerTimer() {
   if (FirstImageTick) {
     FirstImageTick = false;
     ShowBox->setGeometry(0, 0, CW, CH);
-    DrawBox = ShowBox->backingStore();
     // The snapshot is taken now, when the window still shows only its black background: nothing
     // has been drawn into ShowBox yet.
     BackGround = QImage(std::max(CW, 0), std::max(CH, 0), ImageCanvas::kPixelFormat);

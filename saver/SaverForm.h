@@ -13,8 +13,8 @@
 // the picture is drawn into it, and R alone goes to the screen. The handler works out R and the
 // picture's place; the drawing is Canvas's (saver/ImageCanvas.h): on an X screen R is composed in a
 // buffer of its own and put straight onto the window, past Qt's paint round; elsewhere (Qt's
-// offscreen platform, Windows) it is composed in the window's backing store (DrawBox) and reaches
-// the screen with the paint.
+// offscreen platform, Windows) it is composed in the window's backing store and reaches the screen
+// with the paint.
 
 #include <QImage>
 #include <QRect>
@@ -32,8 +32,6 @@
 #include "saver/ImageCanvas.h"
 #include "saver/PaintBox.h"
 
-class QBackingStore;
-
 namespace brisolet {
 
 class TSaverForm : public platform::TScrForm {
@@ -41,7 +39,8 @@ class TSaverForm : public platform::TScrForm {
 
  public:
   // Sets Purpose, reads the saver's copy of the settings (a missing or mistyped value raises
-  // registry::RegistryError out of here) and colours the video panel black. Opens nothing and
+  // registry::RegistryError out of here), puts the command line's anchor and effect, if it gives
+  // them, in place of the design's, and colours the video panel black. Opens nothing and
   // starts no timer.
   explicit TSaverForm(platform::TApplication* owner);
 
@@ -52,15 +51,11 @@ class TSaverForm : public platform::TScrForm {
   platform::TPanel* SaverMovePanel;
   // Moves the panel in video mode; stored disabled.
   platform::TScrTimer* VideoTimer;
-  // Holds the loaded picture at its own size, inside SaverMovePanel; never shown itself.
+  // The form's picture control, inside SaverMovePanel; never shown, and given no picture: Canvas
+  // holds the picture the ticks draw.
   platform::TImage* ImageS;
   // Draws (and moves) the picture in image mode; stored disabled.
   platform::TScrTimer* ImageTimer;
-  // The off-screen composition buffer. Qt's backing store of the window is that buffer: every paint
-  // is composed in it first and only the painted region of it is copied to the screen, so a tick
-  // composes R there (restore, picture) and the screen receives one copy of R. DrawBox is that
-  // store, known from the first image tick on.
-  QBackingStore* DrawBox = nullptr;
   // The visible drawing surface over the whole client area, shown in image mode. Of its own it
   // shows only the empty window (the form's black); the ticks' rectangles are composed into it.
   TPaintBox* ShowBox;

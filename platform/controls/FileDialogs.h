@@ -77,7 +77,6 @@ class TCommonFileDialog {
   std::string FileNameBytes() const { return SystemFileName(FileName); }
 
   void SetDriver(std::shared_ptr<TFileDialogDriver> driver);
-  TFileDialogDriver& Driver() const { return *driver_; }
 
  private:
   TFileDialogRequest::Kind kind_;

@@ -24,13 +24,13 @@ void TImage::LoadFromFile(const std::string& fileName) {
 
 void TImage::setPicture(const QPixmap& picture) {
   picture_ = picture;
-  adjustSize();
+  FitToPicture();
   update();
 }
 
 void TImage::setAutoSize(bool on) {
   autoSize_ = on;
-  adjustSize();
+  FitToPicture();
 }
 
 void TImage::setStretch(bool on) {
@@ -38,7 +38,7 @@ void TImage::setStretch(bool on) {
   update();
 }
 
-void TImage::adjustSize() {
+void TImage::FitToPicture() {
   if (autoSize_ && !picture_.isNull()) resize(picture_.size());
 }
 

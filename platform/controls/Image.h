@@ -28,7 +28,7 @@ class TImage : public QWidget {
 
   QPixmap picture() const { return picture_; }
   void setPicture(const QPixmap& picture);
-  bool hasPicture() const { return !picture_.isNull(); }
+  bool HasPicture() const { return !picture_.isNull(); }
 
   bool autoSize() const { return autoSize_; }
   void setAutoSize(bool on);
@@ -39,7 +39,8 @@ class TImage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void adjustSize();
+  // With auto-size on, takes the picture's natural size.
+  void FitToPicture();
 
   QPixmap picture_;
   bool autoSize_ = false;

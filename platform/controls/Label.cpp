@@ -23,14 +23,14 @@ void TLabel::setText(const QString& text) {
   AdjustToText();
 }
 
-void TLabel::setPathText(const QString& path, int width) {
+void TLabel::SetPathText(const QString& path, int width) {
   path_ = path;
   pathWidth_ = std::max(width, 0);
   setToolTip(path);
-  showPath();
+  ShowPath();
 }
 
-void TLabel::showPath() {
+void TLabel::ShowPath() {
   QLabel::setText(ElidePath(path_, fontMetrics(), pathWidth_));
   AdjustToText();
 }
@@ -40,7 +40,7 @@ void TLabel::changeEvent(QEvent* event) {
   if (event->type() != QEvent::FontChange && event->type() != QEvent::StyleChange) return;
   // The same path takes another width in another font.
   if (pathWidth_ >= 0)
-    showPath();
+    ShowPath();
   else
     AdjustToText();
 }

@@ -26,16 +26,16 @@ class TLabel : public QLabel {
   // Shows a file's path in a column `width` pixels wide: a path that does not fit loses the middle
   // of its folders to an ellipsis, so that the file name stays readable (ElidePath); the whole
   // path is the label's tooltip. setText ends it.
-  void setPathText(const QString& path, int width);
-  // The path given to setPathText, or "" when the label shows plain text.
-  QString path() const { return path_; }
+  void SetPathText(const QString& path, int width);
+  // The path given to SetPathText, or "" when the label shows plain text.
+  QString Path() const { return path_; }
 
  protected:
   void changeEvent(QEvent* event) override;
 
  private:
   void AdjustToText();
-  void showPath();
+  void ShowPath();
   bool autoSize_ = true;
   QString path_;
   int pathWidth_ = -1;  // the column's width while a path is shown

@@ -2,11 +2,8 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/controls/Guard.h"
-#include "platform/framework/CommandLine.h"
 
 namespace brisolet::platform {
 
@@ -14,28 +11,21 @@ namespace {
 
 TApplication* g_current = nullptr;
 
-std::vector<std::string> AfterProgramName(const QStringList& arguments) {
-  std::vector<std::string> args;
-  for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
-  return args;
-}
-
 // A saver inside a host's window cannot answer a modal box: the host owns the screen.
-bool RunsInsideAHost(const QStringList& arguments) {
-  const Command command = ParseCommandLine(AfterProgramName(arguments), std::getenv("XSCREENSAVER_WINDOW"));
+bool RunsInsideAHost(const Command& command) {
   return command.action == CommandAction::HostWindow || command.action == CommandAction::HostRoot;
 }
 
 }  // namespace
 
 TApplication::TApplication(Seams seams)
-    : arguments_(seams.arguments ? *seams.arguments : QCoreApplication::arguments()),
+    : command_(std::move(seams.command)),
       errors_(std::move(seams.errors)),
       registry_(std::move(seams.registry)),
       previous_(g_current),
       previousBox_(SetErrorBox(this)) {
   if (!errors_) {
-    if (RunsInsideAHost(arguments_))
+    if (RunsInsideAHost(command_))
       errors_ = std::make_unique<StderrErrorReporter>();
     else
       errors_ = std::make_unique<MessageBoxErrorReporter>();

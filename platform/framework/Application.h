@@ -1,10 +1,11 @@
 #pragma once
-// The application object: the title, the forms it owns, the event loop, the application's hint and
-// the standard error box. It wraps the QApplication that main() (or a test's main) has made; there is
-// one TApplication at a time, reachable through TApplication::Current().
+// The application object: the command line, the title, the forms it owns, the event loop, the
+// application's hint and the standard error box. It wraps the QApplication that main() (or a test's
+// main) has made; there is one TApplication at a time, reachable through TApplication::Current().
 //
+//   const StartLine line = ReadStartLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
 //   QApplication qt(argc, argv);
-//   TApplication app;
+//   TApplication app({.command = line.command});
 //   app.SetTitle(u"Brisolet Screen Saver Designer"_s);
 //   app.CreateForm(ConfigForm);     // new TConfigForm(&app), stored, then ConfigForm = it
 //   ...
@@ -13,16 +14,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/controls/ErrorReporter.h"
+#include "platform/framework/CommandLine.h"
 #include "platform/registry/Registry.h"
 
 namespace brisolet::platform {
@@ -31,13 +31,14 @@ class TApplication : public QObject, public ErrorBox {
   Q_OBJECT
 
  public:
-  // What a test may replace. Anything left empty gets the real thing: the error box (or stderr when
-  // the command line names a screen-saver host's window, where no box could be answered), the
-  // current user's settings file, and the process's own arguments.
+  // What the application starts with. `command` is the command line as main() read it (the
+  // designer with no option when left as it is). What a test may replace besides: anything left
+  // empty gets the real thing, the error box (or stderr when the command line names a screen-saver
+  // host's window, where no box could be answered) and the current user's settings file.
   struct Seams {
+    Command command;
     std::unique_ptr<ErrorReporter> errors;
     std::unique_ptr<registry::Backend> registry;
-    std::optional<QStringList> arguments;  // argv, the program name first
   };
 
   // A QApplication must exist already.
@@ -94,8 +95,9 @@ class TApplication : public QObject, public ErrorBox {
   // The current user's registry (the settings file on this platform).
   registry::Backend& RegistryBackend();
 
-  // The command line, the program name first (the framework reads it; the program never does).
-  const QStringList& Arguments() const { return arguments_; }
+  // The command line of this run: the mode, its window and the saver's options. Read once, by
+  // main(); the controller presents by it and the forms ask it which mode they serve.
+  const Command& CommandLine() const { return command_; }
 
   // The application's current hint (the long part of the hint of the control under the mouse).
   // SetHint runs OnHint only when the text changes; it starts empty.
@@ -110,7 +112,7 @@ class TApplication : public QObject, public ErrorBox {
  private:
   QString title_;
   QString hint_;
-  QStringList arguments_;
+  Command command_;
   std::unique_ptr<ErrorReporter> errors_;
   std::unique_ptr<registry::Backend> registry_;
   std::vector<QPointer<QWidget>> forms_;

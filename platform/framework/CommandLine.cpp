@@ -36,8 +36,51 @@ bool IsWindowsOption(std::string_view arg) {
   return arg.size() == 2 || arg[2] == ':' || std::isdigit(static_cast<unsigned char>(arg[2])) != 0;
 }
 
+// The words of --anchor and --effect, with the design's codes they stand for (the anchor's Pos,
+// the effect's Effect: motion/Placement.h, motion/Effects.h). Only the effects that move or stand:
+// the codes the designer never stores (2 and 4) have no word.
+struct Word {
+  std::string_view name;
+  std::int32_t code;
+};
+constexpr Word kAnchorWords[] = {{"top-left", 1}, {"bottom-left", 2}, {"centre", 3},
+                                 {"center", 3},   {"top-right", 4},   {"bottom-right", 5}};
+constexpr Word kEffectWords[] = {{"none", 0}, {"floating", 1}, {"circle", 3}};
+
+std::string Lowered(std::string_view text) {
+  std::string lower(text);
+  for (char& ch : lower) ch = Lower(ch);
+  return lower;
+}
+
+template <std::size_t N>
+std::optional<std::int32_t> CodeOf(const Word (&words)[N], std::string_view name) {
+  const std::string lower = Lowered(name);
+  for (const Word& word : words)
+    if (word.name == lower) return word.code;
+  return std::nullopt;
+}
+
+// The option's name when `arg` is "-NAME", "--NAME", "-NAME=..." or "--NAME=..." for one of
+// `names`; the attached value, if any, goes to `attached`.
+std::optional<std::string_view> ValuedOption(std::string_view arg,
+                                             std::initializer_list<std::string_view> names,
+                                             std::optional<std::string>& attached) {
+  if (!arg.starts_with("-")) return std::nullopt;
+  std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
+  const std::size_t equals = name.find('=');
+  if (equals != std::string_view::npos) {
+    attached = std::string(name.substr(equals + 1));
+    name = name.substr(0, equals);
+  }
+  for (const std::string_view n : names)
+    if (name == n) return n;
+  attached.reset();
+  return std::nullopt;
+}
+
 // Takes the saver's own option at args[i] (and its value) into `c`: true when it was one, with `i` on
-// its last word; a usage error in `c` when it lacks its value.
+// its last word; a usage error in `c` when its value is missing or not one it takes.
 bool TakeSaverOption(const std::vector<std::string>& args, std::size_t& i, Command& c) {
   const std::string_view arg = args[i];
   if (arg == "-fps" || arg == "--fps") {
@@ -48,23 +91,37 @@ bool TakeSaverOption(const std::vector<std::string>& args, std::size_t& i, Comma
     c.ignored.emplace_back(arg);
     return true;
   }
-  if (arg == "-design" || arg == "--design" || arg == "-visual" || arg == "--visual") {
+  std::optional<std::string> value;
+  const std::optional<std::string_view> name =
+      ValuedOption(arg, {"design", "visual", "anchor", "effect"}, value);
+  if (!name) return false;
+  // "-visual=V" is no option of the host's other savers: only the form with a space is taken.
+  if (*name == "visual" && value) return false;
+  // Messages name the option as it was typed, without its value.
+  const std::string typed(arg.substr(0, arg.find('=')));
+  if (!value) {
     if (i + 1 >= args.size() || args[i + 1].empty()) {
-      c = Usage(std::string(arg) + " needs a value");
+      c = Usage(typed + " needs a value");
       return true;
     }
-    if (arg.ends_with("design"))
-      c.designFile = args[++i];
-    else
-      c.ignored.push_back(std::string(arg) + " " + args[++i]);
-    return true;
+    value = args[++i];
   }
-  if (arg.starts_with("-design=") || arg.starts_with("--design=")) {
-    c.designFile = std::string(arg.substr(arg.find('=') + 1));
-    if (c.designFile.empty()) c = Usage(std::string(arg) + " needs a file name");
-    return true;
+  if (value->empty()) {
+    c = Usage(typed + " needs a value");
+  } else if (*name == "design") {
+    c.designFile = *value;
+  } else if (*name == "visual") {
+    c.ignored.push_back(std::string(arg) + " " + *value);
+  } else if (*name == "anchor") {
+    c.anchor = CodeOf(kAnchorWords, *value);
+    if (!c.anchor)
+      c = Usage(typed + ": no anchor is called \"" + *value +
+                "\" (top-left, bottom-left, centre, top-right or bottom-right)");
+  } else {
+    c.effect = CodeOf(kEffectWords, *value);
+    if (!c.effect) c = Usage(typed + ": no effect is called \"" + *value + "\" (none, floating or circle)");
   }
-  return false;
+  return true;
 }
 
 Command ParseWindows(const std::vector<std::string>& args) {
@@ -141,9 +198,9 @@ Command ParseHost(const std::vector<std::string>& args, const char* xscreensaver
     c.window = *window;
   } else if (root) {
     c.action = CommandAction::HostRoot;
-  } else if (!c.designFile.empty() || c.showFps) {
+  } else if (!c.designFile.empty() || c.showFps || c.anchor || c.effect) {
     // The designer shows and stores the stored design; these options are the saver's.
-    return Usage("--design and --fps are for the saver (/s, -root, -window-id)");
+    return Usage("--design, --fps, --anchor and --effect are for the saver (/s, -root, -window-id)");
   }
   return c;  // no option at all: configuration without an owner
 }
@@ -204,6 +261,10 @@ std::string UsageText() {
          "  -window-id ID   the screen saver inside X window ID (also XSCREENSAVER_WINDOW)\n"
          "  --design FILE   with the saver: show the design saved in FILE (.bri), store nothing\n"
          "  --fps           with the saver: show the frames drawn a second in a corner\n"
+         "  --anchor WHERE  with the saver: stand at WHERE instead of the design's anchor:\n"
+         "                  top-left, bottom-left, centre, top-right or bottom-right\n"
+         "  --effect HOW    with the saver: move as HOW instead of the design's effect:\n"
+         "                  none, floating or circle\n"
          "  /?, --help      this text\n"
          "  --version       the program's name and version\n"
          "Options may start with \"-\" instead of \"/\", in either case; ID is decimal or 0x hex.\n"
@@ -217,23 +278,6 @@ bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
   for (const std::string_view n : names)
     if (name == n) return true;
   return false;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
-
-bool Contains(const char* text, std::string_view part) {
-  if (text == nullptr) return false;
-  std::string lower(text);
-  for (char& ch : lower) ch = Lower(ch);
-  return lower.find(part) != std::string::npos;
 }
 
 }  // namespace
@@ -267,21 +311,13 @@ ToolkitOptions SplitToolkitOptions(const std::vector<std::string>& args) {
   return options;
 }
 
-bool StartsOnlyOnX11(const std::optional<std::string>& platform, const PlatformEnvironment& env) {
-  std::string names;
-  if (platform) {
-    names = *platform;
-  } else if (env.qpaPlatform != nullptr && *env.qpaPlatform != '\0') {
-    names = env.qpaPlatform;
-  } else {
-    const std::string_view session = env.sessionType != nullptr ? env.sessionType : "";
-    const bool gnome = Contains(env.currentDesktop, "gnome") || Contains(env.sessionDesktop, "gnome");
-    names = session == "wayland" && !gnome ? "wayland;xcb" : "xcb";
-  }
-  // Each entry may carry the platform's own options after a ':' ("xcb:nograb").
-  for (const std::string_view entry : Split(names, ';'))
-    if (entry.substr(0, entry.find(':')) != "xcb") return false;
-  return true;
+StartLine ReadStartLine(int argc, const char* const* argv, const char* xscreensaverWindow) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  StartLine line;
+  line.toolkit = SplitToolkitOptions(args);
+  line.command = ParseCommandLine(line.toolkit.rest, xscreensaverWindow);
+  return line;
 }
 
 }  // namespace brisolet::platform

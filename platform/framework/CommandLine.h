@@ -1,6 +1,7 @@
 #pragma once
-// The screen-saver command line, read by the controller (ScrControl.h). Plain C++, so that it is
-// tested as a table.
+// The screen-saver command line. main() reads it once (ReadStartLine), before the toolkit starts;
+// the application object keeps the result (TApplication::CommandLine) and every part that needs the
+// mode, the window or the saver's options asks it there. Plain C++, so that it is tested as a table.
 //
 // The Windows convention: "/s" saver, "/p ID" preview inside window ID, "/c" configuration owned by
 // the active window, "/c:ID" configuration owned by window ID, nothing configuration without an
@@ -52,11 +53,17 @@ struct Command {
   // Config from a bare "/c": the owner is the window active when the dialog opens.
   bool ownerIsActiveWindow = false;
   std::string error;  // UsageError: what did not fit
-  // The saver's own options, for "/s" and the host's modes: --design FILE.bri shows that saved
-  // design instead of the stored one (and stores nothing); --fps shows how many frames a second
-  // the saver draws, in a corner, as the host's other savers do.
+  // The saver's own options, for "/s" and the host's modes (those with a value also as
+  // "--name=value"): --design FILE.bri shows that saved design instead of the stored one (and
+  // stores nothing); --fps shows how many frames a second the saver draws, in a corner, as the
+  // host's other savers do.
   std::string designFile;
   bool showFps = false;
+  // --anchor WHERE and --effect HOW: for this run, the anchor and the effect instead of the
+  // design's, as the design's codes (Pos 1 to 5; Effect 0 none, 1 floating, 3 circle); the words
+  // are the ones the usage text gives, in either case ("centre" or "center"). Unset: the design's.
+  std::optional<std::int32_t> anchor;
+  std::optional<std::int32_t> effect;
   // Options of the host's other savers that mean nothing here (-install, -visual V): taken, and
   // each named once on stderr.
   std::vector<std::string> ignored;
@@ -94,20 +101,13 @@ struct ToolkitOptions {
 };
 ToolkitOptions SplitToolkitOptions(const std::vector<std::string>& args);
 
-// The environment that decides which platform the toolkit starts on; null for an unset variable.
-struct PlatformEnvironment {
-  const char* qpaPlatform = nullptr;     // QT_QPA_PLATFORM
-  const char* sessionType = nullptr;     // XDG_SESSION_TYPE
-  const char* currentDesktop = nullptr;  // XDG_CURRENT_DESKTOP
-  const char* sessionDesktop = nullptr;  // XDG_SESSION_DESKTOP
+// The process's command line, read once: the toolkit's options apart, the program's own (with
+// `xscreensaverWindow`, the value of XSCREENSAVER_WINDOW or null) as the program understands them.
+// The toolkit later takes its own out of argv itself; what it leaves is `toolkit.rest`.
+struct StartLine {
+  ToolkitOptions toolkit;
+  Command command;
 };
-
-// Whether the toolkit, on Linux, can start only on an X display, i.e. every platform it would try
-// is X11's ("xcb"): then a display that cannot be opened ends the program with a message of ours,
-// where the toolkit would abort. The toolkit tries, in order, the -platform given, else the list in
-// QT_QPA_PLATFORM ("wayland;xcb"), else by the session: "wayland" and then "xcb" in a Wayland session
-// (not GNOME's, where it keeps to X11), "xcb" otherwise. Any other platform (offscreen, Wayland)
-// is left to the toolkit, which may well start on it.
-bool StartsOnlyOnX11(const std::optional<std::string>& platform, const PlatformEnvironment& env);
+StartLine ReadStartLine(int argc, const char* const* argv, const char* xscreensaverWindow);
 
 }  // namespace brisolet::platform

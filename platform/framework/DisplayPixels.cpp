@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
+
+#include "platform/framework/PlatformChoice.h"
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -17,35 +18,23 @@ namespace brisolet::platform {
 
 namespace {
 
-#ifndef Q_OS_WIN
-// What the program says when there is no display to open: $DISPLAY is empty or names a server that
-// does not answer.
-std::string NoDisplayLine() {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return "no display: set DISPLAY";
-  return "cannot open the display \"" + std::string(display) + "\"";
-}
-#endif
-
-// On X11: nothing when the toolkit will find its display, else the line that says why not.
+// On X11: nothing when the toolkit will find its display, else the line that says why not. Hands
+// the toolkit the platform the environment calls for where it would not choose it by itself.
 std::optional<std::string> DisplayProblem(const StartLine& line) {
 #ifdef Q_OS_WIN
   (void)line;
   return std::nullopt;
 #else
-  PlatformEnvironment env;
-  env.qpaPlatform = std::getenv("QT_QPA_PLATFORM");
-  env.sessionType = std::getenv("XDG_SESSION_TYPE");
-  env.currentDesktop = std::getenv("XDG_CURRENT_DESKTOP");
-  env.sessionDesktop = std::getenv("XDG_SESSION_DESKTOP");
-  if (!StartsOnlyOnX11(line.toolkit.platform, env)) return std::nullopt;
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return NoDisplayLine();
-  xcb_connection_t* c = xcb_connect(display, nullptr);
+  const PlatformEnvironment env = ProcessEnvironment();
+  const PlatformChoice choice = ChoosePlatform(line.toolkit.platform, env, LiveUnixSocket);
+  if (choice.platform) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*choice.platform));
+  if (!choice.onlyX11) return std::nullopt;
+  if (env.display == nullptr || *env.display == '\0') return choice.noDisplay;
+  xcb_connection_t* c = xcb_connect(env.display, nullptr);
   const bool opened = xcb_connection_has_error(c) == 0;
   xcb_disconnect(c);
   if (opened) return std::nullopt;
-  return NoDisplayLine();
+  return choice.noDisplay;
 #endif
 }
 
@@ -55,11 +44,7 @@ QtMessageHandler g_previousHandler = nullptr;
 void OnToolkitStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
     // The toolkit gives up only when no platform it tried could start: the display is missing.
-    std::string line = NoDisplayLine();
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland != nullptr && *wayland != '\0')
-      line += " (nor could the toolkit start on the Wayland display \"" + std::string(wayland) + "\")";
-    std::fprintf(stderr, "brisolet: %s\n", line.c_str());
+    std::fprintf(stderr, "brisolet: %s\n", ToolkitFoundNoDisplayLine(ProcessEnvironment()).c_str());
     std::fflush(stderr);
     ::_exit(kExitFailed);
   }
@@ -82,15 +67,6 @@ void ChooseDisplayPixels(CommandAction action) {
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
   qunsetenv("QT_USE_PHYSICAL_DPI");
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-}
-
-StartLine ReadStartLine(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  StartLine line;
-  line.toolkit = SplitToolkitOptions(args);
-  line.command = ParseCommandLine(line.toolkit.rest, std::getenv("XSCREENSAVER_WINDOW"));
-  return line;
 }
 
 ToolkitStartWatch::ToolkitStartWatch() {

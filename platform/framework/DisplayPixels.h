@@ -21,30 +21,24 @@ bool ScalesWithScreen(CommandAction action);
 // does not scale it turns Qt's scaling off in this process.
 void ChooseDisplayPixels(CommandAction action);
 
-// The process's command line as main() has it: the toolkit's options apart, the program's own read
-// (with XSCREENSAVER_WINDOW) as the controller will read them once the toolkit has taken its own.
-struct StartLine {
-  ToolkitOptions toolkit;
-  Command command;
-};
-StartLine ReadStartLine(int argc, char** argv);
-
 // What main() does before the application object exists. It answers what needs no display:
 // the usage text and the name and version on stdout (status 0), a command line that cannot be
-// understood with its reason and the usage text on stderr (status 2). Where the toolkit can start
-// only on an X display (StartsOnlyOnX11), it opens that display first (the -display given, else
-// $DISPLAY) and, when it cannot, says so on stderr (status 1) instead of the toolkit's abort; a
+// understood with its reason and the usage text on stderr (status 2). It chooses the toolkit's
+// platform (PlatformChoice.h: Wayland when WAYLAND_DISPLAY names a live socket and there is no
+// DISPLAY, unless the user names a platform); where the toolkit can then start only on an X
+// display, it opens that display first (the -display given, else $DISPLAY) and, when it cannot, says
+// so on stderr (status 1) instead of the toolkit's abort, naming DISPLAY and WAYLAND_DISPLAY; a
 // -display given becomes $DISPLAY, so that the program's own X connections go to the same server.
-// Then it sets up the toolkit: no OpenGL on X11 (the program draws only with the CPU, and with
-// OpenGL at hand Qt Multimedia turns every video frame into a picture through software OpenGL, at
-// five times the CPU), and the display pixels above.
+// Then it sets up the toolkit: no OpenGL on X11 (the program draws every pixel with the CPU and
+// hands it over as it is, so an OpenGL context would only load a driver and its memory for
+// nothing), no window frame for the saver on Wayland, and the display pixels above.
 // Returns the exit status when the program ends here, nothing when it goes on.
 std::optional<int> PrepareForQt(const StartLine& line, const char* version);
 
 // Lives while main() makes the application object. Where the toolkit may start on another platform
 // than X11's (a Wayland session) the check above is left to it, and when it finds no display it can
-// use it would abort; while this lives, that end gives the same line as the check above (status 1)
-// instead of the toolkit's advice to reinstall. The toolkit's other messages pass as before.
+// use it would abort; while this lives, that end gives a line of the same kind as the check above
+// (status 1) instead of the toolkit's advice to reinstall. The toolkit's other messages pass as before.
 class ToolkitStartWatch {
  public:
   ToolkitStartWatch();

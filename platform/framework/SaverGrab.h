@@ -21,9 +21,6 @@ class SaverGrab : public QObject {
   explicit SaverGrab(QWidget* saver);
   ~SaverGrab() override;
 
-  // Both grabs are held now.
-  bool Held() const { return held_; }
-
  private:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void Take();

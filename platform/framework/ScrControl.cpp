@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/controls/Guard.h"
@@ -19,7 +18,6 @@
 #include "platform/framework/SaverInputWatch.h"
 #include "platform/framework/SaverSession.h"
 #include "platform/framework/ScrSettings.h"
-#include "platform/framework/TerminationSignals.h"
 #include "platform/os/X11.h"
 #ifdef Q_OS_WIN
 #include "platform/os/Win32Host.h"
@@ -41,12 +39,6 @@ FormTraits TraitsOf(QWidget* form) {
       traits.kind = FormKind::ScrForm;
   }
   return traits;
-}
-
-std::vector<std::string> AfterProgramName(const QStringList& arguments) {
-  std::vector<std::string> args;
-  for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
-  return args;
 }
 
 // Makes a window of ours inside another program's window `foreign` and returns it; the caller puts
@@ -103,18 +95,13 @@ QWidget* TScrControl::Find(CommandAction action) const {
 }
 
 bool TScrControl::PresentsSaverWindow(const TApplication& app) {
-  return ShowsSaverWindow(
-      ParseCommandLine(AfterProgramName(app.Arguments()), std::getenv("XSCREENSAVER_WINDOW")).action);
+  return ShowsSaverWindow(app.CommandLine().action);
 }
 
-void TScrControl::Execute() {
-  const QStringList arguments = app_ != nullptr ? app_->Arguments() : QCoreApplication::arguments();
-  Execute(ParseCommandLine(AfterProgramName(arguments), std::getenv("XSCREENSAVER_WINDOW")));
-}
+void TScrControl::Execute() { Execute(app_ != nullptr ? app_->CommandLine() : Command{}); }
 
 void TScrControl::Execute(const Command& command) {
   FileApplicationForms();
-  QuitOnTerminationSignals(command.action);
   ended_ = false;
   QWidget* form = Find(command.action);
   // Another program's window, its root window and a dialog's owner are X windows; a Wayland

@@ -6,7 +6,7 @@
 //
 //   1. every form of the application that is a framework form is filed under its Purpose
 //      (Dispatch.h has the rules);
-//   2. the command line is read (CommandLine.h);
+//   2. the application's command line is taken (TApplication::CommandLine, read once by main());
 //   3. the first filed form of the mode's look-up order is presented, and the program ends when the
 //      mode ends:
 //      - saver ("/s"): borderless over the primary screen, above every window, the pointer hidden;
@@ -27,7 +27,8 @@
 //      - password change ("/a"), help, usage errors: nothing of ours is shown.
 //   The loop's code is 0, 2 after a usage error, 1 when the window to draw into does not exist
 //   (CommandLine.h). SIGTERM and SIGINT end the event loop cleanly in every mode, and end a saver
-//   for sure (TerminationSignals.h). On Windows the system is told that a screen saver runs while
+//   for sure (TerminationSignals.h, which main() installs for the mode before the forms are made).
+//   On Windows the system is told that a screen saver runs while
 //   the saver is shown, and a close of its window by anyone ends it too.
 //
 // Just before a form is shown, the application's OnPresent runs with it (the start-up benchmark's
@@ -64,7 +65,7 @@ class TScrControl : public QObject {
   // Execute themselves).
   bool AutoExecute = true;
 
-  // Files the forms, reads the application's command line and presents.
+  // Files the forms and presents by the application's command line.
   void Execute();
   // The same with a given command.
   void Execute(const Command& command);

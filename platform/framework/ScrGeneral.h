@@ -33,7 +33,7 @@ class TScrGeneral : public QWidget {
 
   // Shows the settings in the child controls and wires them; later changes go into `settings`.
   void Link(TScrSettings& settings);
-  TScrSettings* settings() const { return settings_; }
+  TScrSettings* Settings() const { return settings_; }
 
  signals:
   void changed();

@@ -53,14 +53,13 @@ class DesignerTest : public ::testing::Test {
     qunsetenv("XDG_CONFIG_HOME");
   }
 
-  // The application with the real settings file, or `backend` in its place, started with
-  // `arguments` (the program's name first; by default the designer's start, with none).
-  void MakeApp(std::unique_ptr<registry::Backend> backend = {},
-               QStringList arguments = {QStringLiteral("brisolet")}) {
+  // The application with the real settings file, or `backend` in its place, started with the
+  // command line `args` (after the program's name; by default the designer's start, with none).
+  void MakeApp(std::unique_ptr<registry::Backend> backend = {}, const std::vector<std::string>& args = {}) {
     platform::TApplication::Seams seams;
+    seams.command = platform::ParseCommandLine(args, nullptr);
     seams.errors = std::make_unique<RecordingErrors>(errors);
     seams.registry = std::move(backend);
-    seams.arguments = std::move(arguments);
     app = std::make_unique<platform::TApplication>(std::move(seams));
     app->SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
   }

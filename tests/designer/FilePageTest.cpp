@@ -336,7 +336,7 @@ TEST_F(FilePageTest, ADesignSavedInOneDialogLoadsIntoAnotherAndOkStoresIt) {
   EXPECT_FALSE(Find<QCheckBox>("ChcToCenter")->isChecked());
   EXPECT_TRUE(Find<QRadioButton>("RbtImage")->isChecked());
   TImage* image = Find<TImage>("Image");
-  EXPECT_TRUE(image->hasPicture());
+  EXPECT_TRUE(image->HasPicture());
   EXPECT_EQ(image->geometry(), QRect(10, 33, 300, 150)) << "the stored size, centred";
   EXPECT_EQ(Find<QScrollBar>("ScrImageWidth")->value(), 100) << "the bars at the natural size";
   EXPECT_EQ(Find<QScrollBar>("ScrImageHeight")->maximum(), 150);
@@ -484,7 +484,7 @@ TEST_F(FilePageTest, ADesignNamingAMissingPictureIsLoadedAndTheErrorNamesTheFile
   const QString shown = WriteBitmap(QStringLiteral("shown.bmp"), 100, 50);
   Open({"\"ImageFile\"=\"" + RegText(shown) + "\"", "\"ImageWidth\"=dword:00000064",
         "\"ImageHeight\"=dword:00000032"});
-  ASSERT_TRUE(Find<TImage>("Image")->hasPicture());
+  ASSERT_TRUE(Find<TImage>("Image")->HasPicture());
   const QString missing = Path(QStringLiteral("gone.bmp"));
   std::vector<std::string> lines = DefaultDesignLines();
   lines[3] = "640";
@@ -505,7 +505,7 @@ TEST_F(FilePageTest, ADesignNamingAMissingPictureIsLoadedAndTheErrorNamesTheFile
   EXPECT_TRUE(Find<QRadioButton>("RbtImage")->isChecked());
   EXPECT_TRUE(Find<QRadioButton>("BtnNoEffect")->isChecked());
   // The picture of the design held before does not stand for this one.
-  EXPECT_FALSE(Find<TImage>("Image")->hasPicture());
+  EXPECT_FALSE(Find<TImage>("Image")->HasPicture());
   EXPECT_EQ(Find<TPanel>("ImagePanel")->caption(), QStringLiteral("No Image Selected....."));
   EXPECT_FALSE(Find<QScrollBar>("ScrImageWidth")->isEnabled()) << "no bars for a picture not shown";
   EXPECT_FALSE(Find<QScrollBar>("ScrImageHeight")->isEnabled());

@@ -109,14 +109,12 @@ TEST_F(DesignerTest, AMissingValueStopsTheConstruction) {
 // options as every run does (a damaged file still stops it), and makes its controls only when it
 // is first shown after all, filled from what it read.
 TEST_F(DesignerTest, UnderTheSaverTheControlsWaitForAFirstShow) {
-  const std::vector<QStringList> runs = {{QStringLiteral("/s")},
-                                         {QStringLiteral("/p"), QStringLiteral("123")},
-                                         {QStringLiteral("-root")},
-                                         {QStringLiteral("-window-id"), QStringLiteral("0x123")}};
-  for (const QStringList& run : runs) {
-    SCOPED_TRACE(run.join(QLatin1Char(' ')).toStdString());
+  const std::vector<std::vector<std::string>> runs = {
+      {"/s"}, {"/p", "123"}, {"-root"}, {"-window-id", "0x123"}};
+  for (const std::vector<std::string>& run : runs) {
+    SCOPED_TRACE(run.front());
     WriteDesign({"\"Hsize\"=dword:00000190"});
-    MakeApp({}, QStringList{QStringLiteral("brisolet")} + run);
+    MakeApp({}, run);
     MakeForm();
     EXPECT_EQ(form->WorkingCopy.Hsize, 400);
     EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("BtnOk")), nullptr);

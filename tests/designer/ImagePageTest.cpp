@@ -196,7 +196,7 @@ TEST_P(LostPictureTest, OpensTheDialogWithTheEmptyPreviewAndTellsOnce) {
   EXPECT_EQ(errors[0].text, expected);
   EXPECT_EQ(errors[0].caption, QStringLiteral("Brisolet Screen Saver Designer"));
   EXPECT_EQ(Find<TPanel>("ImagePanel")->caption(), QStringLiteral("No Image Selected....."));
-  EXPECT_FALSE(Image()->hasPicture());
+  EXPECT_FALSE(Image()->HasPicture());
   EXPECT_FALSE(WidthBar()->isEnabled());
   EXPECT_FALSE(HeightBar()->isEnabled());
   ExpectBars(0, 100, 0, 100);

@@ -12,7 +12,7 @@
 # (tests/e2e/DisplaysMonitors.cpp), which is how a multi-monitor X server reports its monitors and
 # how Qt then sees them: the primary "left" 1024 x 768 at (0, 0), and "right" 800 x 600 at
 # (1024, 0). MONITORS keeps them while it runs and plugs them in and out on command.
-# XHOST is the stand-in host window of the shell cases; SCREENS prints the screens Qt sees.
+# XHOST is the stand-in host window of the modes' cases; SCREENS prints the screens Qt sees.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 

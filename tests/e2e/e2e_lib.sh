@@ -235,7 +235,7 @@ geometry_of() {
     /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
 }
 
-# start_host_window WIDTH HEIGHT: the stand-in host window ($xhost, tests/e2e/ShellXHost.cpp) of
+# start_host_window WIDTH HEIGHT: the stand-in host window ($xhost, tests/e2e/StandInHost.cpp) of
 # that size; its id is $host_id, and it reads commands from fd 7.
 host_id=""
 start_host_window() {

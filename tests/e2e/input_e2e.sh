@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tests/e2e/input_e2e.sh CASE BRISOLET XHOST: the saver's hold on the keyboard under an Xvfb of the
 # case's own. "brisolet /s" covers the screen and shows an error box at start-up; once the box is
-# answered, another program's window (XHOST, tests/e2e/ShellXHost.cpp, standing in for a program the
+# answered, another program's window (XHOST, tests/e2e/StandInHost.cpp, standing in for a program the
 # saver hides) is given the X input focus, as a window manager may leave it; a key typed then must
 # end the saver, not reach that program.
 set -euo pipefail

@@ -3,7 +3,7 @@
 # and the alert inside a real window manager's frame. The built program runs under an Xvfb of its
 # own with a settings folder of its own; xdotool answers the error box and clicks the dialog's
 # controls at their places; screenshots, the program's stderr and the settings file tell what
-# happened. XHOST is the stand-in host window of the shell's cases (tests/e2e/ShellXHost.cpp).
+# happened. XHOST is the stand-in host window of the modes' cases (tests/e2e/StandInHost.cpp).
 #   designer_over_a_lost_picture   a stored picture that was deleted: the designer opens all the same
 #                                  and tells once it is up; the Image page shows no picture; OK keeps
 #                                  the name; the next start opens again (no lock-out).

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # tests/e2e/options_e2e.sh CASE BRISOLET: the saver's own options under an Xvfb of the case's own:
 # --design FILE.bri shows a saved design instead of the stored one and stores nothing, --fps shows
-# the frames drawn a second in the bottom-left corner.
+# the frames drawn a second in the bottom-left corner, --anchor and --effect stand over the stored
+# design's for the run; every option the host's settings dialog can write (tools/install/brisolet.xml)
+# is one the program takes.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -38,6 +40,9 @@ drawn_in() {
   convert "$shot" -crop "$1" +repage -fill white +opaque black -colorspace gray \
     -format '%[fx:int(mean*w*h+0.5)]' info:
 }
+
+# The top-left corner of what is drawn on $shot ("+X+Y"); nothing drawn gives the shot's own.
+drawn_at() { convert "$shot" -fill white +opaque black -trim -format '%X%Y' info:; }
 
 case "$case_name" in
   design_file_on_root)
@@ -91,6 +96,82 @@ ROWS
     timeout 3 xdotool windowfocus --sync "$saver" 2>/dev/null || true
     xdotool key a
     expect_exit_0 5
+    ;;
+  anchor_and_effect)
+    # Stored: the picture standing at the top-left corner. Each run shows it as its options say;
+    # the stored design stays as it was.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=1 Effect=0 \
+      EffectSpeed=50 HstepF=7 VstepF=5
+    cp "$settings" "$work/stored.reg"
+    start_x
+    start_app --root --anchor bottom-right
+    sleep 2
+    expect_running "--anchor: the saver ended: $(tail -n 2 "$work/app.err")"
+    take_shot
+    expect_pixel 710 530 255 0 0
+    expect_pixel 790 590 255 255 0
+    [ "$(drawn_in 800x600+0+0)" = 8000 ] || fail "--anchor: not the picture alone at the bottom-right corner"
+    kill -TERM "$app_pid"
+    expect_exit_0 5
+    # Floating from the centre: the picture has left the anchor and goes on moving.
+    start_app /s --effect floating --anchor centre
+    sleep 1.5
+    expect_running "--effect: the saver ended: $(tail -n 2 "$work/app.err")"
+    take_shot
+    first=$(drawn_at)
+    [ "$(drawn_in 800x600+0+0)" = 8000 ] || fail "--effect: not the picture alone"
+    sleep 0.5
+    take_shot
+    second=$(drawn_at)
+    [ "$first" != +350+260 ] && [ "$first" != +1+1 ] || fail "--effect floating: the picture stands at $first"
+    [ "$first" != "$second" ] || fail "--effect floating: the picture stands still at $first"
+    kill -TERM "$app_pid"
+    expect_exit_0 5
+    cmp -s "$settings" "$work/stored.reg" || fail "the stored design changed"
+    # Stored floating; --effect none keeps it at its anchor.
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=5 Effect=1 \
+      EffectSpeed=50 HstepF=7 VstepF=5
+    start_app --root --effect none
+    sleep 1.5
+    take_shot
+    [ "$(drawn_at)" = +700+520 ] || fail "--effect none: the picture is at $(drawn_at), not at its anchor"
+    sleep 0.5
+    take_shot
+    [ "$(drawn_at)" = +700+520 ] || fail "--effect none: the picture moved to $(drawn_at)"
+    kill -TERM "$app_pid"
+    expect_exit_0 5
+    ;;
+  option_errors)
+    # A value the saver does not take is a usage error: status 2, the reason and the usage text,
+    # before any display is needed.
+    while IFS='|' read -r label args message; do
+      rc=0
+      read -ra argv <<<"$args"
+      env -u DISPLAY timeout 10 "$brisolet" "${argv[@]}" >"$work/x.out" 2>"$work/x.err" || rc=$?
+      [ "$rc" = 2 ] || fail "$label: status $rc, expected 2"
+      grep -qxF "brisolet: $message" "$work/x.err" || fail "$label: not '$message': $(cat "$work/x.err")"
+      grep -q '^Usage: brisolet' "$work/x.err" || fail "$label: no usage text"
+    done <<'ROWS'
+unknown anchor|--root --anchor middle|--anchor: no anchor is called "middle" (top-left, bottom-left, centre, top-right or bottom-right)
+unknown effect|/s --effect=bouncing|--effect: no effect is called "bouncing" (none, floating or circle)
+no value|-root --anchor|--anchor needs a value
+the designer's|--effect none|--design, --fps, --anchor and --effect are for the saver (/s, -root, -window-id)
+ROWS
+    ;;
+  host_dialog_options)
+    # Every choice of the host's settings dialog, after the host's own --root, is understood: each
+    # option's words, then --version, which the program answers once it has read them all.
+    xml=$(dirname "$0")/../../tools/install/brisolet.xml
+    mapfile -t choices < <(grep -o 'arg\(-set\)\?="[^"]*"' "$xml" | sed 's/^[^"]*"//; s/"$//; s/%/saved.bri/')
+    [ "${#choices[@]}" -ge 11 ] || fail "only ${#choices[@]} options in $xml"
+    for choice in "${choices[@]}"; do
+      rc=0
+      read -ra argv <<<"$choice"
+      env -u DISPLAY "$brisolet" "${argv[@]}" --version >"$work/x.out" 2>"$work/x.err" || rc=$?
+      [ "$rc" = 0 ] || fail "'$choice': status $rc: $(head -n 1 "$work/x.err")"
+      grep -q '^brisolet (Brisolet Screen Saver Designer)' "$work/x.out" || fail "'$choice': no version"
+    done
     ;;
   *)
     fail "no such case"

@@ -1,6 +1,6 @@
 # The saver window end to end: the built brisolet as "/s" under an Xvfb of each case's own, on a
 # settings file, pictures and videos that tests/e2e/saver_e2e.sh makes, checked by screenshots; one
-# case draws into the stand-in host window of the shell's cases (brisolet_e2e_xhost), and one runs
+# case draws into the stand-in host window of the modes' cases (brisolet_e2e_xhost), and one runs
 # the tests of the saver's direct way to the screen on that X server (saver_direct_put_on_x).
 set(saver_e2e_cases
   image_at_anchor

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tests/e2e/saver_e2e.sh CASE BRISOLET [XHOST [DIRECT_PUT_TESTS]]: one end-to-end case of the saver
 # window. The built program runs as "brisolet /s" (or inside a stand-in host's window, XHOST being
-# tests/e2e/ShellXHost.cpp) under an Xvfb of its own (-displayfd picks a free display) with a settings
+# tests/e2e/StandInHost.cpp) under an Xvfb of its own (-displayfd picks a free display) with a settings
 # file written here, on pictures and videos made here (ImageMagick, ffmpeg); the screen is checked
 # pixel by pixel in screenshots (import -window root), and a key press ends the saver with exit 0.
 # DIRECT_PUT_TESTS (tests/saver/DirectPutOnX.cpp) run on that X server in case direct_put_on_x.

@@ -114,6 +114,43 @@ root window|-root|
 the host's variable||4711
 ROWS
     ;;
+  saver_found_by_its_socket)
+    # A compositor started from a console with XWayland off: WAYLAND_DISPLAY and no DISPLAY, and
+    # no QT_QPA_PLATFORM; whatever the session variables say, the saver finds Wayland by its socket.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=5
+    start_weston 1 800 600
+    unset QT_QPA_PLATFORM XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP
+    while IFS='|' read -r label vars; do
+      env $vars "$brisolet" /s >"$work/app.out" 2>"$work/app.err" &
+      app_pid=$!
+      pids+=("$app_pid")
+      sleep 2
+      expect_running "$label: the saver ended at start-up: $(tail -n 3 "$work/app.err")"
+      wayland_shot
+      expect_picture_at 700 520
+      end_with_sigterm
+    done <<ROWS
+no session type|
+a console session|XDG_SESSION_TYPE=tty
+sway, no session type|XDG_CURRENT_DESKTOP=sway
+the socket by its path|WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/brisolet-test
+ROWS
+    # A compositor gone, its socket left behind: nothing answers there, and the line says so,
+    # naming both variables.
+    python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$XDG_RUNTIME_DIR/stale"
+    rc=0
+    WAYLAND_DISPLAY=stale timeout 10 "$brisolet" /s >"$work/app.out" 2>"$work/app.err" || rc=$?
+    [ "$rc" = 1 ] || fail "a stale socket: status $rc, expected 1"
+    grep -q '^brisolet: no display: DISPLAY is not set, and no compositor answers on WAYLAND_DISPLAY "stale"$' \
+      "$work/app.err" || fail "a stale socket: not the line: $(cat "$work/app.err")"
+    # An explicit platform still wins.
+    rc=0
+    QT_QPA_PLATFORM=xcb timeout 10 "$brisolet" /s >"$work/app.out" 2>"$work/app.err" || rc=$?
+    [ "$rc" = 1 ] || fail "QT_QPA_PLATFORM=xcb: status $rc, expected 1"
+    grep -q '^brisolet: no display: set DISPLAY (X11 is the only platform asked for)$' "$work/app.err" ||
+      fail "QT_QPA_PLATFORM=xcb: not the line: $(cat "$work/app.err")"
+    ;;
   designer_with_an_owner)
     # "/c:ID" names an X window as the dialog's owner: the dialog opens without one.
     start_weston 1 800 600

@@ -54,7 +54,6 @@ class HintRoutingTest : public ::testing::Test {
   static TApplication::Seams MakeSeams(std::vector<test_support::ShownError>& errors) {
     TApplication::Seams seams;
     seams.errors = std::make_unique<test_support::RecordingErrors>(errors);
-    seams.arguments = QStringList{QStringLiteral("brisolet")};
     return seams;
   }
 

@@ -85,14 +85,14 @@ TEST(TLabelPath, ThePathIsTheTooltipUntilPlainTextReplacesIt) {
   TLabel label;
   label.setFont(FormFont());
   const QString path = QStringLiteral("/home/ann/Pictures/holidays/2026/by the sea/sun set.bmp");
-  label.setPathText(path, 136);
+  label.SetPathText(path, 136);
   EXPECT_EQ(label.toolTip(), path);
-  EXPECT_EQ(label.path(), path);
+  EXPECT_EQ(label.Path(), path);
   EXPECT_EQ(label.text(), ElidePath(path, label.fontMetrics(), 136));
   EXPECT_LE(label.width(), 136) << "the label takes the size of what it shows";
   label.setText(QStringLiteral("-Pos-"));
   EXPECT_EQ(label.toolTip(), QString());
-  EXPECT_EQ(label.path(), QString());
+  EXPECT_EQ(label.Path(), QString());
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(PreviewFormTest, ConstructionStartsNothingAndTheFirstShowLoadsThePictures
   TPreviewForm form(world.app.get());
   EXPECT_EQ(form.Purpose, platform::smSPreview);
   for (platform::TImage* picture : {form.BgPreview, form.QuorvelLogo, form.Text1, form.ScrLogo})
-    EXPECT_FALSE(picture->hasPicture()) << picture->objectName().toStdString();
+    EXPECT_FALSE(picture->HasPicture()) << picture->objectName().toStdString();
   EXPECT_TRUE(form.Panel1->isHidden());
   for (TScrTimer* timer : {form.Timer1, form.Timer2, form.Timer3}) EXPECT_FALSE(timer->Enabled());
   EXPECT_EQ(form.step, 2);
@@ -79,7 +79,7 @@ TEST_F(PreviewFormTest, ConstructionStartsNothingAndTheFirstShowLoadsThePictures
   EXPECT_EQ(form.ScrLogo->size(), QSize(500, 50));
   EXPECT_EQ(form.BgPreview->picture().size(), QSize(200, 150));
   for (platform::TImage* picture : {form.BgPreview, form.QuorvelLogo, form.Text1, form.ScrLogo}) {
-    EXPECT_TRUE(picture->hasPicture()) << picture->objectName().toStdString();
+    EXPECT_TRUE(picture->HasPicture()) << picture->objectName().toStdString();
     EXPECT_TRUE(picture->isHidden()) << picture->objectName().toStdString();
   }
 }

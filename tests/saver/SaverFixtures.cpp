@@ -15,12 +15,12 @@
 
 namespace brisolet::saver_test {
 
-SaverWorld::SaverWorld() {
+SaverWorld::SaverWorld(const std::vector<std::string>& args) {
   platform::TApplication::Seams seams;
   seams.errors = std::make_unique<test_support::RecordingErrors>(errors);
   seams.registry = std::make_unique<registry::FileBackend>(
       std::filesystem::path(dir.filePath(QStringLiteral("user.reg")).toStdString()));
-  seams.arguments = QStringList{QStringLiteral("brisolet"), QStringLiteral("/s")};
+  seams.command = platform::ParseCommandLine(args, nullptr);
   app = std::make_unique<platform::TApplication>(std::move(seams));
   app->SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
 }

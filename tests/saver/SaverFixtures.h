@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "design/SaverSettings.h"
@@ -22,7 +23,8 @@ namespace brisolet::saver_test {
 // One application per test: the settings file lives in `dir`, error boxes are recorded.
 class SaverWorld {
  public:
-  SaverWorld();
+  // `args`: the command line after the program's name (the saver's own by default).
+  explicit SaverWorld(const std::vector<std::string>& args = {"/s"});
   ~SaverWorld();
 
   // Writes `design` under the program's key, as the designer's OK does (EffectSpeed included).

@@ -199,13 +199,11 @@ TEST_F(SaverFormTest, FirstTickSnapshotsTheBlackWindowAndRestoresRFromIt) {
   world.Store(ImageDesign(Bitmap(100, 80), 200, 160, 1));
   TSaverForm form(world.app.get());
   ShowAndTakeOverImageTimer(form, 800, 600);
-  EXPECT_EQ(form.DrawBox, nullptr);
   EXPECT_TRUE(form.BackGround.isNull());
   PaintLog log(form.ShowBox);
   form.ImageTimerTimer();
   EXPECT_FALSE(form.FirstImageTick);
   EXPECT_EQ(form.ShowBox->geometry(), QRect(0, 0, 800, 600));
-  EXPECT_NE(form.DrawBox, nullptr);
   // Qt's offscreen platform has no X window to put onto: the ticks go through the paint, which is
   // all that these tests can see. The direct way is tested on an X server, by the end-to-end cases
   // of the floating picture and tests/saver/DirectPutOnX.cpp.

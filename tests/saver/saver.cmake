@@ -3,6 +3,7 @@
 brisolet_test(saver_form_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SaverFormTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SaverOptionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.h
   LIBS brisolet_saver brisolet_fake_media)

@@ -1,13 +1,14 @@
 #pragma once
-// Test doubles for the shell's tests: an in-memory registry that is empty (no key can be opened), so
+// Test doubles for the framework's tests: an in-memory registry that is empty (no key can be opened), so
 // nothing touches the user's files, and an application with it and the recording error box.
 
 #include <QString>
-#include <QStringList>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/framework/Application.h"
+#include "platform/framework/CommandLine.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/RecordingErrors.h"
 
@@ -26,11 +27,12 @@ struct TestApplication {
   std::vector<test_support::ShownError> errors;
   std::unique_ptr<TApplication> app;
 
-  explicit TestApplication(QStringList arguments = {QStringLiteral("brisolet")}) {
+  // `args`: the command line after the program's name.
+  explicit TestApplication(const std::vector<std::string>& args = {}) {
     TApplication::Seams seams;
+    seams.command = ParseCommandLine(args, nullptr);
     seams.errors = std::make_unique<test_support::RecordingErrors>(errors);
     seams.registry = std::make_unique<EmptyBackend>();
-    seams.arguments = std::move(arguments);
     app = std::make_unique<TApplication>(std::move(seams));
     app->SetTitle(QStringLiteral("Test Title"));
   }

@@ -1,9 +1,10 @@
-# The application shell end to end: the built brisolet under an Xvfb of each test's own, driven by
-# xdotool and checked by xwininfo and screenshots (tests/e2e/shell_e2e.sh).
-add_executable(brisolet_e2e_xhost ${CMAKE_CURRENT_LIST_DIR}/ShellXHost.cpp)
+# The program's modes end to end (saver, preview, designer, the host's modes, help, exit statuses,
+# signals): the built brisolet under an Xvfb of each test's own, driven by xdotool and checked by
+# xwininfo and screenshots (tests/e2e/modes_e2e.sh).
+add_executable(brisolet_e2e_xhost ${CMAKE_CURRENT_LIST_DIR}/StandInHost.cpp)
 target_link_libraries(brisolet_e2e_xhost PRIVATE brisolet_flags ${XCB_LIBRARY})
 
-set(shell_e2e_cases
+set(modes_e2e_cases
   saver_covers_screen_black
   saver_ends_on_key
   saver_ends_on_mouse_button
@@ -32,10 +33,10 @@ set(shell_e2e_cases
   damaged_settings_config
   damaged_settings_none
 )
-foreach(case IN LISTS shell_e2e_cases)
-  add_test(NAME e2e_shell_${case}
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/shell_e2e.sh ${case}
+foreach(case IN LISTS modes_e2e_cases)
+  add_test(NAME e2e_modes_${case}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/modes_e2e.sh ${case}
       $<TARGET_FILE:brisolet> $<TARGET_FILE:brisolet_e2e_xhost>)
-  set_tests_properties(e2e_shell_${case} PROPERTIES LABELS e2e TIMEOUT 120
+  set_tests_properties(e2e_modes_${case} PROPERTIES LABELS e2e TIMEOUT 120
     ENVIRONMENT BRISOLET_VERSION=${PROJECT_VERSION})
 endforeach()

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/framework/CommandLine.h"
 
 namespace brisolet::platform {
@@ -72,9 +76,9 @@ const Case kCases[] = {
     {"VersionIsNoWindowsOption", {"/version"}, nullptr, A::UsageError},
 };
 
-class ShellCommandLine : public ::testing::TestWithParam<Case> {};
+class CommandLine : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ShellCommandLine, GivesModeAndWindow) {
+TEST_P(CommandLine, GivesModeAndWindow) {
   const Case& c = GetParam();
   const Command command = ParseCommandLine(c.args, c.env);
   EXPECT_EQ(command.action, c.action) << command.error;
@@ -87,7 +91,7 @@ TEST_P(ShellCommandLine, GivesModeAndWindow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellCommandLine, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The saver's own options, in any order among the host's (the host's settings program writes
@@ -99,6 +103,8 @@ struct SaverOptionCase {
   std::string designFile;
   bool showFps;
   std::vector<std::string> ignored;
+  std::optional<std::int32_t> anchor = std::nullopt;
+  std::optional<std::int32_t> effect = std::nullopt;
 };
 
 const SaverOptionCase kSaverOptionCases[] = {
@@ -122,11 +128,34 @@ const SaverOptionCase kSaverOptionCases[] = {
     {"VisualWithoutValue", {"-root", "-visual"}, A::UsageError, "", false, {}},
     {"DesignForTheDesigner", {"--design", "e.bri"}, A::UsageError, "", false, {}},
     {"FpsForTheDesigner", {"--fps"}, A::UsageError, "", false, {}},
+    {"AnchorOnTheRoot", {"--root", "--anchor", "top-right"}, A::HostRoot, "", false, {}, 4},
+    {"EffectWithEquals", {"/s", "--effect=floating"}, A::Saver, "", false, {}, std::nullopt, 1},
+    {"AllAmongTheHostsOptions",
+     {"--root", "--design", "a.bri", "--anchor", "centre", "--effect", "circle", "--fps", "--window-id",
+      "0x9"},
+     A::HostWindow,
+     "a.bri",
+     true,
+     {},
+     3,
+     3},
+    {"EveryAnchor", {"/s", "-anchor", "bottom-left"}, A::Saver, "", false, {}, 2},
+    {"AnchorInEitherCase", {"/s", "--anchor", "BOTTOM-Right"}, A::Saver, "", false, {}, 5},
+    {"CenterSpelledEitherWay", {"/s", "--anchor", "center"}, A::Saver, "", false, {}, 3},
+    {"TopLeft", {"/s", "--anchor", "top-left"}, A::Saver, "", false, {}, 1},
+    {"NoEffect", {"-window-id", "7", "-effect", "none"}, A::HostWindow, "", false, {}, std::nullopt, 0},
+    {"TheLastWordWins",
+     {"/s", "--anchor", "top-left", "--anchor", "bottom-right"},
+     A::Saver,
+     "",
+     false,
+     {},
+     5},
 };
 
-class ShellSaverOptions : public ::testing::TestWithParam<SaverOptionCase> {};
+class SaverOptions : public ::testing::TestWithParam<SaverOptionCase> {};
 
-TEST_P(ShellSaverOptions, AreTaken) {
+TEST_P(SaverOptions, AreTaken) {
   const SaverOptionCase& c = GetParam();
   const Command command = ParseCommandLine(c.args, nullptr);
   ASSERT_EQ(command.action, c.action) << command.error;
@@ -137,15 +166,62 @@ TEST_P(ShellSaverOptions, AreTaken) {
   EXPECT_EQ(command.designFile, c.designFile);
   EXPECT_EQ(command.showFps, c.showFps);
   EXPECT_EQ(command.ignored, c.ignored);
+  EXPECT_EQ(command.anchor, c.anchor);
+  EXPECT_EQ(command.effect, c.effect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellSaverOptions, ::testing::ValuesIn(kSaverOptionCases),
+// What the saver's options refuse, and the line that says why.
+struct OptionErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* error;
+};
+
+const OptionErrorCase kOptionErrorCases[] = {
+    {"UnknownAnchor",
+     {"/s", "--anchor", "middle"},
+     "--anchor: no anchor is called \"middle\" (top-left, bottom-left, centre, top-right or bottom-right)"},
+    {"AnchorCode",
+     {"-root", "-anchor=5"},
+     "-anchor: no anchor is called \"5\" (top-left, bottom-left, centre, top-right or bottom-right)"},
+    {"AnchorWithoutValue", {"-root", "--anchor"}, "--anchor needs a value"},
+    {"AnchorEmptyAfterEquals", {"/s", "--anchor="}, "--anchor needs a value"},
+    {"AnchorEmptyValue", {"/s", "--anchor", ""}, "--anchor needs a value"},
+    {"UnknownEffect",
+     {"-root", "--effect", "bouncing"},
+     "--effect: no effect is called \"bouncing\" (none, floating or circle)"},
+    {"EffectCode", {"/s", "--effect=3"}, "--effect: no effect is called \"3\" (none, floating or circle)"},
+    {"EffectWithoutValue", {"/s", "-effect"}, "-effect needs a value"},
+    {"AnchorForTheDesigner",
+     {"--anchor", "centre"},
+     "--design, --fps, --anchor and --effect are for the saver (/s, -root, -window-id)"},
+    {"EffectForTheDesigner",
+     {"--effect", "none"},
+     "--design, --fps, --anchor and --effect are for the saver (/s, -root, -window-id)"},
+    {"DesignWithoutFile", {"-root", "--design"}, "--design needs a value"},
+};
+
+class SaverOptionErrors : public ::testing::TestWithParam<OptionErrorCase> {};
+
+TEST_P(SaverOptionErrors, AreUsageErrorsWithTheirReason) {
+  const OptionErrorCase& c = GetParam();
+  const Command command = ParseCommandLine(c.args, nullptr);
+  EXPECT_EQ(command.action, A::UsageError);
+  EXPECT_EQ(command.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaverOptionErrors, ::testing::ValuesIn(kOptionErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShellCommandLineUsage, NamesEveryMode) {
+INSTANTIATE_TEST_SUITE_P(Table, SaverOptions, ::testing::ValuesIn(kSaverOptionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineUsage, NamesEveryMode) {
   const std::string usage = UsageText();
   for (const char* option :
-       {"/s", "/p ID", "/c", "/a", "-root", "-window-id ID", "--help", "--version", "Exit status"})
+       {"/s", "/p ID", "/c", "/a", "-root", "-window-id ID", "--design FILE", "--fps", "--anchor WHERE",
+        "top-left, bottom-left, centre, top-right or bottom-right", "--effect HOW",
+        "none, floating or circle", "--help", "--version", "Exit status"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_EQ(usage.back(), '\n');
 }
@@ -208,9 +284,9 @@ const ToolkitCase kToolkitCases[] = {
     {"LoneDashes", {"-", "--"}, {"-", "--"}},
 };
 
-class ShellToolkitOptions : public ::testing::TestWithParam<ToolkitCase> {};
+class ToolkitOptionSplit : public ::testing::TestWithParam<ToolkitCase> {};
 
-TEST_P(ShellToolkitOptions, AreTakenApart) {
+TEST_P(ToolkitOptionSplit, AreTakenApart) {
   const ToolkitCase& c = GetParam();
   const ToolkitOptions options = SplitToolkitOptions(c.args);
   EXPECT_EQ(options.rest, c.rest);
@@ -218,45 +294,71 @@ TEST_P(ShellToolkitOptions, AreTakenApart) {
   EXPECT_EQ(options.display, c.display);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellToolkitOptions, ::testing::ValuesIn(kToolkitCases),
+INSTANTIATE_TEST_SUITE_P(Table, ToolkitOptionSplit, ::testing::ValuesIn(kToolkitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Which platforms leave the program to check the X display itself.
-struct PlatformCase {
+// The process's whole command line, read once: the toolkit's options apart and the program's own
+// understood, the program's name left out, XSCREENSAVER_WINDOW taken into account.
+struct StartCase {
   const char* name;
-  std::optional<std::string> platform;  // -platform
-  PlatformEnvironment env;
-  bool onlyX11;
+  std::vector<const char*> argv;  // the program's name first
+  const char* env;                // XSCREENSAVER_WINDOW
+  std::vector<std::string> rest;
+  std::optional<std::string> display;
+  A action;
+  std::uint32_t window = 0;
+  bool showFps = false;
 };
 
-const PlatformCase kPlatformCases[] = {
-    {"Default", std::nullopt, {}, true},
-    {"X11Session", std::nullopt, {nullptr, "x11"}, true},
-    {"TtySession", std::nullopt, {nullptr, "tty"}, true},
-    {"WaylandSessionTriesWaylandFirst", std::nullopt, {nullptr, "wayland"}, false},
-    {"WaylandOnGnomeKeepsToX11", std::nullopt, {nullptr, "wayland", "ubuntu:GNOME"}, true},
-    {"WaylandOnGnomeSessionDesktop", std::nullopt, {nullptr, "wayland", nullptr, "gnome"}, true},
-    {"WaylandOnKde", std::nullopt, {nullptr, "wayland", "KDE"}, false},
-    {"EnvXcb", std::nullopt, {"xcb"}, true},
-    {"EnvXcbWithOptions", std::nullopt, {"xcb:nograb"}, true},
-    {"EnvOffscreen", std::nullopt, {"offscreen"}, false},
-    {"EnvWaylandThenXcb", std::nullopt, {"wayland;xcb"}, false},
-    {"EnvXcbThenOffscreen", std::nullopt, {"xcb;offscreen"}, false},
-    {"EnvEmptyIsUnset", std::nullopt, {"", "wayland"}, false},
-    {"EnvWinsOverSession", std::nullopt, {"xcb", "wayland"}, true},
-    {"ArgumentWinsOverEnv", "offscreen", {"xcb"}, false},
-    {"ArgumentXcb", "xcb", {"offscreen"}, true},
-    {"ArgumentEmpty", "", {}, false},
+const StartCase kStartCases[] = {
+    {"NameAlone", {"brisolet"}, nullptr, {}, std::nullopt, A::Config},
+    {"NameIsNoOption", {"/s"}, nullptr, {}, std::nullopt, A::Config},
+    {"SaverOnADisplay",
+     {"brisolet", "-display", ":7", "/s", "--fps"},
+     nullptr,
+     {"/s", "--fps"},
+     ":7",
+     A::Saver,
+     0,
+     true},
+    {"PreviewAfterAStyle",
+     {"brisolet", "-style", "fusion", "/p", "0x42"},
+     nullptr,
+     {"/p", "0x42"},
+     std::nullopt,
+     A::Preview,
+     0x42},
+    {"HostsWindowFromTheEnvironment",
+     {"brisolet", "--root"},
+     "0x51",
+     {"--root"},
+     std::nullopt,
+     A::HostWindow,
+     0x51},
+    {"ToolkitOptionAloneIsTheDesigner", {"brisolet", "-platform", "xcb"}, "", {}, std::nullopt, A::Config},
+    {"UnknownAfterAToolkitOption",
+     {"brisolet", "-reverse", "--bogus"},
+     nullptr,
+     {"--bogus"},
+     std::nullopt,
+     A::UsageError},
 };
 
-class ShellPlatform : public ::testing::TestWithParam<PlatformCase> {};
+class StartLineRead : public ::testing::TestWithParam<StartCase> {};
 
-TEST_P(ShellPlatform, StartsOnlyOnX11) {
-  const PlatformCase& c = GetParam();
-  EXPECT_EQ(StartsOnlyOnX11(c.platform, c.env), c.onlyX11);
+TEST_P(StartLineRead, IsReadOnce) {
+  const StartCase& c = GetParam();
+  const StartLine line = ReadStartLine(static_cast<int>(c.argv.size()), c.argv.data(), c.env);
+  EXPECT_EQ(line.toolkit.rest, c.rest);
+  EXPECT_EQ(line.toolkit.display, c.display);
+  // What the toolkit leaves is what the program understood.
+  EXPECT_EQ(line.command, ParseCommandLine(c.rest, c.env));
+  EXPECT_EQ(line.command.action, c.action) << line.command.error;
+  EXPECT_EQ(line.command.window, c.window);
+  EXPECT_EQ(line.command.showFps, c.showFps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellPlatform, ::testing::ValuesIn(kPlatformCases),
+INSTANTIATE_TEST_SUITE_P(Table, StartLineRead, ::testing::ValuesIn(kStartCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# tests/e2e/shell_e2e.sh CASE BRISOLET XHOST: one end-to-end case of the application shell. Each case
+# tests/e2e/modes_e2e.sh CASE BRISOLET XHOST: one end-to-end case of the program's modes. Each case
 # runs the built program under an Xvfb of its own (-displayfd picks a free display), with a settings
 # folder of its own, drives it with xdotool as a user would, and checks windows with xwininfo/xprop
-# and the screen with ImageMagick. XHOST is tests/e2e/ShellXHost.cpp, a stand-in host window.
+# and the screen with ImageMagick. XHOST is tests/e2e/StandInHost.cpp, a stand-in host window.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -360,12 +360,12 @@ case "$case_name" in
     expect_exit_0
     ;;
   no_display)  # no X server: each row: exit status, output, a line it must hold, DISPLAY, arguments
-    unset DISPLAY QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE XSCREENSAVER_WINDOW
+    unset DISPLAY QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XSCREENSAVER_WINDOW
     free=$(free_display)
     rows=(
-      "1|err|^brisolet: no display: set DISPLAY\$|-|/s"
-      "1|err|^brisolet: no display: set DISPLAY\$|-|"
-      "1|err|^brisolet: no display: set DISPLAY\$||-root"
+      "1|err|^brisolet: no display: set DISPLAY or WAYLAND_DISPLAY\$|-|/s"
+      "1|err|^brisolet: no display: set DISPLAY or WAYLAND_DISPLAY\$|-|"
+      "1|err|^brisolet: no display: set DISPLAY or WAYLAND_DISPLAY\$||-root"
       "1|err|^brisolet: cannot open the display \":$free\"\$|:$free|/s"
       "1|err|^brisolet: cannot open the display \":$free\"\$|:$free|/p 1234"
       "1|err|^brisolet: cannot open the display \":$free\"\$|-|-display :$free /c"
@@ -389,11 +389,11 @@ case "$case_name" in
       grep -q -- "$line" "$work/app.$stream" || fail "'$args': no line '$line' on std$stream"
       ! grep -q 'Reinstalling' "$work/app.err" || fail "'$args': the toolkit's own abort"
     done
-    # In a Wayland session the toolkit tries Wayland first; when neither it nor X11 starts, the same
-    # line, not the toolkit's abort.
+    # In a Wayland session the toolkit tries Wayland first; when neither it nor X11 starts, a line
+    # of ours that names both variables, not the toolkit's abort.
     XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=brisolet-none start_app /s
     expect_status 1 10 "a Wayland session without a Wayland server"
-    grep -q '^brisolet: no display: set DISPLAY (nor could the toolkit start on the Wayland display "brisolet-none")$' \
+    grep -q '^brisolet: no display: DISPLAY is not set, and the toolkit could not start on WAYLAND_DISPLAY "brisolet-none"$' \
       "$work/app.err" || fail "no line for the Wayland session"
     ! grep -q 'Reinstalling' "$work/app.err" || fail "the toolkit's own abort in the Wayland session"
     # A platform that needs no X display is left to the toolkit.

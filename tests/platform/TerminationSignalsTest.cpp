@@ -37,9 +37,9 @@ const StuckCase kStuckCases[] = {
     {"HostRootSecondSignal", CommandAction::HostRoot, 2, 500},
 };
 
-class ShellSignalsDeathTest : public ::testing::TestWithParam<StuckCase> {};
+class TerminationSignalsDeathTest : public ::testing::TestWithParam<StuckCase> {};
 
-TEST_P(ShellSignalsDeathTest, StuckSaverEndsWithStatus0) {
+TEST_P(TerminationSignalsDeathTest, StuckSaverEndsWithStatus0) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const StuckCase& c = GetParam();
   EXPECT_EXIT(
@@ -51,10 +51,10 @@ TEST_P(ShellSignalsDeathTest, StuckSaverEndsWithStatus0) {
       ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellSignalsDeathTest, ::testing::ValuesIn(kStuckCases),
+INSTANTIATE_TEST_SUITE_P(Table, TerminationSignalsDeathTest, ::testing::ValuesIn(kStuckCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShellSignals, OnlyTheSaversModesEndAtOnce) {
+TEST(TerminationSignals, OnlyTheSaversModesEndAtOnce) {
   using A = CommandAction;
   for (const A mode : {A::Saver, A::Preview, A::HostWindow, A::HostRoot})
     EXPECT_TRUE(EndsAtOnceWhenStuck(mode)) << static_cast<int>(mode);

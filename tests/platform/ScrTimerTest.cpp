@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "platform/framework/ScrTimer.h"
-#include "tests/platform/ShellFakes.h"
+#include "tests/platform/FrameworkFakes.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 
@@ -34,7 +34,7 @@ bool SpinUntil(const std::function<bool()>& done, int ms = 10000) {
 
 constexpr std::int32_t kLong = 100000;  // a tick this far away never comes during a test
 
-TEST(ShellTimer, Defaults) {
+TEST(ScrTimer, Defaults) {
   TScrTimer timer;
   EXPECT_EQ(timer.Interval(), 10);
   EXPECT_TRUE(timer.Enabled());
@@ -55,9 +55,9 @@ const IdleCase kIdleCases[] = {
     {"NoHandler", true, 1, false},
 };
 
-class ShellTimerIdle : public ::testing::TestWithParam<IdleCase> {};
+class ScrTimerIdle : public ::testing::TestWithParam<IdleCase> {};
 
-TEST_P(ShellTimerIdle, NeverTicks) {
+TEST_P(ScrTimerIdle, NeverTicks) {
   const IdleCase& c = GetParam();
   int ticks = 0;
   FakeClock clock;
@@ -72,10 +72,10 @@ TEST_P(ShellTimerIdle, NeverTicks) {
   EXPECT_EQ(clock.Pending(), 0) << "no wake-up waits for an idle timer";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellTimerIdle, ::testing::ValuesIn(kIdleCases),
+INSTANTIATE_TEST_SUITE_P(Table, ScrTimerIdle, ::testing::ValuesIn(kIdleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShellTimer, FirstTickComesAtOnceThenEachIntervalAfterTheLastBegan) {
+TEST(ScrTimer, FirstTickComesAtOnceThenEachIntervalAfterTheLastBegan) {
   int ticks = 0;
   FakeClock clock;
   TScrTimer timer(nullptr, clock);
@@ -96,7 +96,7 @@ TEST(ShellTimer, FirstTickComesAtOnceThenEachIntervalAfterTheLastBegan) {
   EXPECT_EQ(ticks, 3);
 }
 
-TEST(ShellTimer, SettingTheHandlerLastStartsIt) {
+TEST(ScrTimer, SettingTheHandlerLastStartsIt) {
   int ticks = 0;
   FakeClock clock;
   TScrTimer timer(nullptr, clock);
@@ -123,9 +123,9 @@ const PaceCase kPaceCases[] = {
     {"HandlerLongerThanTheInterval", 50, 80, 0},
 };
 
-class ShellTimerPace : public ::testing::TestWithParam<PaceCase> {};
+class ScrTimerPace : public ::testing::TestWithParam<PaceCase> {};
 
-TEST_P(ShellTimerPace, NextTickIsDueTheIntervalAfterTheLastBegan) {
+TEST_P(ScrTimerPace, NextTickIsDueTheIntervalAfterTheLastBegan) {
   const PaceCase& c = GetParam();
   int ticks = 0;
   FakeClock clock;
@@ -149,10 +149,10 @@ TEST_P(ShellTimerPace, NextTickIsDueTheIntervalAfterTheLastBegan) {
   EXPECT_EQ(ticks, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellTimerPace, ::testing::ValuesIn(kPaceCases),
+INSTANTIATE_TEST_SUITE_P(Table, ScrTimerPace, ::testing::ValuesIn(kPaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShellTimer, ShorterIntervalTakesEffectAtOnce) {
+TEST(ScrTimer, ShorterIntervalTakesEffectAtOnce) {
   int ticks = 0;
   FakeClock clock;
   TScrTimer timer(nullptr, clock);
@@ -174,7 +174,7 @@ TEST(ShellTimer, ShorterIntervalTakesEffectAtOnce) {
   EXPECT_EQ(ticks, 3);
 }
 
-TEST(ShellTimer, ChangedIntervalCountsFromTheLastTick) {
+TEST(ScrTimer, ChangedIntervalCountsFromTheLastTick) {
   int ticks = 0;
   FakeClock clock;
   TScrTimer timer(nullptr, clock);
@@ -191,7 +191,7 @@ TEST(ShellTimer, ChangedIntervalCountsFromTheLastTick) {
   EXPECT_EQ(ticks, 2) << "30 ms after the first tick began";
 }
 
-TEST(ShellTimer, IntervalChangedInsideATickTakesEffect) {
+TEST(ScrTimer, IntervalChangedInsideATickTakesEffect) {
   int ticks = 0;
   FakeClock clock;
   TScrTimer timer(nullptr, clock);
@@ -209,7 +209,7 @@ TEST(ShellTimer, IntervalChangedInsideATickTakesEffect) {
   EXPECT_EQ(ticks, 4);
 }
 
-TEST(ShellTimer, DisablingInsideATickStopsIt) {
+TEST(ScrTimer, DisablingInsideATickStopsIt) {
   int ticks = 0;
   FakeClock clock;
   TScrTimer timer(nullptr, clock);
@@ -227,7 +227,7 @@ TEST(ShellTimer, DisablingInsideATickStopsIt) {
   EXPECT_EQ(clock.Pending(), 0);
 }
 
-TEST(ShellTimer, DisablingFromOutsideStopsIt) {
+TEST(ScrTimer, DisablingFromOutsideStopsIt) {
   int ticks = 0;
   FakeClock clock;
   TScrTimer timer(nullptr, clock);
@@ -241,7 +241,7 @@ TEST(ShellTimer, DisablingFromOutsideStopsIt) {
   EXPECT_EQ(clock.Pending(), 0);
 }
 
-TEST(ShellTimer, HandsOverToTheNextTimerFromInsideATick) {
+TEST(ScrTimer, HandsOverToTheNextTimerFromInsideATick) {
   // The preview's banners: each timer disables itself and enables the next, the last the first.
   std::vector<int> order;
   FakeClock clock;
@@ -265,7 +265,7 @@ TEST(ShellTimer, HandsOverToTheNextTimerFromInsideATick) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 1, 2, 1})) << "each enabled timer ticks at once";
 }
 
-TEST(ShellTimer, RestartInsideATickGivesAnImmediateTick) {
+TEST(ScrTimer, RestartInsideATickGivesAnImmediateTick) {
   int ticks = 0;
   FakeClock clock;
   TScrTimer timer(nullptr, clock);
@@ -285,7 +285,7 @@ TEST(ShellTimer, RestartInsideATickGivesAnImmediateTick) {
   EXPECT_EQ(ticks, 3);
 }
 
-TEST(ShellTimer, FailingHandlerIsReportedAndTheTimerGoesOn) {
+TEST(ScrTimer, FailingHandlerIsReportedAndTheTimerGoesOn) {
   testing::TestApplication t;
   int ticks = 0;
   FakeClock clock;
@@ -302,7 +302,7 @@ TEST(ShellTimer, FailingHandlerIsReportedAndTheTimerGoesOn) {
   EXPECT_EQ(t.errors.front().text, QStringLiteral("Cannot open file fish.avi."));
 }
 
-TEST(ShellTimer, OwnerDeletedInsideATick) {
+TEST(ScrTimer, OwnerDeletedInsideATick) {
   int ticks = 0;
   FakeClock clock;
   auto* owner = new QObject;
@@ -319,7 +319,7 @@ TEST(ShellTimer, OwnerDeletedInsideATick) {
   EXPECT_EQ(clock.Pending(), 0) << "the timer's wake-up went with it";
 }
 
-TEST(ShellTimer, TicksNeverNest) {
+TEST(ScrTimer, TicksNeverNest) {
   // A handler that takes its time, as a modal box does, gets no tick of its own timer inside: the
   // wake-up is set only once the tick is over, so time passing inside the tick runs nothing.
   int depth = 0, maxDepth = 0, ticks = 0;
@@ -342,7 +342,7 @@ TEST(ShellTimer, TicksNeverNest) {
 
 // ---- On the real clock, through the event loop ----
 
-TEST(ShellTimerReal, FirstTickComesFromTheEventLoop) {
+TEST(ScrTimerReal, FirstTickComesFromTheEventLoop) {
   int ticks = 0;
   TScrTimer timer;
   timer.SetEnabled(false);
@@ -353,7 +353,7 @@ TEST(ShellTimerReal, FirstTickComesFromTheEventLoop) {
   EXPECT_TRUE(SpinUntil([&] { return ticks == 1; }));
 }
 
-TEST(ShellTimerReal, TicksKeepComing) {
+TEST(ScrTimerReal, TicksKeepComing) {
   int ticks = 0;
   TScrTimer timer;
   timer.SetInterval(1);
@@ -362,7 +362,7 @@ TEST(ShellTimerReal, TicksKeepComing) {
   timer.SetEnabled(false);
 }
 
-TEST(ShellTimerReal, OwnerDeletedInsideATick) {
+TEST(ScrTimerReal, OwnerDeletedInsideATick) {
   int ticks = 0;
   auto* owner = new QObject;
   auto* timer = new TScrTimer(owner);

@@ -15,7 +15,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/Dispatch.h"
 #include "platform/framework/ScrControl.h"
-#include "tests/platform/ShellFakes.h"
+#include "tests/platform/FrameworkFakes.h"
 
 namespace brisolet::platform {
 namespace {
@@ -60,19 +60,19 @@ const FilingCase kFilingCases[] = {
     {"NoForms", {}, CommandAction::Config, -1},
 };
 
-class ShellFiling : public ::testing::TestWithParam<FilingCase> {};
+class FormFiling : public ::testing::TestWithParam<FilingCase> {};
 
-TEST_P(ShellFiling, PresentsTheFirstFiledFormOfTheLookUp) {
+TEST_P(FormFiling, PresentsTheFirstFiledFormOfTheLookUp) {
   const FilingCase& c = GetParam();
   const Filing filing = FileForms(c.forms);
   const std::vector<TScrMode> order = LookUpOrder(c.action);
   EXPECT_EQ(LookUp(filing, order), c.presented);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellFiling, ::testing::ValuesIn(kFilingCases),
+INSTANTIATE_TEST_SUITE_P(Table, FormFiling, ::testing::ValuesIn(kFilingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShellFilingSlots, KindsPerMode) {
+TEST(FilingSlots, KindsPerMode) {
   for (int m = 0; m < kScrModeCount; ++m) {
     SCOPED_TRACE(m);
     const auto mode = static_cast<TScrMode>(m);
@@ -84,13 +84,13 @@ TEST(ShellFilingSlots, KindsPerMode) {
   }
 }
 
-TEST(ShellFilingSlots, DialogPreviewLooksForConfigPreviewThenPreviewThenSaver) {
+TEST(FilingSlots, DialogPreviewLooksForConfigPreviewThenPreviewThenSaver) {
   EXPECT_EQ(LookUp(FileForms(kProgram), DialogPreviewOrder()), 2);
   EXPECT_EQ(LookUp(FileForms(std::vector{Form(smSaver), Form(smSPConfig)}), DialogPreviewOrder()), 1);
   EXPECT_EQ(LookUp(FileForms(std::vector{Dialog(smConfig), Form(smSaver)}), DialogPreviewOrder()), 1);
 }
 
-TEST(ShellMode, ValuesAreTheFrameworksNumbers) {
+TEST(ScrMode, ValuesAreTheFrameworksNumbers) {
   static_assert(sizeof(TScrMode) == 1);
   EXPECT_EQ(smSaver, 0);
   EXPECT_EQ(smSPreview, 2);
@@ -142,7 +142,7 @@ class PlainLike : public TForm {
   explicit PlainLike(TApplication* owner) : TForm(owner) {}
 };
 
-TEST(ShellController, SaverCoversThePrimaryScreen) {
+TEST(Controller, SaverCoversThePrimaryScreen) {
   testing::TestApplication t;
   DialogLike* dialog = t.app->CreateForm<DialogLike>();
   auto* saver = t.app->CreateForm<SaverLike>();
@@ -162,7 +162,7 @@ TEST(ShellController, SaverCoversThePrimaryScreen) {
   EXPECT_EQ(saver->cursor().shape(), Qt::BlankCursor);
 }
 
-TEST(ShellController, ConfigurationShowsTheDialogModallyAndHostsThePreview) {
+TEST(Controller, ConfigurationShowsTheDialogModallyAndHostsThePreview) {
   testing::TestApplication t;
   DialogLike* dialog = t.app->CreateForm<DialogLike>();
   auto* saver = t.app->CreateForm<SaverLike>();
@@ -196,7 +196,7 @@ TEST(ShellController, ConfigurationShowsTheDialogModallyAndHostsThePreview) {
   EXPECT_FALSE(saver->isVisible());
 }
 
-TEST(ShellController, FormsOfTheWrongKindAreNotPresented) {
+TEST(Controller, FormsOfTheWrongKindAreNotPresented) {
   // A dialog declaring the saver's Purpose, and a plain form: the saver mode presents nothing.
   class WrongDialog : public TScrDialog {
    public:
@@ -212,7 +212,7 @@ TEST(ShellController, FormsOfTheWrongKindAreNotPresented) {
   EXPECT_FALSE(wrong->isVisible());
 }
 
-TEST(ShellController, LaterFormWithTheSamePurposeIsPresented) {
+TEST(Controller, LaterFormWithTheSamePurposeIsPresented) {
   testing::TestApplication t;
   DialogLike* dialog = t.app->CreateForm<DialogLike>();
   auto* first = t.app->CreateForm<SaverLike>();
@@ -224,7 +224,7 @@ TEST(ShellController, LaterFormWithTheSamePurposeIsPresented) {
   EXPECT_FALSE(first->isVisible());
 }
 
-TEST(ShellController, PreviewOfAMissingWindowEndsQuietly) {
+TEST(Controller, PreviewOfAMissingWindowEndsQuietly) {
   testing::TestApplication t;
   DialogLike* dialog = t.app->CreateForm<DialogLike>();
   auto* preview = t.app->CreateForm<PreviewLike>();
@@ -237,10 +237,10 @@ TEST(ShellController, PreviewOfAMissingWindowEndsQuietly) {
   EXPECT_TRUE(t.errors.empty()) << test_support::Texts(t.errors);
 }
 
-TEST(ShellController, DispatchWaitsForTheApplicationsLoop) {
+TEST(Controller, DispatchWaitsForTheApplicationsLoop) {
   // The controller's request is queued at construction and runs only inside Run: a modal box shown
   // before (a start-up error) must not present anything.
-  testing::TestApplication t({QStringLiteral("brisolet"), QStringLiteral("/s")});
+  testing::TestApplication t({"/s"});
   auto* dialog = new TScrDialog(t.app.get());
   dialog->Purpose = smConfig;
   auto* control = new TScrControl(dialog, t.app.get());
@@ -262,28 +262,61 @@ TEST(ShellController, DispatchWaitsForTheApplicationsLoop) {
   EXPECT_FALSE(saver->isVisible());
 }
 
+// The application keeps the command line it was started with; the controller presents by it, and a
+// form asks it whether the run shows one of the saver's windows (the designer's dialog is then
+// never shown).
+struct KeptCase {
+  const char* name;
+  std::vector<std::string> args;
+  CommandAction action;
+  bool saverWindow;
+};
+
+const KeptCase kKeptCases[] = {
+    {"Designer", {}, CommandAction::Config, false},
+    {"DesignerOwned", {"/c:77"}, CommandAction::Config, false},
+    {"Saver", {"/s", "--fps"}, CommandAction::Saver, true},
+    {"Preview", {"/p", "9"}, CommandAction::Preview, true},
+    {"HostRoot", {"-root"}, CommandAction::HostRoot, true},
+    {"HostWindow", {"-window-id", "0x9"}, CommandAction::HostWindow, true},
+    {"PasswordChange", {"/a"}, CommandAction::PasswordChange, false},
+};
+
+class ApplicationCommand : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(ApplicationCommand, IsKeptAndAsked) {
+  const KeptCase& c = GetParam();
+  testing::TestApplication t(c.args);
+  EXPECT_EQ(t.app->CommandLine(), ParseCommandLine(c.args, nullptr));
+  EXPECT_EQ(t.app->CommandLine().action, c.action);
+  EXPECT_EQ(TScrControl::PresentsSaverWindow(*t.app), c.saverWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ApplicationCommand, ::testing::ValuesIn(kKeptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The loop's code for each end that comes by itself: main() returns it as the exit status.
 struct EndCase {
   const char* name;
-  QStringList args;  // after the program name
+  std::vector<std::string> args;  // after the program name
   int status;
 };
 
 const EndCase kEndCases[] = {
-    {"UsageError", {QStringLiteral("--bogus")}, kExitUsage},
-    {"PreviewWithoutWindow", {QStringLiteral("/p")}, kExitUsage},
+    {"UsageError", {"--bogus"}, kExitUsage},
+    {"PreviewWithoutWindow", {"/p"}, kExitUsage},
     // Offscreen there is no X server, so no window exists.
-    {"PreviewOfAMissingWindow", {QStringLiteral("/p"), QStringLiteral("0x7ffffff1")}, kExitFailed},
-    {"HostWindowMissing", {QStringLiteral("-window-id"), QStringLiteral("0x7ffffff1")}, kExitFailed},
-    {"Help", {QStringLiteral("/?")}, kExitDone},
-    {"PasswordChange", {QStringLiteral("/a"), QStringLiteral("12")}, kExitDone},
+    {"PreviewOfAMissingWindow", {"/p", "0x7ffffff1"}, kExitFailed},
+    {"HostWindowMissing", {"-window-id", "0x7ffffff1"}, kExitFailed},
+    {"Help", {"/?"}, kExitDone},
+    {"PasswordChange", {"/a", "12"}, kExitDone},
 };
 
-class ShellEnd : public ::testing::TestWithParam<EndCase> {};
+class LoopEnd : public ::testing::TestWithParam<EndCase> {};
 
-TEST_P(ShellEnd, LoopEndsWithTheStatus) {
+TEST_P(LoopEnd, LoopEndsWithTheStatus) {
   const EndCase& c = GetParam();
-  testing::TestApplication t(QStringList{QStringLiteral("brisolet")} + c.args);
+  testing::TestApplication t(c.args);
   auto* dialog = new TScrDialog(t.app.get());
   dialog->Purpose = smConfig;
   new TScrControl(dialog, t.app.get());
@@ -294,7 +327,7 @@ TEST_P(ShellEnd, LoopEndsWithTheStatus) {
   EXPECT_FALSE(dialog->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellEnd, ::testing::ValuesIn(kEndCases),
+INSTANTIATE_TEST_SUITE_P(Table, LoopEnd, ::testing::ValuesIn(kEndCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/controls/Guard.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Form.h"
-#include "tests/platform/ShellFakes.h"
+#include "tests/platform/FrameworkFakes.h"
 
 namespace brisolet::platform {
 namespace {
@@ -58,9 +58,9 @@ const ModalCase kModalCases[] = {
     {"CloseBox", Action::CloseBox, mrCancel, true, 0},
 };
 
-class ShellModalResult : public ::testing::TestWithParam<ModalCase> {};
+class ModalResults : public ::testing::TestWithParam<ModalCase> {};
 
-TEST_P(ShellModalResult, ClosesWithTheButtonsResult) {
+TEST_P(ModalResults, ClosesWithTheButtonsResult) {
   const ModalCase& c = GetParam();
   testing::TestApplication t;
   DialogWithButtons d;
@@ -115,10 +115,10 @@ TEST_P(ShellModalResult, ClosesWithTheButtonsResult) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellModalResult, ::testing::ValuesIn(kModalCases),
+INSTANTIATE_TEST_SUITE_P(Table, ModalResults, ::testing::ValuesIn(kModalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShellForm, ButtonWithoutModalResultKeepsTheFormOpen) {
+TEST(Form, ButtonWithoutModalResultKeepsTheFormOpen) {
   testing::TestApplication t;
   DialogWithButtons d;
   int clicks = 0;
@@ -134,7 +134,7 @@ TEST(ShellForm, ButtonWithoutModalResultKeepsTheFormOpen) {
   EXPECT_EQ(clicks, 2);
 }
 
-TEST(ShellForm, ShowHandlerSeesTheFinalSizeAndItsErrorComesAfterTheShow) {
+TEST(Form, ShowHandlerSeesTheFinalSizeAndItsErrorComesAfterTheShow) {
   testing::TestApplication t;
   TScrForm form(t.app.get());
   QSize seen;
@@ -180,9 +180,9 @@ const OwnShowCase kOwnShowCases[] = {
      2},
 };
 
-class ShellOwnShow : public ::testing::TestWithParam<OwnShowCase> {};
+class OwnShow : public ::testing::TestWithParam<OwnShowCase> {};
 
-TEST_P(ShellOwnShow, ShowHandlerRunsOncePerShowOfTheFormItself) {
+TEST_P(OwnShow, ShowHandlerRunsOncePerShowOfTheFormItself) {
   testing::TestApplication t;
   QTabWidget window;
   auto* page = new QWidget;
@@ -221,10 +221,10 @@ TEST_P(ShellOwnShow, ShowHandlerRunsOncePerShowOfTheFormItself) {
   EXPECT_EQ(shows, GetParam().shows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShellOwnShow, ::testing::ValuesIn(kOwnShowCases),
+INSTANTIATE_TEST_SUITE_P(Table, OwnShow, ::testing::ValuesIn(kOwnShowCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShellApplication, HandleExceptionShowsMessageDotAndTitle) {
+TEST(Application, HandleExceptionShowsMessageDotAndTitle) {
   testing::TestApplication t;
   t.app->HandleException(std::runtime_error("Invalid data type for 'Vsize'"));
   ASSERT_EQ(t.errors.size(), 1u);
@@ -232,7 +232,7 @@ TEST(ShellApplication, HandleExceptionShowsMessageDotAndTitle) {
   EXPECT_EQ(t.errors.front().caption, QStringLiteral("Test Title"));
 }
 
-TEST(ShellApplication, GuardReportsAndReturnsFalse) {
+TEST(Application, GuardReportsAndReturnsFalse) {
   testing::TestApplication t;
   EXPECT_TRUE(Guard([] {}));
   EXPECT_FALSE(Guard([] { throw std::out_of_range("Index out of range"); }));
@@ -255,7 +255,7 @@ class Logged : public TScrForm {
   ~Logged() override { g_log->push_back("free " + std::to_string(N)); }
 };
 
-TEST(ShellApplication, OwnsFormsInCreationOrderAndFreesTheLastFirst) {
+TEST(Application, OwnsFormsInCreationOrderAndFreesTheLastFirst) {
   std::vector<std::string> log;
   g_log = &log;
   Logged<1>* first = nullptr;
@@ -276,7 +276,7 @@ TEST(ShellApplication, OwnsFormsInCreationOrderAndFreesTheLastFirst) {
   g_log = nullptr;
 }
 
-TEST(ShellApplication, FormReparentedIntoAnotherIsFreedOnce) {
+TEST(Application, FormReparentedIntoAnotherIsFreedOnce) {
   std::vector<std::string> log;
   g_log = &log;
   {
@@ -289,7 +289,7 @@ TEST(ShellApplication, FormReparentedIntoAnotherIsFreedOnce) {
   g_log = nullptr;
 }
 
-TEST(ShellApplication, HintEventRunsOnlyOnChange) {
+TEST(Application, HintEventRunsOnlyOnChange) {
   testing::TestApplication t;
   QStringList seen;
   t.app->OnHint = [&] { seen.append(t.app->Hint()); };
@@ -300,7 +300,7 @@ TEST(ShellApplication, HintEventRunsOnlyOnChange) {
   EXPECT_EQ(seen, (QStringList{QStringLiteral("Close and Save Data in Registry"), QString()}));
 }
 
-TEST(ShellApplication, CurrentIsTheLatestAlive) {
+TEST(Application, CurrentIsTheLatestAlive) {
   EXPECT_EQ(TApplication::Current(), nullptr);
   {
     testing::TestApplication t;
