@@ -238,9 +238,13 @@ std::string DesignFileText(std::span<const std::string> lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      // An added value's line says which value it holds.
+      const std::size_t equals = line.find('=');
       const std::string what = i == LineOf(&SaverSettings::FileName)    ? "The video file name"
                                : i == LineOf(&SaverSettings::ImageFile) ? "The image file name"
-                                                                        : "Line " + std::to_string(i);
+                               : i >= kDesignLineCount && equals != std::string::npos && equals > 0
+                                   ? "The " + line.substr(0, equals) + " value"
+                                   : "Line " + std::to_string(i);
       throw DesignFileError(what + " holds a line break or a NUL byte");
     }
     content += line;

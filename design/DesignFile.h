@@ -98,8 +98,8 @@ std::vector<std::string> SplitDesignText(std::string_view bytes);
 
 // The bytes of a design file: each line followed by CR LF. A line holding a CR, an LF or a NUL
 // byte would not read back as that one line: it raises DesignFileError, "The video file name holds
-// a line break or a NUL byte" for line 1, "The image file name ..." for line 15, "Line <n> ..." for
-// any other.
+// a line break or a NUL byte" for line 1, "The image file name ..." for line 15, "The <name> value
+// ..." for an added value's line "<name>=...", "Line <n> ..." for any other.
 std::string DesignFileText(std::span<const std::string> lines);
 
 // Writes each line followed by CR LF to `fileName`, used exactly as given, replacing a file that is

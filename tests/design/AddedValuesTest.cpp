@@ -394,6 +394,21 @@ TEST(AddedInDesignFile, ABadIntegerLineOfTheSeventeenLeavesThemUntouched) {
   EXPECT_EQ(read.Fit, 3);
 }
 
+TEST(AddedInDesignFile, ALineBreakInAnAddedLineIsRefusedNamingTheValue) {
+  const auto messageFor = [](const std::string& added) {
+    Lines lines = BuildDesignLines(SaverSettings{});
+    lines.push_back(added);
+    try {
+      DesignFileText(lines);
+    } catch (const DesignFileError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(messageFor("Folder=/pictures\nmore"), "The Folder value holds a line break or a NUL byte");
+  EXPECT_EQ(messageFor(std::string("no name\0", 8)), "Line 18 holds a line break or a NUL byte");
+}
+
 TEST(AddedInDesignFile, AReaderOfTheEighteenLinesReadsTheSameDesign) {
   // What a program that knows only the seventeen reads: the eighteen lines, the rest ignored.
   const Lines lines = BuildDesignLines(Design(2, 3));
