@@ -203,9 +203,9 @@ consteval bool AddedValuesAreWhole() {
     if (v.name.empty() || v.name.find('=') != std::string_view::npos) return false;
     if (v.copy.index() != 0 && v.copy.index() != v.field.index() + 1) return false;
     if (v.least > v.most) return false;
-    for (const LineValue& seed : kLineValues) {
-      if (seed.name == v.name || seed.field == v.field) return false;
-      if (v.copy.index() != 0 && seed.copy == v.copy) return false;
+    for (const LineValue& old : kLineValues) {
+      if (old.name == v.name || old.field == v.field) return false;
+      if (v.copy.index() != 0 && old.copy == v.copy) return false;
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (kAddedValues[j].name == v.name || kAddedValues[j].field == v.field) return false;

@@ -40,7 +40,7 @@ SaverSettings Design(std::int32_t screens, std::int32_t fit) {
   return s;
 }
 
-// The key as the seed's seventeen values alone leave it (a store written before the added values).
+// The key as the seventeen values alone leave it (a store written before the added values).
 Values SeventeenOf(const SaverSettings& s) {
   auto b = [](bool v) { return Dword(v ? 1 : 0); };
   auto i = [](std::int32_t v) { return Dword(static_cast<std::uint32_t>(v)); };
