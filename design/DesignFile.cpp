@@ -67,6 +67,38 @@ consteval std::size_t LineOf(FieldOf<SaverSettings> field) {
   throw "not a value of the design";
 }
 
+bool SameNameAnyCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// An added value's line, "<name>=<text>": the text converted as the value's type, within its range.
+// A failure raises the problem alone; the caller puts the line's place in front of it.
+void ReadAddedText(const AddedValue&, std::string_view text, std::string& to) {
+  if (files::FileNameTooLong(text)) {
+    throw DesignFileError("'" + files::NameForMessage(text) + "' is not a valid file name");
+  }
+  to = text;
+}
+void ReadAddedText(const AddedValue& v, std::string_view text, std::int32_t& to) {
+  const std::int32_t value = DesignTextToInteger(text);
+  if (!InAddedRange(v, value)) {
+    throw DesignFileError(std::to_string(value) + " is out of range (" + std::to_string(v.least) + " to " +
+                          std::to_string(v.most) + ")");
+  }
+  to = value;
+}
+void ReadAddedText(const AddedValue&, std::string_view text, bool& to) {
+  if (text != "true" && text != "false") {
+    throw DesignFileError("'" + files::NameForMessage(text) + "' is not true or false");
+  }
+  to = text == "true";
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -83,6 +115,10 @@ std::vector<std::string> BuildDesignLines(const SaverSettings& s) {
   for (const LineValue& v : kLineValues) {
     std::visit([&](auto field) { lines.push_back(LineText(s.*field)); }, v.field);
   }
+  for (const AddedValue& v : kAddedValues) {
+    if (AtDefault(s, v)) continue;
+    std::visit([&](auto field) { lines.push_back(std::string(v.name) + "=" + LineText(s.*field)); }, v.field);
+  }
   return lines;
 }
 
@@ -92,7 +128,11 @@ bool DesignHeaderMatches(std::span<const std::string> lines) {
 
 void ReadDesignLines(std::span<const std::string> lines, SaverSettings& s) {
   const auto read = [&](const LineValue& v) {
-    std::visit([&](auto field) { ReadLine(lines, v.line, s.*field); }, v.field);
+    try {
+      std::visit([&](auto field) { ReadLine(lines, v.line, s.*field); }, v.field);
+    } catch (const DesignFileError& e) {
+      throw DesignFileError(e.what(), v.line, v.name, e.what());
+    }
   };
   // The booleans come last, so a bad line 16 or 17 leaves them as they were.
   for (const LineValue& v : kLineValues) {
@@ -101,6 +141,39 @@ void ReadDesignLines(std::span<const std::string> lines, SaverSettings& s) {
   for (const LineValue& v : kLineValues) {
     if (std::holds_alternative<bool SaverSettings::*>(v.field)) read(v);
   }
+
+  // The added values: a line a file does not have is the value's default.
+  static const SaverSettings defaults;
+  for (const AddedValue& v : kAddedValues) {
+    std::visit([&](auto field) { s.*field = defaults.*field; }, v.field);
+  }
+  for (std::size_t i = kDesignLineCount; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = line.substr(0, equals);
+    for (const AddedValue& v : kAddedValues) {
+      if (!SameNameAnyCase(name, v.name)) continue;
+      try {
+        std::visit([&](auto field) { ReadAddedText(v, line.substr(equals + 1), s.*field); }, v.field);
+      } catch (const DesignFileError& e) {
+        const std::string problem = e.what();
+        throw DesignFileError("Line " + std::to_string(i + 1) + " (" + std::string(v.name) + "): " + problem,
+                              i, v.name, problem);
+      }
+    }
+  }
+}
+
+std::string DesignErrorInFile(const DesignFileError& error, std::string_view fileName,
+                              std::size_t lineCount) {
+  if (error.LineIndex() == std::string::npos) return error.what();
+  std::string place = files::NameForMessage(fileName) + " line " + std::to_string(error.LineIndex() + 1) +
+                      " (" + error.ValueName() + ")";
+  if (error.LineIndex() >= lineCount) {
+    return place + " is missing: the file ends after line " + std::to_string(lineCount);
+  }
+  return place + ": " + error.Problem();
 }
 
 std::int32_t DesignTextToInteger(std::string_view text) {
@@ -165,9 +238,13 @@ std::string DesignFileText(std::span<const std::string> lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      // An added value's line says which value it holds.
+      const std::size_t equals = line.find('=');
       const std::string what = i == LineOf(&SaverSettings::FileName)    ? "The video file name"
                                : i == LineOf(&SaverSettings::ImageFile) ? "The image file name"
-                                                                        : "Line " + std::to_string(i);
+                               : i >= kDesignLineCount && equals != std::string::npos && equals > 0
+                                   ? "The " + line.substr(0, equals) + " value"
+                                   : "Line " + std::to_string(i);
       throw DesignFileError(what + " holds a line break or a NUL byte");
     }
     content += line;

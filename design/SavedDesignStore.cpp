@@ -92,7 +92,13 @@ std::unique_ptr<registry::Backend> StoreShowingSavedDesign(std::unique_ptr<regis
   if (!DesignHeaderMatches(lines))
     throw DesignFileError(files::NameForMessage(fileName) + " is not a design file");
   SaverSettings design;
-  ReadDesignLines(lines, design);
+  try {
+    ReadDesignLines(lines, design);
+  } catch (const DesignFileError& error) {
+    // Shown on a terminal or in a host's log, far from the file: the message says which file and
+    // which line.
+    throw DesignFileError(DesignErrorInFile(error, fileName, lines.size()));
+  }
   auto store = std::make_unique<SavedDesignBackend>(std::move(real));
   SettingsStore(*store).Write(design, design.FileName);
   return store;

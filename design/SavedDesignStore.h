@@ -13,7 +13,9 @@ namespace brisolet::design {
 
 // Reads the design file `fileName` over the designer's defaults, as the File page loads one.
 // Raises DesignFileError with the File page's messages: "Cannot open file <name>", a file that is
-// no design file ("<name> is not a design file"), a value that does not convert.
+// no design file ("<name> is not a design file"), and a value that does not convert, naming the
+// file and the line ("<name> line 3 (Vsize): 'abc' is not a valid integer value", or "<name> line 3
+// (Vsize) is missing: the file ends after line 1" for a file cut short).
 std::unique_ptr<registry::Backend> StoreShowingSavedDesign(std::unique_ptr<registry::Backend> real,
                                                            const std::string& fileName);
 

@@ -33,13 +33,16 @@ struct SaverSettings {
   std::string ImageFile;             // full path of the BMP image; empty for none
   std::int32_t ImageWidth = 0;       // width at which the image is shown, pixels
   std::int32_t ImageHeight = 0;      // height at which the image is shown, pixels
+  // Values beyond the first seventeen (kAddedValues); each default shows the design as before.
+  std::int32_t Screens = 0;  // which monitors show the design (0: the primary, 1: each, 2: one across all)
+  std::int32_t Fit = 0;      // the size shown (0: stored, 1: whole screen keeping the shape, 2: fill, 3: own)
 
   friend bool operator==(const SaverSettings&, const SaverSettings&) = default;
 };
 
-// The saver window's own copy. It starts all zero (empty texts, zero integers, false booleans); a
-// store with no key at all gives it the designer's defaults instead (SettingsStore::ReadSaver). The
-// saver never reads
+// The saver window's own copy. It starts all zero (empty texts, zero integers, false booleans; the
+// added values at their defaults, which a store without them gives); a store with no key at all
+// gives it the designer's defaults instead (SettingsStore::ReadSaver). The saver never reads
 // ElipseEnabled, and EffectSpeed is not kept here: the saver's read hands it straight to the
 // intervals of its two timers (SettingsStore::ReadSaver).
 struct SaverCopy {
@@ -58,6 +61,8 @@ struct SaverCopy {
   std::string ImageFile;
   std::int32_t ImageWidth = 0;
   std::int32_t ImageHeight = 0;
+  std::int32_t Screens = 0;
+  std::int32_t Fit = 0;
 
   friend bool operator==(const SaverCopy&, const SaverCopy&) = default;
 };
@@ -85,7 +90,7 @@ struct LineValue {
 // VideoImage; the saver reads in an order of its own, and reads EffectSpeed twice, once for each of
 // its timers. A value added to the design later is stored beside these, under the same key and as a
 // "Name=value" line after the eighteenth that is written only when the value is not at its default:
-// it belongs in a table of its own, taken after this one, so that these lines and orders stay as
+// it belongs in kAddedValues below, taken after this table, so that these lines and orders stay as
 // they are and a file without the new values keeps its bytes.
 // clang-format off
 inline constexpr std::array<LineValue, 17> kLineValues = {{
@@ -153,16 +158,91 @@ static_assert(detail::LineValuesAreWhole());
 inline constexpr auto kWriteOrder = detail::InOrder<&LineValue::writeOrder>();
 inline constexpr auto kSaverReadOrder = detail::InOrder<&LineValue::saverOrder>();
 
+// --- the values added beyond the first seventeen ------------------------------------------------
+
+// One value that programs knowing only the seventeen neither read nor write. Each has a default that
+// shows the design as the seventeen alone do, and is kept so that a store or a design file without
+// it reads as that default:
+// - in the store, a value under the same key, read after the seventeen; missing, it is its default,
+//   without a message (a store older than the value is not damaged); of the wrong type it raises
+//   "Invalid data type for '<name>'" as any value does, and an integer or boolean outside its range
+//   raises "Invalid value for '<name>'". A write stores it when it is not at its default, or when
+//   the store holds it already (so that a choice taken back reaches the store); a design that uses
+//   none of them is stored as before, seventeen values.
+// - in a design file, a line "<name>=<value>" after the eighteenth, written only when the value is
+//   not at its default, in the order of this table; the reader takes these lines in any order,
+//   ignores a name it does not know, and fails on a known name whose value does not convert or is
+//   out of range.
+// Integers are written and read as the integer lines are, booleans as "true" or "false" (in the
+// store 1 or 0). Adding a value takes its field in SaverSettings (its initial value is the
+// default), its field in SaverCopy when the saver uses it, and one row here.
+struct AddedValue {
+  std::string_view name;  // the registry value's name, also the field's and the design-file line's
+  FieldOf<SaverSettings> field;
+  std::variant<std::monostate, std::string SaverCopy::*, std::int32_t SaverCopy::*, bool SaverCopy::*> copy;
+  // The range an integer takes, ends included; booleans take 0 and 1, texts any text.
+  std::int32_t least = 0;
+  std::int32_t most = 0;
+};
+
+// clang-format off
+inline constexpr std::array<AddedValue, 2> kAddedValues = {{
+    // name     working copy            saver's copy        range
+    {"Screens", &SaverSettings::Screens, &SaverCopy::Screens, 0, 2},
+    {"Fit",     &SaverSettings::Fit,     &SaverCopy::Fit,     0, 3},
+}};
+// clang-format on
+
+namespace detail {
+
+// True when every added value has a name and a field of its own, none of the seventeen's, and a
+// copy field of its type; and an integer's range holds its default.
+consteval bool AddedValuesAreWhole() {
+  for (std::size_t i = 0; i < kAddedValues.size(); ++i) {
+    const AddedValue& v = kAddedValues[i];
+    if (v.name.empty() || v.name.find('=') != std::string_view::npos) return false;
+    if (v.copy.index() != 0 && v.copy.index() != v.field.index() + 1) return false;
+    if (v.least > v.most) return false;
+    for (const LineValue& old : kLineValues) {
+      if (old.name == v.name || old.field == v.field) return false;
+      if (v.copy.index() != 0 && old.copy == v.copy) return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kAddedValues[j].name == v.name || kAddedValues[j].field == v.field) return false;
+      if (v.copy.index() != 0 && kAddedValues[j].copy == v.copy) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace detail
+
+static_assert(detail::AddedValuesAreWhole());
+
+// True when an integer `value` is in the range of `v` (a boolean's range is 0 and 1).
+constexpr bool InAddedRange(const AddedValue& v, std::int32_t value) {
+  if (std::holds_alternative<bool SaverSettings::*>(v.field)) return value == 0 || value == 1;
+  return value >= v.least && value <= v.most;
+}
+
+// True when the design holds the added value `v` at its default.
+inline bool AtDefault(const SaverSettings& s, const AddedValue& v) {
+  static const SaverSettings defaults;
+  return std::visit([&](auto field) { return s.*field == defaults.*field; }, v.field);
+}
+
 // The saver's copy of a design: every field but ElipseEnabled and EffectSpeed.
 inline SaverCopy SaverCopyOf(const SaverSettings& s) {
   SaverCopy c;
-  for (const LineValue& v : kLineValues) {
+  const auto copy = [&](const auto& v) {
     std::visit(
         [&]<typename T>(T SaverSettings::*field) {
-          if (const auto copy = std::get_if<T SaverCopy::*>(&v.copy)) c.*(*copy) = s.*field;
+          if (const auto to = std::get_if<T SaverCopy::*>(&v.copy)) c.*(*to) = s.*field;
         },
         v.field);
-  }
+  };
+  for (const LineValue& v : kLineValues) copy(v);
+  for (const AddedValue& v : kAddedValues) copy(v);
   return c;
 }
 

@@ -1,5 +1,6 @@
 #include "design/SettingsStore.h"
 
+#include <array>
 #include <memory>
 #include <variant>
 
@@ -50,6 +51,29 @@ void WriteValue(registry::Registry& reg, std::string_view name, std::int32_t val
 }
 void WriteValue(registry::Registry& reg, std::string_view name, bool value) { reg.WriteBool(name, value); }
 
+// An added value: missing, it is its default (a store older than the value); there, it must be of
+// its type and in its range.
+void ReadAdded(registry::Registry& reg, const AddedValue& v, std::string& to) {
+  static const SaverSettings defaults;
+  to = reg.ValueExists(v.name) ? FileNameValue(reg, v.name)
+                               : defaults.*std::get<std::string SaverSettings::*>(v.field);
+}
+std::int32_t ReadAddedInteger(registry::Registry& reg, const AddedValue& v, std::int32_t fallback) {
+  if (!reg.ValueExists(v.name)) return fallback;
+  const std::int32_t value = reg.ReadInteger(v.name);
+  if (!InAddedRange(v, value))
+    throw registry::RegistryError("Invalid value for '" + std::string(v.name) + "'");
+  return value;
+}
+void ReadAdded(registry::Registry& reg, const AddedValue& v, std::int32_t& to) {
+  static const SaverSettings defaults;
+  to = ReadAddedInteger(reg, v, defaults.*std::get<std::int32_t SaverSettings::*>(v.field));
+}
+void ReadAdded(registry::Registry& reg, const AddedValue& v, bool& to) {
+  static const SaverSettings defaults;
+  to = ReadAddedInteger(reg, v, defaults.*std::get<bool SaverSettings::*>(v.field) ? 1 : 0) != 0;
+}
+
 constexpr FieldOf<SaverSettings> kFileName = &SaverSettings::FileName;
 constexpr FieldOf<SaverSettings> kEffectSpeed = &SaverSettings::EffectSpeed;
 
@@ -64,6 +88,9 @@ void SettingsStore::ReadDesigner(SaverSettings& s, const TextSink& setPlayerFile
     std::visit([&](auto field) { ReadValue(reg, v.name, s.*field); }, v.field);
     // The player's name is set together with FileName, before the next value is read.
     if (v.field == kFileName && setPlayerFileName) setPlayerFileName(s.FileName);
+  }
+  for (const AddedValue& v : kAddedValues) {
+    std::visit([&](auto field) { ReadAdded(reg, v, s.*field); }, v.field);
   }
   reg.CloseKey();
 }
@@ -98,6 +125,13 @@ void SettingsStore::ReadSaver(SaverCopy& c, const IntervalSink& setVideoTimerInt
         },
         v->field);
   }
+  for (const AddedValue& v : kAddedValues) {
+    std::visit(
+        [&]<typename T>(T SaverSettings::*) {
+          if (const auto field = std::get_if<T SaverCopy::*>(&v.copy)) ReadAdded(reg, v, c.*(*field));
+        },
+        v.field);
+  }
   reg.CloseKey();
 }
 
@@ -116,8 +150,26 @@ void SettingsStore::Write(const SaverSettings& s, std::string_view playerFileNam
       CheckFileName(written.*(*field), v.name);
     }
   }
+  for (const AddedValue& v : kAddedValues) {
+    if (const auto field = std::get_if<std::string SaverSettings::*>(&v.field)) {
+      CheckFileName(written.*(*field), v.name);
+    }
+  }
   registry::Registry reg(backend_);
-  // The seventeen values are one change of the store, made by CommitWrites: the settings file is
+  // An added value at its default is written only over one the store holds: a design that uses
+  // none of them is stored as the seventeen alone, and a choice taken back is stored all the same.
+  std::array<bool, kAddedValues.size()> writeAdded{};
+  bool askStore = false;
+  for (std::size_t i = 0; i < kAddedValues.size(); ++i) {
+    writeAdded[i] = !AtDefault(written, kAddedValues[i]);
+    askStore = askStore || !writeAdded[i];
+  }
+  if (askStore && reg.OpenKey(kSettingsKey, false)) {
+    for (std::size_t i = 0; i < kAddedValues.size(); ++i) {
+      if (!writeAdded[i]) writeAdded[i] = reg.ValueExists(kAddedValues[i].name);
+    }
+  }
+  // The design's values are one change of the store, made by CommitWrites: the settings file is
   // read and replaced once, so it never holds half a design, and of two designers pressing OK at
   // once one whole design lands. When the key cannot be opened or made, or a value cannot be
   // written, the message names the first value not written ("Failed to set data for
@@ -126,6 +178,10 @@ void SettingsStore::Write(const SaverSettings& s, std::string_view playerFileNam
 
   for (const LineValue* v : kWriteOrder) {
     std::visit([&](auto field) { WriteValue(reg, v->name, written.*field); }, v->field);
+  }
+  for (std::size_t i = 0; i < kAddedValues.size(); ++i) {
+    const AddedValue& v = kAddedValues[i];
+    if (writeAdded[i]) std::visit([&](auto field) { WriteValue(reg, v.name, written.*field); }, v.field);
   }
   reg.CommitWrites();
 }

@@ -30,7 +30,9 @@ class SettingsStore {
   // the player's name and FileName are set together. A key that cannot be opened reads nothing and
   // raises nothing: the copy keeps what it held (the designer defaults). A missing or mistyped value
   // raises registry::RegistryError; the values read before it are already in `settings`. So does a
-  // file name longer than the system takes.
+  // file name longer than the system takes. The added values (kAddedValues) are read after the
+  // seventeen: one missing is its default, silently; one out of its range raises
+  // registry::RegistryError("Invalid value for '<name>'").
   void ReadDesigner(SaverSettings& settings, const TextSink& setPlayerFileName) const;
 
   // Reads the saver's copy. EffectSpeed is read twice: the first read goes to
@@ -38,7 +40,8 @@ class SettingsStore {
   // key at all: the copy then takes the design OK would store on a first run, the designer's
   // defaults (a video saver with no video: a black screen), and both sinks get its EffectSpeed. A
   // key that is there but cannot be opened reads nothing, and neither sink is called. A missing or
-  // mistyped value raises registry::RegistryError; the values read before it are in `copy`.
+  // mistyped value raises registry::RegistryError; the values read before it are in `copy`. The
+  // added values come last, read as ReadDesigner reads them.
   void ReadSaver(SaverCopy& copy, const IntervalSink& setVideoTimerInterval,
                  const IntervalSink& setImageTimerInterval) const;
 
@@ -46,12 +49,15 @@ class SettingsStore {
   bool KeyExists() const;
 
   // Writes the designer's working copy, creating the key when it is missing, as one change of the
-  // store (registry::Backend::update): on the settings file all seventeen values land together or
-  // none does. The video name written is `playerFileName` (the designer player's file name, which
-  // equals settings.FileName). A value that cannot be written raises registry::RegistryError naming
-  // it (the first value not written); on a store that writes value by value (the Windows registry)
-  // the values before it stay written. A file name holding a line break or a NUL byte, or longer
-  // than the system takes, raises registry::RegistryError before anything is written.
+  // store (registry::Backend::update): on the settings file all its values land together or none
+  // does. The seventeen are always written; an added value only when it is not at its default or
+  // the key holds it already, which the write first asks the store, so that a design using none of
+  // them leaves the seventeen values alone in the key. The video name written is `playerFileName`
+  // (the designer player's file name, which equals settings.FileName). A value that cannot be
+  // written raises registry::RegistryError naming it (the first value not written); on a store that
+  // writes value by value (the Windows registry) the values before it stay written. A file name
+  // holding a line break or a NUL byte, or longer than the system takes, raises
+  // registry::RegistryError before anything is written.
   void Write(const SaverSettings& settings, std::string_view playerFileName) const;
 
  private:

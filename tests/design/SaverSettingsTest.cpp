@@ -1,5 +1,5 @@
-// The table of stored values against the records it describes: a field added to the working copy
-// or to the saver's copy without a row in the table would be neither stored, nor written to a design
+// The tables of stored values against the records they describe: a field added to the working copy
+// or to the saver's copy without a row in a table would be neither stored, nor written to a design
 // file, nor copied for the saver, and nothing else would say so.
 
 #include <gtest/gtest.h>
@@ -33,11 +33,13 @@ constexpr std::size_t FieldCount() {
 constexpr std::size_t CopiedValues() {
   std::size_t n = 0;
   for (const LineValue& v : kLineValues) n += std::holds_alternative<std::monostate>(v.copy) ? 0 : 1;
+  for (const AddedValue& v : kAddedValues) n += std::holds_alternative<std::monostate>(v.copy) ? 0 : 1;
   return n;
 }
 
+// A row in either table: the seventeen, or the values added after them.
 TEST(StoredValues, EveryFieldOfTheWorkingCopyHasARow) {
-  EXPECT_EQ(FieldCount<SaverSettings>(), kLineValues.size());
+  EXPECT_EQ(FieldCount<SaverSettings>(), kLineValues.size() + kAddedValues.size());
 }
 
 TEST(StoredValues, EveryFieldOfTheSaversCopyHasARow) { EXPECT_EQ(FieldCount<SaverCopy>(), CopiedValues()); }

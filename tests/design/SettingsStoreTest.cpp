@@ -70,6 +70,15 @@ const std::vector<std::string> kWriteOrder = {
     "HstepF",        "VstepF",    "CircleCenterNo", "DiaMeter",   "DiaMeter1",  "CircleCenterEnabled",
     "ElipseEnabled", "ImageFile", "VideoImage",     "ImageWidth", "ImageHeight"};
 
+// The values added after the seventeen, read last by both readers; a write at their defaults first
+// asks the store whether it holds them.
+const std::vector<std::string> kAddedOrder = {"Screens", "Fit"};
+std::vector<std::string> AddedQueries() {
+  std::vector<std::string> queries;
+  for (const std::string& name : kAddedOrder) queries.push_back("query " + name);
+  return queries;
+}
+
 bool IsText(const std::string& name) { return name == "FileName" || name == "ImageFile"; }
 
 // --- fields by name, so that a case can say which fields a read has reached ----------------------
@@ -772,6 +781,7 @@ TEST(StoreOrder, DesignerReadOrder) {
     expected.push_back("query " + name);
     if (name == "FileName") expected.push_back("player " + StoredDesign().FileName);
   }
+  for (const std::string& query : AddedQueries()) expected.push_back(query);
   EXPECT_EQ(fake.FoldedLog(), expected);
   EXPECT_EQ(fake.openHandles, 0);
 }
@@ -789,7 +799,8 @@ TEST(StoreOrder, SaverReadOrderReadsEffectSpeedTwice) {
       "query Pos",         "query Effect",      "query EffectSpeed",    "VideoTimer 20",
       "query EffectSpeed", "ImageTimer 20",     "query HstepF",         "query VstepF",
       "query ImageWidth",  "query ImageHeight", "query VideoImage",     "query ImageFile",
-      "query DiaMeter",    "query DiaMeter1",   "query CircleCenterNo", "query CircleCenterEnabled"};
+      "query DiaMeter",    "query DiaMeter1",   "query CircleCenterNo", "query CircleCenterEnabled",
+      "query Screens",     "query Fit"};
   EXPECT_EQ(fake.FoldedLog(), expected);
   // Each EffectSpeed read queries as often as any other integer read.
   const auto count = [&](const std::string& entry) {
@@ -802,7 +813,9 @@ TEST(StoreOrder, SaverReadOrderReadsEffectSpeedTwice) {
 TEST(StoreOrder, WriteOrderPutsImageFileBeforeVideoImage) {
   FakeBackend fake;
   SettingsStore(fake).Write(StoredDesign(), StoredDesign().FileName);
-  std::vector<std::string> expected = {"create " + kKey};
+  // The added values are at their defaults: the write asks whether the key holds them (there is no
+  // key), then writes the seventeen alone.
+  std::vector<std::string> expected = {"open " + kKey, "create " + kKey};
   for (const auto& s : Prefixed("set ", kWriteOrder)) expected.push_back(s);
   EXPECT_EQ(fake.log, expected);
   EXPECT_EQ(fake.openHandles, 0);
@@ -823,7 +836,8 @@ TEST(StoreFailure, UnopenableKeyFailsTheFirstWrite) {
   FakeBackend fake;
   fake.refuseOpen = registry::Status::AccessDenied;
   EXPECT_EQ(Write(fake, StoredDesign(), StoredDesign().FileName), "Failed to set data for 'FileName'");
-  EXPECT_EQ(fake.log, std::vector<std::string>{"create " + kKey}) << "nothing after the open";
+  EXPECT_EQ(fake.log, (std::vector<std::string>{"open " + kKey, "create " + kKey}))
+      << "nothing after the open";
 }
 
 class StoreWriteFailure : public ::testing::TestWithParam<std::tuple<std::string, int>> {};
@@ -840,7 +854,10 @@ TEST_P(StoreWriteFailure, StopsAtTheFailingValueKeepingTheEarlierOnes) {
   EXPECT_EQ(Write(world->backend(), StoredDesign(), StoredDesign().FileName),
             "Failed to set data for '" + failing + "'");
   if (world->fake()) {
-    EXPECT_EQ(world->fake()->log.size(), static_cast<std::size_t>(n) + 1)
+    // Before it, the write asks the key whether it holds the added values (at their defaults here).
+    std::vector<std::string> asked = {"open " + kKey};
+    for (const std::string& query : AddedQueries()) asked.push_back(query);
+    EXPECT_EQ(world->fake()->FoldedLog().size(), asked.size() + static_cast<std::size_t>(n) + 1)
         << "the open, then no write after the failing one";
     EXPECT_EQ(world->fake()->openHandles, 0);
   }

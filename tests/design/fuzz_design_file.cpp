@@ -1,8 +1,8 @@
 // libFuzzer target for reading a design file: bytes are split into lines, the header is tested and
 // the lines are read into a design. A design that reads whole must come back unchanged from its own
-// 18 lines, and every failure must be the integer message or, for a file name longer than the system
-// takes, the file name message. The inputs go up to one byte past the largest design file read
-// (tools/fuzz.sh sets -max_len).
+// lines, and every failure must be the integer message or, for a file name longer than the system
+// takes, the file name message, or for an added value's line that line's place and its problem. The inputs go
+// up to one byte past the largest design file read (tools/fuzz.sh sets -max_len).
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     ReadDesignLines(lines, read);
   } catch (const DesignFileError& e) {
-    const std::string_view message = e.what();
+    std::string_view message = e.what();
+    // A "Name=value" line after the eighteenth names its place, then says what is wrong with it.
+    if (message.starts_with("Line ")) {
+      Check(e.LineIndex() >= kDesignLineCount && e.LineIndex() < lines.size(),
+            "an added value's line is misplaced");
+      Check(message.find(" (" + e.ValueName() + "): ") != std::string_view::npos,
+            "the line's value is not named");
+      Check(e.Problem().size() < message.size() && EndsWith(message, e.Problem()),
+            "the problem is not the message's end");
+      message = e.Problem();
+      if (EndsWith(message, ")") && message.find(" is out of range (") != std::string_view::npos) return 0;
+      if (EndsWith(message, "' is not true or false")) return 0;
+    } else {
+      Check(e.LineIndex() != std::string::npos && e.LineIndex() < kDesignLineCount, "a line is not placed");
+    }
     Check(message.starts_with("'") && (EndsWith(message, "' is not a valid integer value") ||
                                        EndsWith(message, "' is not a valid file name")),
           "unexpected failure message");
@@ -53,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::vector<std::string> built = BuildDesignLines(read);
-  Check(built.size() == kDesignLineCount && DesignHeaderMatches(built), "built lines malformed");
+  Check(built.size() >= kDesignLineCount && built.size() <= kDesignLineCount + kAddedValues.size() &&
+            DesignHeaderMatches(built),
+        "built lines malformed");
   // Start the second read from a different record, so an unassigned field would show.
   SaverSettings again;
   again.FileName = "x";
@@ -64,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   again.ElipseEnabled = !read.ElipseEnabled;
   again.VideoImage = !read.VideoImage;
   again.ImageFile = "y";
+  again.Screens = read.Screens == 1 ? 2 : 1;
+  again.Fit = read.Fit == 1 ? 2 : 1;
   try {
     ReadDesignLines(built, again);
   } catch (const DesignFileError&) {

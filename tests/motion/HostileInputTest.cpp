@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "motion/Arithmetic.h"
 #include "motion/CircleMotion.h"
 #include "motion/EffectStep.h"
+#include "motion/Fit.h"
 #include "motion/FloatMotion.h"
 #include "motion/Placement.h"
+#include "motion/Screens.h"
 
 namespace brisolet::motion {
 namespace {
@@ -281,6 +284,40 @@ TEST(Fuzz, ArbitrarySettingsRunCleanAndReproducibly) {
     const Trace first = RunFuzzCase(seed, kTicks);
     ASSERT_EQ(first.values.size(), 7u + 4u * kTicks + 2u * kTicks);
     ASSERT_EQ(first, RunFuzzCase(seed, kTicks)) << "a second run differs";
+  }
+}
+
+// The fit and the screens take any size a store, a design file or a system could report: sides of
+// every sign and size, screens and monitors anywhere in the coordinate range. Built with the
+// sanitizers, this must stay clean; the fitted sides are never below one pixel.
+TEST(Fuzz, FitAndScreensTakeArbitrarySizes) {
+  std::mt19937 rng(0xf17u);
+  for (int c = 0; c < 20000; ++c) {
+    const Size own{Hostile(rng), Hostile(rng)};
+    const Size stored{Hostile(rng), Hostile(rng)};
+    const Rect screen{Hostile(rng), Hostile(rng), Hostile(rng), Hostile(rng)};
+    const std::int32_t pos = Hostile(rng);
+    for (std::int32_t fit = -1; fit <= 4; ++fit) {
+      const Fitted f = FitPicture(own, stored, screen, fit, pos);
+      if (fit == FitWhole || fit == FitFill) {
+        ASSERT_GE(f.drawn.Width, 1) << c;
+        ASSERT_GE(f.drawn.Height, 1) << c;
+        ASSERT_GE(f.shown.Width, 1) << c;
+        ASSERT_GE(f.shown.Height, 1) << c;
+      }
+    }
+    std::vector<Rect> monitors(rng() % 4);
+    for (Rect& m : monitors) m = {Hostile(rng), Hostile(rng), Hostile(rng), Hostile(rng)};
+    for (std::int32_t screens = -1; screens <= 3; ++screens) {
+      const std::vector<Rect> placed = DesignScreens(monitors, rng() % 5, screens);
+      ASSERT_EQ(placed.empty(), monitors.empty());
+      for (const Rect& p : placed) {
+        if (const std::optional<Rect> part = Intersection(p, screen)) {
+          ASSERT_GE(part->Width, 1);
+          ASSERT_GE(part->Height, 1);
+        }
+      }
+    }
   }
 }
 
