@@ -8,6 +8,7 @@
 #   --run PACKAGE...  that, and the packages named
 #   PACKAGE...        only the packages named (the Windows build's tools, which the main build does
 #                     not need)
+#   --list run|test   prints the names of one half, one a line, and installs nothing
 set -euo pipefail
 
 # Building the program and running it: the compiler and build tools, Qt's base module (the xcb and
@@ -35,7 +36,14 @@ test_packages=(
 )
 
 packages=()
-if [ $# -eq 0 ]; then
+if [ "${1:-}" = --list ]; then
+  case "${2:-}" in
+    run) printf '%s\n' "${run_packages[@]}" ;;
+    test) printf '%s\n' "${test_packages[@]}" ;;
+    *) echo "usage: tools/setup.sh --list run|test" >&2; exit 2 ;;
+  esac
+  exit 0
+elif [ $# -eq 0 ]; then
   packages=("${run_packages[@]}" "${test_packages[@]}")
 elif [ "$1" = --run ]; then
   shift
