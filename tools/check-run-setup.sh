@@ -8,7 +8,8 @@
 #      on an Xvfb of this machine's (the chroot shares its network, so its display): the time from
 #      the start to the designer's window, twice (the first run installs the run half and builds;
 #      the second finds both done).
-#   3. None of the packages of the test half (tools/setup.sh --list test) is installed there.
+#   3. None of the packages of the test half (tools/setup.sh --list test) is installed there, but for
+#      those the run half's packages depend on.
 #   4. "brisolet /s" there shows a design's video (made here with ffmpeg, red) full screen: the
 #      media module and FFmpeg's libraries are in place.
 set -euo pipefail
@@ -88,13 +89,17 @@ echo "check-run-setup: first run (installs the run half, builds): $first s to th
 second=$(time_to_designer "$dir/run2.log")
 echo "check-run-setup: second run: $second s to the designer"
 
-# 3. Nothing of the test half came along.
-present=()
+# 3. Nothing of the test half came along, but for what the run half's packages depend on (apt marks
+# those as installed automatically): build-essential brings dpkg-dev, cmake brings procps.
+auto=$(in_root apt-mark showauto)
+named=() pulled=()
 while IFS= read -r p; do
-  in_root dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' && present+=("$p")
+  in_root dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || continue
+  if grep -qx "$p" <<<"$auto"; then pulled+=("$p"); else named+=("$p"); fi
 done < <("$top/tools/setup.sh" --list test)
-[ ${#present[@]} -eq 0 ] || fail "packages of the test half are installed there: ${present[*]}"
-echo "check-run-setup: none of the $("$top/tools/setup.sh" --list test | wc -l) packages of the test half is installed"
+[ ${#named[@]} -eq 0 ] || fail "packages of the test half were installed by name: ${named[*]}"
+echo "check-run-setup: of the $("$top/tools/setup.sh" --list test | wc -l) packages of the test half, only" \
+  "${#pulled[@]} are installed, as dependencies of the run half: ${pulled[*]:-none}"
 
 # 4. The saver with a video: two seconds of red, filling the screen.
 ffmpeg -v error -y -f lavfi -i "color=c=red:s=320x240:r=10:d=2" -c:v mjpeg -q:v 2 "$root/video.avi" ||
