@@ -3,8 +3,8 @@
 # each a test of what it shows. The built program runs under an Xvfb of its own with a settings
 # folder of its own, on a video (ffmpeg's test pattern) and a picture (ImageMagick) made here; the
 # designer is driven with xdotool at its controls' places and through the real file dialog.
-#   video_loaded       the Video page plays the chosen video in its preview, at its size and place
-#                      -> DOCS/designer-video-loaded.png
+#   video_loaded       the Video page plays the chosen video in its preview, at the size and place
+#                      that the README's model screen gives -> DOCS/designer-video-loaded.png
 #   image_loaded       the Image page shows the chosen picture pixel for pixel, centred
 #                      -> DOCS/designer-image-loaded.png
 #   saver_full_screen  "brisolet /s" on 1280 x 720 shows the picture at its anchor on black, and
@@ -115,14 +115,20 @@ case "$case_name" in
     click_tab Video
     click_on_page $((56 + 76)) $((320 + 12))  # BtnChooseVid
     choose_file "$work/pattern.avi"
-    # ShowPanel at (72, 8), 214 x 160; the 1024 x 768 screen it stands for is four times as large,
-    # so the video's default 320 x 240 shows as 80 x 60 at (67, 50) inside it, and 640 x 480 as
-    # 160 x 120 at (27, 20).
-    wait_colours "80x60+$((page_x + 72 + 67))+$((page_y + 8 + 50))" "$work/video.png"
+    # ShowPanel at (72, 8), 214 x 160, stands for the model screen the README names ("as on a model
+    # W x H screen"): sizes are divided by W div 214 and H div 160, and the centre anchor halves
+    # panel and video separately. On 1024 x 768 the video's default 320 x 240 shows as 80 x 60 at
+    # (67, 50), and 640 x 480 as 160 x 120 at (27, 20).
+    read -r model_w model_h <<<"$(tr '\n' ' ' <"$docs/../README.md" |
+      sed -n 's/.*as on a model \([0-9]*\) x \([0-9]*\) screen.*/\1 \2/p')"
+    [ -n "${model_h:-}" ] || fail "the README names no model screen of the Video page's preview"
+    sx=$((model_w / 214)) sy=$((model_h / 160))
+    wait_colours "$((320 / sx))x$((240 / sy))+$((page_x + 72 + 107 - 320 / sx / 2))+$((page_y + 8 + 80 - 240 / sy / 2))" \
+      "$work/video.png"
     click_on_page $((16 + 248 + 24)) $((176 + 16 + 12))  # Btn640
     mouse_away
-    left=$((page_x + 72 + 27)) top=$((page_y + 8 + 20))
-    preview="160x120+$left+$top"
+    left=$((page_x + 72 + 107 - 640 / sx / 2)) top=$((page_y + 8 + 80 - 480 / sy / 2))
+    preview="$((640 / sx))x$((480 / sy))+$left+$top"
     wait_colours "$preview" "$work/video.png"
     # At half the video's size, each place of the preview shows the colour of the video's place at
     # twice its coordinates: the bars left and right of the circle, above and below it, and inside.
