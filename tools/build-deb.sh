@@ -2,10 +2,9 @@
 # tools/build-deb.sh [BUILD_DIR]: builds the Debian package of the program into dist/ and checks it
 # with lintian. It installs what is missing first (tools/setup.sh: what building needs, and CPack's
 # and lintian's tools), builds in a folder of its own (build-deb unless given) as a Release build
-# for the prefix /usr without the tests and benchmarks,
-# with Debian's own compiler and linker flags (dpkg-buildflags, all hardening on), and runs CPack's
-# DEB generator on it. Lintian's errors fail the script; its warnings are printed (the README says
-# which ones it gives and why).
+# for the prefix /usr without the tests and benchmarks, with Debian's own compiler and linker flags
+# (dpkg-buildflags, all hardening on), and runs CPack's DEB generator on it. Lintian's errors fail
+# the script; its warnings are printed (the README says which ones it gives and why).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-deb}
