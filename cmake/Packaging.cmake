@@ -26,6 +26,22 @@ set(BRISOLET_PACKAGE_MAINTAINER "The Brisolet developers <developers@brisolet.in
 set(CPACK_PACKAGE_CONTACT ${BRISOLET_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# CPack strips with plain strip, which keeps the compiler's version notes (.comment) and the .note
+# section; as Debian's own tools do, the packaged program and module lose them too. This runs after
+# every other install rule, when the install strips (CPack's does).
+if(NOT WIN32 AND CMAKE_OBJCOPY AND TARGET brisolet AND TARGET brisolet_media)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(file \"${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:brisolet>\"
+                   \"${CMAKE_INSTALL_LIBDIR}/brisolet/$<TARGET_FILE_NAME:brisolet_media>\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\" RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+          message(FATAL_ERROR \"objcopy could not remove the notes of \${file}\")
+        endif()
+      endforeach()
+    endif()")
+endif()
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -34,6 +50,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's Wayland platform, without which a Wayland desktop's idle daemon cannot start `brisolet /s`
+# (the designer and the saver then run on XWayland, where there is one); and the font the forms are
+# laid out in, without which another one stands in and captions may not fit their controls.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-liberation")
 # The saver is started by xscreensaver; the designer and `brisolet /s` need nothing of it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

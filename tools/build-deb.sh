@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # tools/build-deb.sh [BUILD_DIR]: builds the Debian package of the program into dist/ and checks it
-# with lintian. It installs what is missing first (tools/setup.sh), builds in a folder of its own
-# (build-deb unless given) as a Release build for the prefix /usr without the tests and benchmarks,
-# with Debian's own compiler and linker flags (dpkg-buildflags, all hardening on), and runs CPack's
-# DEB generator on it. Lintian's errors fail the script; its warnings are printed (the README says
-# which ones it gives and why).
+# with lintian. It installs what is missing first (tools/setup.sh: what building needs, and CPack's
+# and lintian's tools), builds in a folder of its own (build-deb unless given) as a Release build
+# for the prefix /usr without the tests and benchmarks, with Debian's own compiler and linker flags
+# (dpkg-buildflags, all hardening on), and runs CPack's DEB generator on it. Lintian's errors fail
+# the script; its warnings are printed (the README says which ones it gives and why).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-deb}
 dist=$top/dist
-"$top/tools/setup.sh"
+"$top/tools/setup.sh" --run dpkg-dev file lintian
 
 # The flags a Debian package is built with; CMake reads no CPPFLAGS, so they join CXXFLAGS.
 # -ffile-prefix-map (from dpkg-buildflags, run in the source folder) keeps the build path out of

@@ -6,6 +6,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BRISOLET_TEST_BUILD:-$top/build-test}
 "$top/tools/setup.sh"
 "$top/tools/build.sh" "$build" -DBRISOLET_WERROR=ON -DBRISOLET_BENCH=ON
+# The benchmarks build without the tests too (-DBUILD_TESTING=OFF), which find GoogleTest and Qt Test
+# for themselves: configured in a folder of their own, and only the benchmarks built, with what they
+# link (2 CPU-minutes, about a minute and a half on 2 cores).
+bench_start=$SECONDS
+bench_build=${BRISOLET_BENCH_ONLY_BUILD:-$top/build-bench-only}
+cmake -S "$top" -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+  -DBRISOLET_BENCH=ON -DBRISOLET_WERROR=ON >/dev/null
+cmake --build "$bench_build" --target bench/all --parallel "$(nproc)"
+echo "test: the benchmarks without the tests took $((SECONDS - bench_start)) s"
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }

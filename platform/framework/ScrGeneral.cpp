@@ -12,7 +12,22 @@ namespace brisolet::platform {
 
 namespace {
 constexpr std::int32_t kSecondsPerUnit[2] = {1, 60};
-}
+
+// The hot corners and the password wait are kept with the options and shown, but nothing of the
+// program acts on them: the system's own screen saver settings do that. Their hints say so.
+#ifdef Q_OS_WIN
+const char* const kCornersHint = "Hot corners|Kept only: Windows starts no screen saver from a corner";
+const char* const kWaitHint = "Password wait|Kept only: Windows asks for the password on resume itself";
+#else
+const char* const kCornersHint =
+    "Hot corners|Kept only: on Linux the host or the desktop starts the saver from a corner";
+const char* const kWaitHint = "Password wait|Kept only: on Linux the host or the desktop locks the screen";
+#endif
+constexpr const char* kCornersControls[] = {"GenTxtCornersOk", "GenTxtCornersBad", "GenTxtCornersNT",
+                                            "GenCornersMonitor"};
+constexpr const char* kWaitControls[] = {"GenTxtWait", "GenEdtWait", "GenUpdWait", "GenCmbWait",
+                                         "GenTxtWaitTwo"};
+}  // namespace
 
 TScrGeneral::TScrGeneral(QWidget* parent) : QWidget(parent) {}
 
@@ -25,6 +40,12 @@ void TScrGeneral::Link(TScrSettings& settings) {
   corners_ = findChild<TScrMonitor*>(QStringLiteral("GenCornersMonitor"));
   mute_ = findChild<QCheckBox*>(QStringLiteral("GenChkMute"));
   active_ = findChild<QCheckBox*>(QStringLiteral("GenChkActive"));
+  for (const char* name : kCornersControls)
+    if (auto* control = findChild<QWidget*>(QLatin1String(name)))
+      control->setProperty("hint", QLatin1String(kCornersHint));
+  for (const char* name : kWaitControls)
+    if (auto* control = findChild<QWidget*>(QLatin1String(name)))
+      control->setProperty("hint", QLatin1String(kWaitHint));
   Fill();
   if (wired_) return;
   wired_ = true;
@@ -80,7 +101,8 @@ void TScrGeneral::Fill() {
     corners_->setUse(TScrMonitor::smuCorners);
     corners_->setCorners(QString::fromStdString(s.Corners));
   }
-  // This platform has hot corners (the host's), so the text that invites to click them shows.
+  // Of the three corner texts, the one that invites to click the corners: they are kept on every
+  // system, whatever acts on them.
   if (auto* ok = findChild<QWidget*>(QStringLiteral("GenTxtCornersOk"))) ok->show();
   if (auto* bad = findChild<QWidget*>(QStringLiteral("GenTxtCornersBad"))) bad->hide();
   if (auto* nt = findChild<QWidget*>(QStringLiteral("GenTxtCornersNT"))) nt->hide();

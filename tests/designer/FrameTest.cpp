@@ -165,6 +165,36 @@ TEST_F(StatusBarHintTest, AControlWithoutAHintOfItsOwnShowsItsPanelsOrNothing) {
   EXPECT_EQ(bar->simpleText(), QString()) << "no hint in the label nor around it";
 }
 
+// The hot corners and the password wait are only kept: over each of their controls the bar says who
+// acts on them on this system instead.
+TEST_F(StatusBarHintTest, TheHotCornersAndThePasswordWaitSayTheyAreOnlyKept) {
+  Find<QTabWidget>("InfoPage")->setCurrentIndex(0);
+  struct Case {
+    const char* control;
+    const char* says;
+  };
+#ifdef Q_OS_WIN
+  const Case cases[] = {{"GenCornersMonitor", "Windows starts no screen saver from a corner"},
+                        {"GenTxtCornersOk", "Windows starts no screen saver from a corner"},
+                        {"GenEdtWait", "Windows asks for the password on resume itself"},
+                        {"GenCmbWait", "Windows asks for the password on resume itself"},
+                        {"GenTxtWaitTwo", "Windows asks for the password on resume itself"}};
+#else
+  const Case cases[] = {
+      {"GenCornersMonitor", "on Linux the host or the desktop starts the saver from a corner"},
+      {"GenTxtCornersOk", "on Linux the host or the desktop starts the saver from a corner"},
+      {"GenEdtWait", "on Linux the host or the desktop locks the screen"},
+      {"GenCmbWait", "on Linux the host or the desktop locks the screen"},
+      {"GenTxtWaitTwo", "on Linux the host or the desktop locks the screen"}};
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    MoveOver("BtnOk");  // another hint first, so that each one shown is a change
+    MoveOver(c.control);
+    EXPECT_EQ(bar->simpleText(), QStringLiteral("Kept only: ") + QLatin1String(c.says));
+  }
+}
+
 TEST_F(StatusBarHintTest, UntilAHintShowsTheBarKeepsItsTitle) {
   MoveOver("InfoGroupBox");  // no hint anywhere around: the empty hint is no change
   EXPECT_EQ(bar->simpleText(), QStringLiteral("Brisolet ScreenSaver Designer 1.0"));

@@ -3,12 +3,15 @@
 # each a test of what it shows. The built program runs under an Xvfb of its own with a settings
 # folder of its own, on a video (ffmpeg's test pattern) and a picture (ImageMagick) made here; the
 # designer is driven with xdotool at its controls' places and through the real file dialog.
-#   video_loaded       the Video page plays the chosen video in its preview, at its size and place
-#                      -> DOCS/designer-video-loaded.png
+#   video_loaded       the Video page plays the chosen video in its preview, at the size and place
+#                      that the README's model screen gives -> DOCS/designer-video-loaded.png
 #   image_loaded       the Image page shows the chosen picture pixel for pixel, centred
 #                      -> DOCS/designer-image-loaded.png
 #   saver_full_screen  "brisolet /s" on 1280 x 720 shows the picture at its anchor on black, and
 #                      nothing else -> DOCS/saver-full-screen.png (at half size)
+#   exit_status        the README's table of exit statuses and the manual page's (DOCS/brisolet.6)
+#                      against the program: a case of each row, run, must end with the status of
+#                      the one row of each table that names it, and every row's status must occur
 # A still picture is copied to DOCS only when it differs from the one there; a picture of a playing
 # video differs at every run, so it is written only when DOCS has none yet or when
 # BRISOLET_REFRESH_DOCS=1: a test run leaves the work tree as it was.
@@ -112,14 +115,20 @@ case "$case_name" in
     click_tab Video
     click_on_page $((56 + 76)) $((320 + 12))  # BtnChooseVid
     choose_file "$work/pattern.avi"
-    # ShowPanel at (72, 8), 214 x 160; the 1024 x 768 screen it stands for is four times as large,
-    # so the video's default 320 x 240 shows as 80 x 60 at (67, 50) inside it, and 640 x 480 as
-    # 160 x 120 at (27, 20).
-    wait_colours "80x60+$((page_x + 72 + 67))+$((page_y + 8 + 50))" "$work/video.png"
+    # ShowPanel at (72, 8), 214 x 160, stands for the model screen the README names ("as on a model
+    # W x H screen"): sizes are divided by W div 214 and H div 160, and the centre anchor halves
+    # panel and video separately. On 1024 x 768 the video's default 320 x 240 shows as 80 x 60 at
+    # (67, 50), and 640 x 480 as 160 x 120 at (27, 20).
+    read -r model_w model_h <<<"$(tr '\n' ' ' <"$docs/../README.md" |
+      sed -n 's/.*as on a model \([0-9]*\) x \([0-9]*\) screen.*/\1 \2/p')"
+    [ -n "${model_h:-}" ] || fail "the README names no model screen of the Video page's preview"
+    sx=$((model_w / 214)) sy=$((model_h / 160))
+    wait_colours "$((320 / sx))x$((240 / sy))+$((page_x + 72 + 107 - 320 / sx / 2))+$((page_y + 8 + 80 - 240 / sy / 2))" \
+      "$work/video.png"
     click_on_page $((16 + 248 + 24)) $((176 + 16 + 12))  # Btn640
     mouse_away
-    left=$((page_x + 72 + 27)) top=$((page_y + 8 + 20))
-    preview="160x120+$left+$top"
+    left=$((page_x + 72 + 107 - 640 / sx / 2)) top=$((page_y + 8 + 80 - 480 / sy / 2))
+    preview="$((640 / sx))x$((480 / sy))+$left+$top"
     wait_colours "$preview" "$work/video.png"
     # At half the video's size, each place of the preview shows the colour of the video's place at
     # twice its coordinates: the bars left and right of the circle, above and below it, and inside.
@@ -219,6 +228,110 @@ case "$case_name" in
     timeout 3 xdotool windowfocus --sync "$saver" 2>/dev/null || true
     xdotool key a
     expect_exit_0 5
+    ;;
+
+  exit_status)
+    readme=$docs/../README.md man=$docs/brisolet.6
+    # The README's table of exit statuses and the manual page's, each row as "STATUS<tab>TEXT".
+    awk '/^The exit status/ {on = 1; next}
+      on && /^\| *[0-9]+ *\|/ {
+        line = $0; gsub(/`/, "", line); n = split(line, f, "|"); s = f[2]; gsub(/ /, "", s)
+        print s "\t" f[3]; seen = 1; next }
+      on && seen {exit}' "$readme" >"$work/readme-rows"
+    # Rendered without hyphenation on one long line a paragraph, so that each row is one line.
+    groff -man -Tascii -rLL=2000n -rHY=0 -P-c -P-b -P-o -P-u "$man" 2>/dev/null |
+      awk '/^EXIT STATUS/ {on = 1; next} on && /^[^ ]/ {exit}
+        on && /^ +[0-9]+ +/ {s = $1; sub(/^ +[0-9]+ +/, ""); print s "\t" $0}' >"$work/man-rows"
+    [ -s "$work/readme-rows" ] || fail "the README has no table of exit statuses"
+    [ -s "$work/man-rows" ] || fail "the manual page has no EXIT STATUS section"
+    [ "$(cut -f 1 "$work/readme-rows")" = "$(cut -f 1 "$work/man-rows")" ] ||
+      fail "the README gives the statuses $(cut -f 1 "$work/readme-rows" | xargs), the manual page $(cut -f 1 "$work/man-rows" | xargs)"
+    checked=()
+    # expect_documented PHRASE STATUS: the one row of each table that says PHRASE gives STATUS, the
+    # status the program ended with.
+    expect_documented() {
+      local rows doc want
+      for doc in readme man; do
+        rows=$(grep -cF -- "$1" "$work/$doc-rows" || true)
+        [ "$rows" = 1 ] || fail "'$1' is in $rows rows of the $doc's table of exit statuses, not in one"
+        want=$(grep -F -- "$1" "$work/$doc-rows" | cut -f 1)
+        [ "$want" = "$2" ] || fail "the $doc gives status $want for '$1'; the program ended with $2"
+      done
+      checked+=("$2")
+      echo "ok status $2: $1"
+    }
+    # status_of ARG...: the program's exit status for that command line, within 10 seconds.
+    status_of() {
+      local rc=0
+      timeout -s KILL 10 "$brisolet" "$@" >"$work/status.out" 2>"$work/status.err" || rc=$?
+      echo "$rc"
+    }
+    # wait_exit PID: sets $ended to its exit status, once it has ended by itself within 10 seconds.
+    wait_exit() {
+      ended=0
+      for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+      kill -0 "$1" 2>/dev/null && fail "brisolet still runs 10 s on"
+      wait "$1" || ended=$?
+    }
+
+    expect_documented "--help" "$(status_of --help)"
+    expect_documented "--version" "$(status_of --version)"
+    expect_documented "unknown option" "$(status_of /x)"
+    expect_documented "not a number" "$(status_of /p abc)"
+    expect_documented "fps with the designer" "$(status_of --fps)"
+    expect_documented "no X display" "$(unset DISPLAY WAYLAND_DISPLAY; status_of /s)"
+    expect_documented "cannot be read or is not a design file" "$(status_of /s --design "$work/none.bri")"
+    printf 'REGEDIT4\n' >"$work/not-a-design.bri"
+    expect_documented "cannot be read or is not a design file" "$(status_of -root --design "$work/not-a-design.bri")"
+    start_x
+    expect_documented "does not exist" "$(status_of /p 0x7ffffffe)"
+    expect_documented "and /a" "$(status_of /a 1)"
+
+    # The saver ended by a key.
+    write_design
+    start_app /s
+    saver=$(wait_window SaverForm)
+    timeout 3 xdotool windowfocus --sync "$saver" 2>/dev/null || true
+    xdotool key a
+    wait_exit "$app_pid"
+    expect_documented "ended by input" "$ended"
+    # SIGTERM once the saver shows.
+    start_app /s
+    wait_window SaverForm >/dev/null
+    kill -TERM "$app_pid"
+    wait_exit "$app_pid"
+    expect_documented "SIGTERM once it runs" "$ended"
+    # The error box of a damaged settings file, which ends the saver once answered.
+    printf 'garbage\n' >"$settings"
+    start_app /s
+    box=$(wait_window "Brisolet Screen Saver Designer")
+    timeout 3 xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    wait_exit "$app_pid"
+    expect_documented "error box" "$ended"
+    # SIGTERM as soon as the program runs (its name is the process's): before it handles the signal.
+    # It sets that up within some tens of milliseconds, so a try whose signal comes later ends with
+    # 0 and is made again.
+    write_design
+    early=""
+    for _ in $(seq 5); do
+      "$brisolet" /s >"$work/early.out" 2>&1 &
+      pid=$!
+      pids+=("$pid")
+      comm=""
+      while [ "$comm" != brisolet ]; do read -r comm <"/proc/$pid/comm" || break; done
+      kill -TERM "$pid"
+      wait_exit "$pid"
+      early=$ended
+      [ "$early" = 0 ] || break
+    done
+    expect_documented "SIGTERM in the program's first milliseconds" "$early"
+
+    # Every row of the tables is a status that some case above ended with.
+    while read -r status; do
+      printf '%s\n' "${checked[@]}" | grep -qx "$status" ||
+        fail "the tables give status $status, which no case here ends with"
+    done < <(cut -f 1 "$work/readme-rows")
     ;;
 
   *)

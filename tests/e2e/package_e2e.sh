@@ -81,6 +81,28 @@ case "$case_name" in
       echo "ok dependencies of ${elf#"$root"/}"
     done < <(find "$root" -type f -exec sh -c 'head -c 4 "$1" | grep -q "ELF"' _ {} \; -print)
 
+    # What the program loads by name and no ELF file names, from packages in Recommends: Qt's Wayland
+    # platform plugin, and the font the forms ask for.
+    recommends=$(field Recommends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u)
+    [ -n "$recommends" ] || fail "no Recommends field"
+    plugin=$(dpkg -S "*/qt6/plugins/platforms/libqwayland-generic.so" 2>/dev/null | head -n 1 | sed 's/[:,].*//') ||
+      true
+    [ -n "$plugin" ] || fail "no package here holds Qt's Wayland platform plugin (tools/setup.sh installs it)"
+    grep -qx "$plugin" <<<"$recommends" || fail "Qt's Wayland platform comes from $plugin, not in Recommends: $(field Recommends)"
+    family=$(sed -n 's|.*<family>\(.*\)</family>.*|\1|p' "$here/../../forms/ConfigForm.ui" | head -n 1)
+    [ -n "$family" ] || fail "the designer's form names no font family"
+    font=$(fc-list "$family" file | head -n 1 | sed 's/: *$//')
+    [ -n "$font" ] || fail "no font file of '$family' is installed (tools/setup.sh installs it)"
+    owner=$(dpkg -S "$(readlink -f "$font")" 2>/dev/null | head -n 1 | sed 's/[:,].*//') || true
+    grep -qx "$owner" <<<"$recommends" || fail "the forms' font '$family' comes from '$owner', not in Recommends: $(field Recommends)"
+    echo "ok Recommends: $(field Recommends)"
+    # Stripped as Debian strips: no compiler notes left in the ELF files.
+    while IFS= read -r elf; do
+      if objdump -h "$elf" | awk '{print $2}' | grep -qx '\.comment\|\.note'; then
+        fail "${elf#"$root"/} keeps a .comment or .note section"
+      fi
+    done < <(find "$root" -type f -exec sh -c 'head -c 4 "$1" | grep -q "ELF"' _ {} \; -print)
+
     # The copyright file in Debian's machine-readable format, with the licence.
     copyright=$root/usr/share/doc/brisolet/copyright
     head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
@@ -136,7 +158,13 @@ case "$case_name" in
     command -v xscreensaver-settings >/dev/null && [ -d /usr/share/xscreensaver/config ] ||
       fail "xscreensaver-settings or its folder of descriptions is missing (tools/setup.sh installs them)"
     make_package
+    # Everything nobody reads is in the case's folder, wherever the clone and the build are (a
+    # clone in root's home folder is closed to it): the package's files, the home folder, and the
+    # driver, copied there.
     chmod 755 "$work"
+    install -m 644 "$here/package_host.py" "$work/package_host.py"
+    runuser -u nobody -- test -r "$work/package_host.py" ||
+      fail "the user nobody cannot read the case's folder $work (TMPDIR=${TMPDIR:-})"
     # The design: a red-then-blue video, filling the preview.
     home=$work/home
     mkdir -p "$home/.config/brisolet"
@@ -160,7 +188,7 @@ if [ -d "$build/lib/brisolet" ]; then mount --bind "$work/empty" "$build/lib/bri
 exec runuser -u nobody -- env -i DISPLAY="$DISPLAY" HOME="$home" PATH="$root/usr/bin:/usr/bin:/bin" \
   LANG=C.UTF-8 NO_AT_BRIDGE=0 dbus-run-session -- sh -c '
     xscreensaver-settings >"$work/settings.out" 2>&1 &
-    python3 "$here/package_host.py" "$root/usr/share/xscreensaver/config/brisolet.xml" "$home/.xscreensaver" \
+    python3 "$work/package_host.py" "$root/usr/share/xscreensaver/config/brisolet.xml" "$home/.xscreensaver" \
       "$work/host-shot.png"
     status=\$?
     kill %1 2>/dev/null
