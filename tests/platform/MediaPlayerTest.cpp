@@ -24,6 +24,7 @@
 #include "MediaPlayerTestSupport.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/VideoView.h"
+#include "tests/support/EventLoop.h"
 
 namespace brisolet::platform {
 namespace {
@@ -239,7 +240,8 @@ TEST_F(MediaPlayerTest, AReplayFromTheEndShowsTheFirstFrameBeforeTheDecoderDeliv
   EXPECT_EQ(window.At(10, 20), 'R');
   EXPECT_EQ(window.At(209, 169), 'R');
   EXPECT_EQ(window.At(9, 20), 'M') << "only at the rectangle";
-  EXPECT_EQ(player_.View()->ConvertedFrames(), converted) << "no frame of the decoder was painted yet";
+  // The player's kept frame, converted once more for the repaint; nothing of the next pass yet.
+  EXPECT_EQ(player_.View()->ConvertedFrames(), converted + 1) << "only the kept first frame was painted";
   ASSERT_TRUE(WaitForNotes(2));
   EXPECT_EQ(Names(notes_), "Successful,Successful");
   EXPECT_EQ(window.At(110, 95), 'Y');
@@ -467,23 +469,32 @@ TEST_F(MediaPlayerTest, ADisplayDestroyedFirstTakesThePictureWithIt) {
   EXPECT_NO_THROW(player_.Close());
 }
 
-TEST_F(MediaPlayerTest, OpenRunsNoEventsOfTheGuiThread) {
-  // Timer ticks and notifications run between handlers, never inside one: Open must not spin the
-  // event loop while it waits for the file's verdict.
+TEST_F(MediaPlayerTest, OpenRunsNoTimerTickOrNotificationOfTheProgram) {
+  // Timer ticks and notifications run between handlers, never inside one: while Open waits for the
+  // file's verdict it serves the window system (input, paints), but no timer falls due and no
+  // notification is delivered (here the Aborted of the playback that the Open ends).
+  DisplayWindow window;
   for (const QString& file : {videos_->raw, videos_->text}) {
     SCOPED_TRACE(file.toStdString());
-    bool ran = false;
-    QTimer::singleShot(0, [&] { ran = true; });
-    QMetaObject::invokeMethod(
-        &player_, [&] { ran = true; }, Qt::QueuedConnection);
+    OpenInto(videos_->raw, &window);
+    player_.Play();
+    ASSERT_TRUE(test_support::RunQueued());
+    notes_.clear();
+    bool ticked = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticked = true; });
+    timer.start(0);
     player_.SetFileName(Utf8(file));
     try {
       player_.Open();
     } catch (const TMediaPlayerError&) {
     }
-    EXPECT_FALSE(ran);
-    QTest::qWait(20);
-    EXPECT_TRUE(ran);
+    EXPECT_FALSE(ticked) << "a timer ran inside Open";
+    EXPECT_TRUE(notes_.empty()) << "a notification ran inside Open";
+    ASSERT_TRUE(WaitUntil([&] { return ticked && !notes_.empty(); }, kWaitMs));
+    EXPECT_EQ(Names(notes_), "Aborted");
+    player_.Close();
   }
 }
 
