@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QShowEvent>
+#include <utility>
 
 #include "platform/controls/Guard.h"
 
@@ -55,10 +56,27 @@ namespace {
 
 // Qt sends a widget a show event whenever it becomes visible, also when only its parent was hidden
 // and shown (a page of a tab widget); the form's own show is the first show event after it was
-// hidden itself.
-void RunOwnShow(QShowEvent* event, bool& showDue, const std::function<void()>& onShow) {
-  if (event->spontaneous() || !showDue) return;
-  showDue = false;
+// hidden itself. Inside the form's own setVisible the show event comes before the window is shown:
+// OnShow then waits for the end of setVisible (EndOwnShow).
+void RunOwnShow(QShowEvent* event, TOwnShow& show, const std::function<void()>& onShow) {
+  if (event->spontaneous() || !show.due) return;
+  show.due = false;
+  if (show.showing) {
+    show.pending = true;
+    return;
+  }
+  if (onShow) GuardLater(onShow);
+}
+
+// Shows the form as QWidget::setVisible(true) does (`visible`), then runs OnShow if it is due.
+template <class Show>
+void ShowThenRunOwnShow(TOwnShow& show, const std::function<void()>& onShow, Show&& setVisible) {
+  const bool outer = !show.showing;
+  show.showing = true;
+  setVisible();
+  if (!outer) return;
+  show.showing = false;
+  if (!std::exchange(show.pending, false)) return;
   if (onShow) GuardLater(onShow);
 }
 
@@ -66,8 +84,12 @@ void RunOwnShow(QShowEvent* event, bool& showDue, const std::function<void()>& o
 
 void TForm::setVisible(bool visible) {
   if (visible) EnsureContents();
-  if (!visible) showDue_ = true;
-  QDialog::setVisible(visible);
+  if (!visible) {
+    show_.due = true;
+    QDialog::setVisible(false);
+    return;
+  }
+  ShowThenRunOwnShow(show_, OnShow, [this] { QDialog::setVisible(true); });
 }
 
 void TForm::EnsureContents() {
@@ -78,7 +100,7 @@ void TForm::EnsureContents() {
 
 void TForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  RunOwnShow(event, showDue_, OnShow);
+  RunOwnShow(event, show_, OnShow);
 }
 
 void ConnectClick(QAbstractButton* button, std::function<void()> onClick) {
@@ -89,13 +111,17 @@ void ConnectClick(QAbstractButton* button, std::function<void()> onClick) {
 TScrForm::TScrForm(TApplication* owner) : QWidget(nullptr), owner_(owner) {}
 
 void TScrForm::setVisible(bool visible) {
-  if (!visible) showDue_ = true;
-  QWidget::setVisible(visible);
+  if (!visible) {
+    show_.due = true;
+    QWidget::setVisible(false);
+    return;
+  }
+  ShowThenRunOwnShow(show_, OnShow, [this] { QWidget::setVisible(true); });
 }
 
 void TScrForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  RunOwnShow(event, showDue_, OnShow);
+  RunOwnShow(event, show_, OnShow);
 }
 
 TScrDialog::TScrDialog(TApplication* owner) : TForm(owner) {}
