@@ -15,6 +15,7 @@
 #include "MediaFixtures.h"
 #include "MediaPlayerTestSupport.h"
 #include "platform/media/MediaPlayer.h"
+#include "tests/support/EventLoop.h"
 
 namespace brisolet::platform {
 namespace {
@@ -141,7 +142,10 @@ TEST_P(MediaLoopCaseTest, EachPlaybackEndsOnceAtItsLastFrameAndTheReplayStartsAt
       },
       kPlaybacks * kWaitMs);
   ASSERT_TRUE(done) << Names(notes_);
-  QTest::qWait(900);  // longer than a playback: no further notification comes
+  // The last handler played no more: the playback has ended, no wake-up is left, and nothing more
+  // can come of it once what was posted has run.
+  EXPECT_EQ(player_.CurrentState(), TMediaPlayer::State::Ended);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_EQ(Names(notes_), "Successful,Successful,Successful,Successful") << "exactly one per playback";
   for (std::size_t i = 0; i < kPlaybacks; ++i) {
     SCOPED_TRACE(testing::Message() << "playback " << i + 1);
@@ -192,7 +196,8 @@ TEST_P(MediaSupersedeTest, APlayThatTakesOverGoesOnFromWhereThePlaybackStands) {
       kWaitMs));
   EXPECT_EQ(Names(notes_), "Superseded,Successful");
   EXPECT_EQ(seen, c.continues) << "no rewind";
-  QTest::qWait(600);
+  EXPECT_EQ(player_.CurrentState(), TMediaPlayer::State::Ended) << "nothing more to come";
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_EQ(notes_.size(), 2u);
   EXPECT_EQ(window.At(kCentre), 'Y') << "the last frame stays";
 }
@@ -230,7 +235,9 @@ TEST_P(MediaEndWhileLastFrameTest, ClosingOrOpeningWhileTheLastFrameStandsAborts
     player_.Close();
   EXPECT_TRUE(notes_.empty()) << "posted, not run inside " << (c.reopen ? "Open" : "Close");
   ASSERT_TRUE(WaitUntil([&] { return !notes_.empty(); }, kWaitMs));
-  QTest::qWait(600);  // longer than what was left of the last frame
+  // Closed, or opened again and not played: nothing of the ended playback is left to come.
+  EXPECT_EQ(player_.CurrentState(), c.reopen ? TMediaPlayer::State::Ready : TMediaPlayer::State::Closed);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_EQ(Names(notes_), "Aborted") << "the ended playback never also completes";
   if (!c.reopen) {
     EXPECT_EQ(window.At(kCentre), 'M') << "the picture is gone";

@@ -25,6 +25,7 @@
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/VideoView.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FakeMediaBackend.h"
 
 namespace brisolet::platform {
 namespace {
@@ -96,7 +97,29 @@ class MediaPlayerTest : public testing::Test {
     return WaitUntil([&] { return window.At(point) == letter; }, ms);
   }
 
+  // The player on the fake back end and a clock moved by hand, for what the decoding has no part
+  // in: the same four colours as the test videos, 200 ms each. The file named is a real one (the
+  // player looks at it first); its frames come from the fake.
+  void UseFakeBackend() {
+    media_->clock = &clock_;
+    media_->video.frameUs = 200000;
+    player_.UseBackend(test::FakeMedia::Maker(media_), &clock_);
+  }
+  // Moves the fake clock on and runs what that made due, frames and notifications.
+  void Advance(qint64 us) {
+    clock_.Advance(us);
+    ASSERT_TRUE(test_support::RunQueued());
+  }
+  // Nothing more can come of the playback: it has ended (or nothing is open), no wake-up is left,
+  // and what was posted before has run.
+  void ExpectNothingMoreComes(TMediaPlayer::State state) {
+    EXPECT_EQ(player_.CurrentState(), state);
+    ASSERT_TRUE(test_support::RunQueued());
+  }
+
   static Videos* videos_;
+  test::FakeMediaClock clock_;
+  std::shared_ptr<test::FakeMedia> media_ = std::make_shared<test::FakeMedia>();
   TMediaPlayer player_;
   std::vector<TMPNotifyValues> notes_;
 };
@@ -105,7 +128,7 @@ Videos* MediaPlayerTest::videos_ = nullptr;
 TEST_F(MediaPlayerTest, CloseWithNothingOpenDoesNothing) {
   EXPECT_NO_THROW(player_.Close());
   EXPECT_FALSE(player_.IsOpen());
-  QTest::qWait(200);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_TRUE(notes_.empty());
 }
 
@@ -116,7 +139,7 @@ TEST_F(MediaPlayerTest, PlayWithNothingOpenThrows) {
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "No video is open");
   }
-  QTest::qWait(100);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_TRUE(notes_.empty());
 }
 
@@ -138,7 +161,7 @@ TEST_F(MediaPlayerTest, CompletedPlaybackNotifiesOnceAfterPlayReturns) {
   EXPECT_TRUE(notes_.empty()) << "the notification is posted, never run inside Play";
   ASSERT_TRUE(WaitForNotes(1));
   EXPECT_EQ(Names(notes_), "Successful");
-  QTest::qWait(1200);  // longer than the video
+  ExpectNothingMoreComes(TMediaPlayer::State::Ended);
   EXPECT_EQ(Names(notes_), "Successful") << "exactly one notification per playback";
 }
 
@@ -152,7 +175,7 @@ TEST_F(MediaPlayerTest, CloseAbortsThePlaybackAndItsNotificationComesLater) {
   EXPECT_FALSE(player_.IsOpen());
   ASSERT_TRUE(WaitForNotes(1));
   EXPECT_EQ(Names(notes_), "Aborted");
-  QTest::qWait(1200);
+  ExpectNothingMoreComes(TMediaPlayer::State::Closed);
   EXPECT_EQ(Names(notes_), "Aborted") << "the closed playback never also completes";
 }
 
@@ -160,12 +183,12 @@ TEST_F(MediaPlayerTest, APlayWhilePlayingSupersedesTheFirstNotification) {
   DisplayWindow window;
   OpenInto(videos_->raw, &window);
   player_.Play();
-  QTest::qWait(100);
+  ASSERT_TRUE(WaitForColour(window, {120, 90}, 'R')) << "the first playback under way";
   player_.Play();
   EXPECT_TRUE(notes_.empty());
   ASSERT_TRUE(WaitForNotes(2));
   EXPECT_EQ(Names(notes_), "Superseded,Successful");
-  QTest::qWait(1200);
+  ExpectNothingMoreComes(TMediaPlayer::State::Ended);
   EXPECT_EQ(notes_.size(), 2u);
 }
 
@@ -192,12 +215,13 @@ TEST_F(MediaPlayerTest, AFailedOpenStillDeliversTheAbortOfThePlaybackBefore) {
   EXPECT_TRUE(notes_.empty());
   ASSERT_TRUE(WaitForNotes(1));
   EXPECT_EQ(Names(notes_), "Aborted");
-  QTest::qWait(1200);
+  ExpectNothingMoreComes(TMediaPlayer::State::Closed);
   EXPECT_EQ(notes_.size(), 1u);
   EXPECT_EQ(window.At(120, 90), 'M') << "the old picture is gone";
 }
 
 TEST_F(MediaPlayerTest, PlayAtTheEndRewindsAndTheLastFrameStaysUntilTheFirstOneReturns) {
+  UseFakeBackend();
   DisplayWindow window;
   OpenInto(videos_->raw, &window);
   char atEnd = 0;
@@ -212,15 +236,16 @@ TEST_F(MediaPlayerTest, PlayAtTheEndRewindsAndTheLastFrameStaysUntilTheFirstOneR
     }
   };
   player_.Play();
-  ASSERT_TRUE(WaitForNotes(1));
+  Advance(4 * 200000);
+  ASSERT_EQ(notes_.size(), 1u);
   EXPECT_EQ(atEnd, 'Y') << "the last frame is on the screen at the end";
   EXPECT_EQ(rightAfterReplay, 'R') << "the kept first frame replaces the last one at once, no black between";
+  // Frame by frame on the clock: every colour the window shows.
   std::string seen(1, rightAfterReplay);
-  QDeadlineTimer deadline(kWaitMs);
-  while (notes_.size() < 2 && !deadline.hasExpired()) {
+  for (int step = 0; step < 4 * 20 && notes_.size() < 2; ++step) {
+    Advance(10000);
     const char now = window.At(120, 90);
     if (now != seen.back()) seen += now;
-    QTest::qWait(5);
   }
   EXPECT_EQ(seen, "RGBY") << "the replay starts from the first frame, with nothing in between";
   EXPECT_EQ(Names(notes_), "Successful,Successful");
@@ -336,7 +361,8 @@ TEST_P(MediaDisplayRectTest, ThePictureStandsAtTheRectangle) {
   EXPECT_EQ(player_.DisplayRect(), c.rect);
   player_.Play();
   ASSERT_TRUE(WaitUntil([&] { return player_.View() && player_.View()->FrameSize().isValid(); }, kWaitMs));
-  QTest::qWait(50);
+  // The view placed at its rectangle and painted: posted work, done by now.
+  ASSERT_TRUE(test_support::RunQueued());
   ASSERT_EQ(player_.View()->geometry(), c.expected);
   const QRect inside = c.expected.intersected(window.rect());
   ASSERT_FALSE(inside.isEmpty());
@@ -401,7 +427,8 @@ TEST_F(MediaPlayerTest, CloseTakesThePictureAway) {
   ASSERT_TRUE(WaitForColour(window, {120, 90}, 'R'));
   player_.Close();
   EXPECT_EQ(window.At(120, 90), 'M');
-  QTest::qWait(400);
+  // The frames the back end told before Close are looked at by now.
+  ExpectNothingMoreComes(TMediaPlayer::State::Closed);
   EXPECT_EQ(window.At(120, 90), 'M') << "no frame still under way comes back after Close";
 }
 
@@ -434,7 +461,9 @@ TEST_F(MediaPlayerTest, AHiddenDisplayShowsThePictureOnceItIsShown) {
   panel->hide();
   OpenInto(videos_->raw, panel, QRect(0, 0, 100, 80));
   player_.Play();
-  QTest::qWait(300);
+  // Frames reach the view on the hidden panel, and none shows.
+  ASSERT_TRUE(WaitUntil([&] { return player_.View() && player_.View()->FrameSize().isValid(); }, kWaitMs));
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_EQ(window.At(70, 60), 'M');
   panel->show();
   EXPECT_TRUE(WaitUntil([&] { return window.At(70, 60) != 'M'; }, kWaitMs));
@@ -452,7 +481,7 @@ TEST_F(MediaPlayerTest, NotificationsOfADestroyedPlayerAreDropped) {
     player.Play();
     player.Close();  // posts the abort
   }
-  QTest::qWait(300);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_FALSE(notified);
   EXPECT_TRUE(window.findChildren<VideoView*>().isEmpty()) << "the picture goes with the player";
 }
@@ -492,7 +521,8 @@ TEST_F(MediaPlayerTest, OpenRunsNoTimerTickOrNotificationOfTheProgram) {
     }
     EXPECT_FALSE(ticked) << "a timer ran inside Open";
     EXPECT_TRUE(notes_.empty()) << "a notification ran inside Open";
-    ASSERT_TRUE(WaitUntil([&] { return ticked && !notes_.empty(); }, kWaitMs));
+    ASSERT_TRUE(test_support::RunQueued());
+    EXPECT_TRUE(ticked);
     EXPECT_EQ(Names(notes_), "Aborted");
     player_.Close();
   }
@@ -535,7 +565,7 @@ TEST_P(MediaOpenFailureTest, OpenThrowsTheReasonAndNothingIsOpen) {
   EXPECT_FALSE(player_.IsOpen());
   EXPECT_THROW(player_.Play(), TMediaPlayerError);
   player_.SetDisplayRect(QRect(0, 0, 240, 180));
-  QTest::qWait(300);
+  ExpectNothingMoreComes(TMediaPlayer::State::Closed);
   EXPECT_TRUE(notes_.empty());
   EXPECT_EQ(window.At(120, 90), 'M');
 }

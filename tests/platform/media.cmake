@@ -5,13 +5,13 @@ brisolet_test(platform_media_player_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MediaPlayerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
-  LIBS brisolet_platform Qt6::Test)
+  LIBS brisolet_platform brisolet_fake_media Qt6::Test)
 # The loop point: how each playback ends and the replay starts.
 brisolet_test(platform_media_loop_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MediaLoopTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
-  LIBS brisolet_platform Qt6::Test)
+  LIBS brisolet_platform brisolet_fake_media Qt6::Test)
 # Its own process: it checks that a player that was never opened has not loaded the media stack.
 brisolet_test(platform_media_lazy_test GUI
   SOURCES
