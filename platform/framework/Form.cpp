@@ -1,6 +1,8 @@
 #include "platform/framework/Form.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
+#include <QPointer>
 #include <QShowEvent>
 #include <utility>
 
@@ -12,7 +14,22 @@ TForm::TForm(TApplication* owner) : QDialog(nullptr), owner_(owner) {}
 
 int TForm::ShowModal() {
   modalResult_ = mrNone;
-  exec();
+  // As QDialog::exec does, with a loop of the form's own: a form may be closed inside its own show
+  // already (input that a waiting Open let through to OnShow's handler), and then no loop runs;
+  // exec() would start its loop after the close and never end it.
+  const bool wasShowModal = testAttribute(Qt::WA_ShowModal);
+  setAttribute(Qt::WA_ShowModal, true);
+  setResult(0);
+  show();
+  if (isVisible()) {
+    QPointer<TForm> guard(this);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    if (!guard) return mrCancel;
+    modalLoop_ = nullptr;
+  }
+  setAttribute(Qt::WA_ShowModal, wasShowModal);
   return modalResult_;
 }
 
@@ -87,6 +104,7 @@ void TForm::setVisible(bool visible) {
   if (!visible) {
     show_.due = true;
     QDialog::setVisible(false);
+    if (modalLoop_) modalLoop_->exit();
     return;
   }
   ShowThenRunOwnShow(show_, OnShow, [this] { QDialog::setVisible(true); });

@@ -27,6 +27,7 @@
 // shown in the error box once the form is on the screen, and the form stays shown.
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QWidget>
 #include <functional>
 
@@ -95,6 +96,8 @@ class TForm : public QDialog {
   bool contentsMade_ = false;
 
   TOwnShow show_;
+  // ShowModal's loop while it runs.
+  QEventLoop* modalLoop_ = nullptr;
 
   TApplication* owner_;
   int modalResult_ = mrNone;
