@@ -73,19 +73,35 @@ TMediaPlayer::~TMediaPlayer() {
   delete view_.data();
 }
 
+bool TMediaPlayer::Changes(State from, State to) {
+  using S = State;
+  switch (to) {
+    case S::Opening:  // Open, which closes first
+      return from == S::Closed;
+    case S::GivenUp:  // the wait given up; or closed by a handler that ran in it
+      return from == S::Opening || from == S::Closed;
+    case S::Ready:  // the verdict: Loaded
+      return from == S::Opening;
+    case S::Closed:  // Close; a failed verdict
+      return from != S::Closed;
+    case S::Playing:  // Play (from Ended a replay; the player's own after a failure), the retry
+      return from == S::Ready || from == S::Ended || from == S::WaitingToRetry;
+    case S::LastFrameStands:  // the pass's last frame is shown
+      return from == S::Playing;
+    case S::Ended:  // the last frame's time is over
+      return from == S::LastFrameStands;
+    case S::WaitingToRetry:  // a pass found no frame
+      return from == S::Playing;
+  }
+  return false;
+}
+
+std::atomic<int> TMediaPlayer::refusedChanges_{0};
+
 void TMediaPlayer::Become(State next) {
-  // Every change there is, from -> to:
-  //   Closed, GivenUp, any open state -> Opening    (Open)
-  //   Opening -> Ready                               (the verdict: Loaded)
-  //   Opening -> Closed                              (the verdict: a failure, thrown)
-  //   Opening -> GivenUp                             (the wait given up; see the header)
-  //   Ready, Ended -> Playing                        (Play; from Ended a replay)
-  //   WaitingToRetry -> Playing                      (the player's own try)
-  //   Playing -> LastFrameStands                     (the pass's last frame is shown)
-  //   LastFrameStands -> Ended                       (its time is over: the playback's end)
-  //   Ended -> Playing                               (the player's own replay after a failure)
-  //   Playing -> WaitingToRetry                      (a pass found no frame)
-  //   any but Closed -> Closed                       (Close)
+  // A change the table does not hold is a fault of the player's own; it is counted (the tests look)
+  // and made all the same, so that the program goes on.
+  if (!Changes(state_, next)) ++refusedChanges_;
   state_ = next;
 }
 
@@ -212,10 +228,9 @@ bool TMediaPlayer::WaitForVerdict(int serial) {
   TFormGoneWatch watch(owner ? owner->window() : nullptr, loop);
   waits_.push_back(&loop);
   ++g_openWaits;
-  // A form already hidden, or an application already ending (QCoreApplication::exit makes every
-  // loop return at once), gives the Open up here.
-  const bool formThere = !owner || owner->window()->isVisible();
-  if (formThere && !verdict_) loop.exec(QEventLoop::X11ExcludeTimers);
+  // An application already ending (QCoreApplication::exit makes every loop return at once) gives
+  // the Open up here.
+  if (!verdict_) loop.exec(QEventLoop::X11ExcludeTimers);
   --g_openWaits;
   std::erase(waits_, &loop);
   if (g_openWaits == 0) {
@@ -228,7 +243,7 @@ bool TMediaPlayer::WaitForVerdict(int serial) {
   }
   // A later Open, from a handler that ran meanwhile, has taken over: its state stands.
   if (serial != openSerial_.load()) return false;
-  if (state_ == State::Opening && verdict_ && formThere && !watch.gone) return true;
+  if (state_ == State::Opening && verdict_ && !watch.gone) return true;
   // Given up: the form went away, the application ends, or a handler closed the player.
   verdict_.reset();
   if (backend_) backend_->Close();

@@ -31,7 +31,10 @@
 //   (QEventLoop::X11ExcludeTimers: the program's timer ticks and the player's own clock wait), and
 //   the notifications of every player are held until no Open waits any more. So the timer ticks and
 //   notifications of the program never run inside a handler, while the saver's window is up and
-//   black, a key ends it, SIGTERM ends it, and the designer repaints and its Cancel works.
+//   black, a key ends it, SIGTERM ends it, and the designer repaints and its Cancel works. (Windows'
+//   event dispatcher does not leave timers out of a loop: there a tick that falls due while an Open
+//   waits runs in the wait.) The form's window is up by then: the framework runs OnShow once its
+//   window is shown (platform/framework/Form.h).
 //   An Open that ends this way is given up: when the form that owns the player goes away (hidden or
 //   closed: input ended the saver, the designer was cancelled), the application ends, or a handler
 //   that ran meanwhile closed the player or opened another file. A given-up Open returns without an
@@ -43,7 +46,8 @@
 // - Play plays from the current position, from the start when the last playback has ended, and
 //   asks for a notification. That notification comes exactly once: when the playback's last frame
 //   has stood its time (Successful), when a later Play takes its place (Superseded), when Close or
-//   a new Open ends it (Aborted). Play while nothing is open throws. A Play that takes over while
+//   a new Open ends it (Aborted). Play while nothing is open throws (after a given-up Open it does
+//   nothing). A Play that takes over while
 //   the last frame stands ends when that frame's time is over.
 // - A playback of which no frame of the file could be read (the file was cut short, emptied or
 //   replaced while it played, or reading it failed) ends as nvFailure, reported once. The forms do
@@ -63,7 +67,8 @@
 // - A sound track is not played: the program shows pictures only.
 //
 // State. The player is in one of the states of TMediaPlayer::State at a time; TMediaPlayer::Become
-// is the one place a state changes, and it lists which changes there are. Beside the state one
+// is the one place a state changes, and TMediaPlayer::Changes the one table of the changes there
+// are. Beside the state one
 // fact stands alone: whether a form's Play waits for its notification. It is no state of the
 // playback (a form may Play in any of them, and the player replays by itself after a failure
 // without one), so it is kept on its own.
@@ -185,6 +190,10 @@ class TMediaPlayer : public QObject {
   };
   // For tests.
   State CurrentState() const { return state_; }
+  // The changes of state there are: the one table of them (Become keeps to it).
+  static bool Changes(State from, State to);
+  // How many changes not in the table any player has made (none, unless the player is wrong).
+  static int RefusedChanges() { return refusedChanges_.load(); }
 
  private:
   static bool IsOpenState(State state) {
@@ -192,6 +201,7 @@ class TMediaPlayer : public QObject {
   }
   // The one place the state changes.
   void Become(State next);
+  static std::atomic<int> refusedChanges_;
   // Waits for the back end's verdict as Open does (see above); false when the Open was given up.
   bool WaitForVerdict(int serial);
   void OnOpened(int serial, const TMediaVerdict& verdict);

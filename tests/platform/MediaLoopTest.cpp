@@ -68,6 +68,9 @@ class MediaLoopTest : public testing::Test {
     delete videos_;
     videos_ = nullptr;
   }
+  // Every change of the player's state in the test is one of its table.
+  void TearDown() override { EXPECT_EQ(TMediaPlayer::RefusedChanges(), refusedBefore_); }
+  const int refusedBefore_ = TMediaPlayer::RefusedChanges();
   void SetUp() override {
     ASSERT_FALSE(videos_->raw.isEmpty());
     ASSERT_FALSE(videos_->mjpeg.isEmpty());

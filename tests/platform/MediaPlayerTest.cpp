@@ -77,6 +77,9 @@ class MediaPlayerTest : public testing::Test {
     delete videos_;
     videos_ = nullptr;
   }
+  // Every change of the player's state in the test is one of its table.
+  void TearDown() override { EXPECT_EQ(TMediaPlayer::RefusedChanges(), refusedBefore_); }
+  const int refusedBefore_ = TMediaPlayer::RefusedChanges();
   void SetUp() override {
     ASSERT_FALSE(videos_->raw.isEmpty());
     player_.OnNotify = [this] { notes_.push_back(player_.NotifyValue()); };
