@@ -37,7 +37,7 @@ std::vector<std::pair<QPointer<TMediaPlayer>, TMPNotifyValues>>& HeldNotificatio
   return held;
 }
 
-// While Open waits: ends the wait when the window of the player's form is hidden or closed.
+// While Open waits: ends the wait when the window of the player's form is hidden (closed too).
 class TFormGoneWatch : public QObject {
  public:
   TFormGoneWatch(QWidget* window, QEventLoop& loop) : window_(window), loop_(&loop) {
@@ -52,7 +52,9 @@ class TFormGoneWatch : public QObject {
 
  private:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+    // Hidden by the program (closed, cancelled, ended); not merely minimized by the user, which
+    // comes as a spontaneous hide.
+    if (watched == window_ && event->type() == QEvent::Hide && !event->spontaneous()) {
       gone = true;
       loop_->exit();
     }
