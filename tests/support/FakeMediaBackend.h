@@ -1,8 +1,10 @@
 #pragma once
 // A back end for TMediaPlayer that decodes nothing: its "file" is a list of solid colours of one
-// size, one frame each, and its frames come as the real back end's do (a few ahead, after the last
-// one the first again) or only when the test delivers them. With FakeMediaClock the player's pacing
-// runs on a clock the test moves by hand.
+// size, one frame each, and its frames come as the real back end's do (a few ahead, each marked with
+// its pass, after the last one the first again; after a failed pass nothing until the player's
+// Reopen) or only when the test delivers them. Open tells its verdict at once, or, held, only when
+// the test lets it go. With FakeMediaClock the player's pacing runs on a clock the test moves by
+// hand.
 //
 //   auto media = std::make_shared<test::FakeMedia>();
 //   media->video = {QSize(160, 120), {Qt::red, Qt::green}, 100000};
