@@ -23,6 +23,7 @@
 #include "MediaFixtures.h"
 #include "MediaPlayerTestSupport.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/media/MediaPlayerModule.h"
 #include "platform/media/VideoView.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeMediaBackend.h"
@@ -284,23 +285,29 @@ void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
 class MediaCodecTest : public MediaPlayerTest, public testing::WithParamInterface<CodecCase> {};
 
 TEST_P(MediaCodecTest, EveryFrameShowsStretchedInAGrabOfTheDisplayWindow) {
+  // The file's own decoder (the module's back end) on the clock moved by hand: each frame is
+  // looked at in its time, so none can be missed; the decoder's thread may still be at the next
+  // one when its time comes, so each is waited for as it comes.
+  player_.UseBackend(
+      [](const TMediaEvents& events) {
+        return std::unique_ptr<TMediaBackend>(TMediaPlayerModule::Get()(events));
+      },
+      &clock_);
   DisplayWindow window;
   OpenInto(videos_->*GetParam().file, &window, QRect(0, 0, 240, 180));
   player_.Play();
   std::string seen;
-  QDeadlineTimer deadline(kWaitMs);
-  while (notes_.empty() && !deadline.hasExpired()) {
-    const char now = window.At(120, 90);
-    if (seen.empty() || now != seen.back()) seen += now;
-    if (now == 'R') {
-      // The picture is stretched over the whole rectangle.
-      EXPECT_EQ(window.At(0, 0), 'R');
-      EXPECT_EQ(window.At(239, 179), 'R');
-    }
-    QTest::qWait(10);
+  for (const char frame : {'R', 'G', 'B', 'Y'}) {
+    EXPECT_TRUE(WaitForColour(window, {120, 90}, frame)) << "frame " << frame << " after " << seen;
+    seen += window.At(120, 90);
+    // The picture is stretched over the whole rectangle.
+    EXPECT_EQ(window.At(0, 0), frame);
+    EXPECT_EQ(window.At(239, 179), frame);
+    EXPECT_TRUE(notes_.empty()) << "the playback ended before its last frame's time";
+    clock_.Advance(200000);
   }
-  if (!seen.empty() && seen.front() == 'K') seen.erase(0, 1);  // black before the first frame
   EXPECT_EQ(seen, "RGBY");
+  ASSERT_TRUE(WaitForNotes(1));
   EXPECT_EQ(Names(notes_), "Successful");
 }
 
