@@ -91,7 +91,10 @@ const EndCase kEnds[] = {
        const QPointF at = QPointF(QCursor::pos()) + QPointF(200, 150);
        Send(saver, QMouseEvent(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier));
      }},
+#ifdef Q_OS_UNIX
+    // The framework's handler of the signal, as the controller installs it for /s.
     {"TerminationSignal", [](QWidget&) { ::raise(SIGTERM); }},
+#endif
 };
 
 class SaverOpenHeldTest : public ::testing::TestWithParam<EndCase> {};
