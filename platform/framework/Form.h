@@ -20,10 +20,14 @@
 // parent, so FormShow may read width() and height() as the client size. It follows the form's own
 // visibility: a form inside another window (the preview inside the designer's page) that becomes
 // visible again only because its page or window does gets no second OnShow; only a form that was
-// hidden itself (hide(), setVisible(false)) and is shown again does. An exception out of it is
+// hidden itself (hide(), setVisible(false)) and is shown again does. When the form is shown by its
+// own show() (setVisible), OnShow runs at its end, once the form's window is up (Qt's show event
+// comes before the window is shown): a handler that waits there (the video's Open) waits with the
+// window on the screen, painted as the waiting serves its paints. An exception out of it is
 // shown in the error box once the form is on the screen, and the form stays shown.
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QWidget>
 #include <functional>
 
@@ -39,6 +43,13 @@ class TApplication;
 inline constexpr int mrNone = 0;
 inline constexpr int mrOk = 1;
 inline constexpr int mrCancel = 2;
+
+// When a form's OnShow is due and when it runs (see above).
+struct TOwnShow {
+  bool due = true;       // the form was hidden itself since its last OnShow
+  bool showing = false;  // inside the form's own setVisible(true)
+  bool pending = false;  // the show event came inside it: OnShow runs at its end
+};
 
 class TForm : public QDialog {
   Q_OBJECT
@@ -84,7 +95,9 @@ class TForm : public QDialog {
 
   bool contentsMade_ = false;
 
-  bool showDue_ = true;  // the form was hidden itself since its last OnShow
+  TOwnShow show_;
+  // ShowModal's loop while it runs.
+  QEventLoop* modalLoop_ = nullptr;
 
   TApplication* owner_;
   int modalResult_ = mrNone;
@@ -126,7 +139,7 @@ class TScrForm : public QWidget, public TScrBase {
 
  private:
   TApplication* owner_;
-  bool showDue_ = true;  // the form was hidden itself since its last OnShow
+  TOwnShow show_;
 };
 
 class TScrDialog : public TForm, public TScrBase {

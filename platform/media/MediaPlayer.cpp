@@ -1,11 +1,14 @@
 #include "platform/media/MediaPlayer.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QScreen>
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/controls/Guard.h"
 #include "platform/files/RegularFile.h"
@@ -26,6 +29,41 @@ QString WithoutFinalStop(QString text) {
 
 [[noreturn]] void Fail(const QString& message) { throw TMediaPlayerError(message.toStdString()); }
 
+// How many Opens wait, in all players, and the notifications held meanwhile (in the order they
+// came): they are delivered once no Open waits any more.
+int g_openWaits = 0;
+std::vector<std::pair<QPointer<TMediaPlayer>, TMPNotifyValues>>& HeldNotifications() {
+  static std::vector<std::pair<QPointer<TMediaPlayer>, TMPNotifyValues>> held;
+  return held;
+}
+
+// While Open waits: ends the wait when the window of the player's form is hidden (closed too).
+class TFormGoneWatch : public QObject {
+ public:
+  TFormGoneWatch(QWidget* window, QEventLoop& loop) : window_(window), loop_(&loop) {
+    if (window_) window_->installEventFilter(this);
+  }
+  ~TFormGoneWatch() override {
+    if (window_) window_->removeEventFilter(this);
+  }
+  TFormGoneWatch(const TFormGoneWatch&) = delete;
+  TFormGoneWatch& operator=(const TFormGoneWatch&) = delete;
+  bool gone = false;
+
+ private:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Hidden by the program (closed, cancelled, ended); not merely minimized by the user, which
+    // comes as a spontaneous hide.
+    if (watched == window_ && event->type() == QEvent::Hide && !event->spontaneous()) {
+      gone = true;
+      loop_->exit();
+    }
+    return false;
+  }
+  QPointer<QWidget> window_;
+  QEventLoop* loop_;
+};
+
 }  // namespace
 
 TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner) {}
@@ -35,6 +73,38 @@ TMediaPlayer::~TMediaPlayer() {
   backend_.reset();
   Clock().Cancel();
   delete view_.data();
+}
+
+bool TMediaPlayer::Changes(State from, State to) {
+  using S = State;
+  switch (to) {
+    case S::Opening:  // Open, which closes first
+      return from == S::Closed;
+    case S::GivenUp:  // the wait given up; or closed by a handler that ran in it
+      return from == S::Opening || from == S::Closed;
+    case S::Ready:  // the verdict: Loaded
+      return from == S::Opening;
+    case S::Closed:  // Close; a failed verdict
+      return from != S::Closed;
+    case S::Playing:  // Play (from Ended a replay; the player's own after a failure), the retry
+      return from == S::Ready || from == S::Ended || from == S::WaitingToRetry;
+    case S::LastFrameStands:  // the pass's last frame is shown
+      return from == S::Playing;
+    case S::Ended:  // the last frame's time is over
+      return from == S::LastFrameStands;
+    case S::WaitingToRetry:  // a pass found no frame
+      return from == S::Playing;
+  }
+  return false;
+}
+
+std::atomic<int> TMediaPlayer::refusedChanges_{0};
+
+void TMediaPlayer::Become(State next) {
+  // A change the table does not hold is a fault of the player's own; it is counted (the tests look)
+  // and made all the same, so that the program goes on.
+  if (!Changes(state_, next)) ++refusedChanges_;
+  state_ = next;
 }
 
 void TMediaPlayer::UseBackend(TMediaBackendMaker maker, TMediaClock* clock) {
@@ -48,7 +118,12 @@ void TMediaPlayer::UseBackend(TMediaBackendMaker maker, TMediaClock* clock) {
 void TMediaPlayer::EnsureBackend() {
   if (backend_) return;
   TMediaEvents events;
-  // From the back end's thread: the frame is looked at from the event loop.
+  // From the back end's thread: the verdict and the frames are looked at from the event loop.
+  events.opened = [this](const TMediaVerdict& verdict) {
+    const int serial = openSerial_.load();
+    QMetaObject::invokeMethod(
+        this, [this, serial, verdict] { OnOpened(serial, verdict); }, Qt::QueuedConnection);
+  };
   events.frameQueued = [this] {
     QMetaObject::invokeMethod(
         this, [this] { Pump(); }, Qt::QueuedConnection);
@@ -73,7 +148,7 @@ void TMediaPlayer::Open() {
   const std::filesystem::path name(fileName_);
   {
     // Looked at before anything opens it, and opened without blocking: a named pipe, a terminal or
-    // a device would otherwise hold the GUI thread in open() or in the back end's first read.
+    // a device would otherwise hold the back end's first read for ever.
     std::error_code ignored;
     if (std::filesystem::is_directory(name, ignored))
       Fail(QStringLiteral("%1 is a folder, not a video file").arg(path));
@@ -99,7 +174,16 @@ void TMediaPlayer::Open() {
   std::error_code ignored;
   std::filesystem::path absolute = std::filesystem::absolute(name, ignored);
   if (absolute.empty()) absolute = name;
-  const TMediaVerdict verdict = backend_->Open(absolute.string(), kOpenTimeoutMs);
+  const int serial = ++openSerial_;
+  verdict_.reset();
+  Become(State::Opening);
+  backend_->Open(absolute.string(), kOpenTimeoutMs);
+  if (!WaitForVerdict(serial)) return;
+  const TMediaVerdict verdict = *std::exchange(verdict_, std::nullopt);
+  if (verdict.kind != TMediaVerdict::Loaded) {
+    backend_->Close();
+    Become(State::Closed);
+  }
   const QString detail = WithoutFinalStop(verdict.detail);
   switch (verdict.kind) {
     case TMediaVerdict::Loaded:
@@ -128,74 +212,134 @@ void TMediaPlayer::Open() {
       Fail(QStringLiteral("The video file %1 holds no frame that can be decoded").arg(path));
   }
 
-  open_ = true;
-  firstFrameNext_ = true;
+  Become(State::Ready);
+  lastPass_ = -1;
+  standInPass_ = -1;
   lastShownUs_ = std::numeric_limits<qint64>::min() / 2;
   videoSize_ = verdict.size;
   displayRect_ = QRect(0, 0, 0, 0);
   PlaceView();
+  // The frames queued while Open waited.
+  QMetaObject::invokeMethod(
+      this, [this] { Pump(); }, Qt::QueuedConnection);
+}
+
+bool TMediaPlayer::WaitForVerdict(int serial) {
+  QEventLoop loop;
+  QWidget* owner = qobject_cast<QWidget*>(parent());
+  TFormGoneWatch watch(owner ? owner->window() : nullptr, loop);
+  waits_.push_back(&loop);
+  ++g_openWaits;
+  // An application already ending (QCoreApplication::exit makes every loop return at once) gives
+  // the Open up here.
+  if (!verdict_) loop.exec(QEventLoop::X11ExcludeTimers);
+  --g_openWaits;
+  std::erase(waits_, &loop);
+  if (g_openWaits == 0) {
+    // Delivered in the order they came, from the event loop.
+    for (auto& [player, value] : std::exchange(HeldNotifications(), {}))
+      if (player)
+        QMetaObject::invokeMethod(
+            player.data(), [player = player.data(), value = value] { player->Deliver(value); },
+            Qt::QueuedConnection);
+  }
+  // A later Open, from a handler that ran meanwhile, has taken over: its state stands.
+  if (serial != openSerial_.load()) return false;
+  if (state_ == State::Opening && verdict_ && !watch.gone) return true;
+  // Given up: the form went away, the application ends, or a handler closed the player.
+  verdict_.reset();
+  if (backend_) backend_->Close();
+  Become(State::GivenUp);
+  return false;
+}
+
+void TMediaPlayer::OnOpened(int serial, const TMediaVerdict& verdict) {
+  if (serial != openSerial_.load() || state_ != State::Opening) return;
+  verdict_ = verdict;
+  EndWaits();
+}
+
+void TMediaPlayer::EndWaits() {
+  for (QEventLoop* loop : waits_) loop->exit();
 }
 
 void TMediaPlayer::Close() {
-  if (!open_) return;
+  if (state_ == State::Closed) return;
   // The playback ends here; its notification is resolved before anything else can happen.
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvAborted);
   Clock().Cancel();
-  open_ = false;
-  playing_ = false;
-  lastStands_ = false;
-  atEnd_ = false;
-  skipFirst_ = false;
-  firstFrameNext_ = false;
-  retrying_ = false;
+  const bool wasOpening = state_ == State::Opening;
+  Become(State::Closed);
   failures_ = 0;
   retryAtUs_ = 0;
-  backend_->Close();
+  lastPass_ = -1;
+  standInPass_ = -1;
+  kept_.reset();
+  if (backend_) backend_->Close();
   displayRect_ = QRect(0, 0, 0, 0);
   videoSize_ = QSize();
   if (view_) {
     view_->Clear();
     view_->hide();
   }
+  // An Open waiting (a handler that ran in its wait closed the player) is given up.
+  if (wasOpening) EndWaits();
 }
 
 void TMediaPlayer::Play() {
-  if (!open_) Fail(QStringLiteral("No video is open"));
+  // The form whose Open was given up is going away: its handler ends quietly.
+  if (state_ == State::GivenUp) return;
+  if (!IsOpen()) Fail(QStringLiteral("No video is open"));
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuperseded);
   notifyPending_ = true;
-  // A Play takes over from the player's own retries.
-  retrying_ = false;
-  // A Play that takes over goes on from where the playback stands, the last frame included.
-  if (playing_) return;
-  StartPlayback();
+  switch (state_) {
+    case State::Ready:
+    case State::Ended:
+      StartPlayback();
+      return;
+    default:
+      // A Play that takes over goes on from where the playback stands, the last frame included;
+      // one that comes while the player waits to try again starts with that try, no sooner.
+      return;
+  }
 }
 
 void TMediaPlayer::StartPlayback() {
   Clock().Cancel();
   const qint64 now = Clock().NowUs();
-  if (atEnd_) {
-    atEnd_ = false;
+  if (state_ == State::Ended) {
     // The replay's first frame follows the last one when that one's time is over, or now when the
-    // Play comes later; after a failed playback, not before the back-off is over.
-    originUs_ = std::max({now, lastEndUs_, retryAtUs_});
-    // The kept first frame stands in for the back end's, here and now: painted, unless the view has
-    // put it straight on.
-    if (view_ && view_->ShowFirstFrame()) {
-      skipFirst_ = true;
-      if (!view_->PutDirectly()) view_->repaint();
+    // Play comes later.
+    originUs_ = std::max(now, lastEndUs_);
+    // The kept first frame stands in for the next pass's, here and now: painted, unless the view
+    // has put it straight on.
+    if (kept_) {
+      standInPass_ = lastPass_ + 1;
+      Show(kept_);
+      if (view_ && !view_->PutDirectly()) view_->repaint();
     }
   } else {
-    originUs_ = std::max(now, retryAtUs_);
+    originUs_ = now;
   }
-  playing_ = true;
+  Become(State::Playing);
+  Pump();
+}
+
+void TMediaPlayer::RetryNow() {
+  if (state_ != State::WaitingToRetry) return;
+  // The file by its name again: the next pass plays it, or fails once more. Another file may have
+  // come under the name, so no kept frame stands in for the new pass's first.
+  backend_->Reopen();
+  originUs_ = Clock().NowUs();
+  Become(State::Playing);
   Pump();
 }
 
 void TMediaPlayer::Pump() {
-  if (!open_ || !playing_) return;
+  if (state_ != State::Playing && state_ != State::LastFrameStands) return;
   for (;;) {
     const qint64 now = Clock().NowUs();
-    if (lastStands_) {
+    if (state_ == State::LastFrameStands) {
       if (lastEndUs_ > now) {
         Clock().WakeAt(lastEndUs_, [this] { Pump(); });
         return;
@@ -206,6 +350,7 @@ void TMediaPlayer::Pump() {
     const TVideoFrame* next = backend_->Front();
     // The back end tells when the next one is there.
     if (!next) return;
+    const bool first = next->Pass() != lastPass_;
     // A frame is shown at its time to within half a wake-up step, on either side.
     const qint64 lead = Clock().FrameLeadUs();
     const qint64 at = originUs_ + next->StartTime();
@@ -216,34 +361,33 @@ void TMediaPlayer::Pump() {
     // No faster than the screen refreshes: a frame due sooner after the last one shown waits for
     // the next refresh, by when its successor may be due and it is dropped.
     const qint64 nextShow = lastShownUs_ + ShowStepUs();
-    if (!firstFrameNext_ && !next->IsLast() && !next->PassFailed() && nextShow - lead > now) {
+    if (!first && !next->IsLast() && !next->PassFailed() && nextShow - lead > now) {
       Clock().WakeAt(nextShow - lead, [this] { Pump(); });
       return;
     }
     std::unique_ptr<TVideoFrame> frame = backend_->Take();
+    lastPass_ = frame->Pass();
     if (frame->PassFailed()) {
-      firstFrameNext_ = true;
       PlaybackFailed();
       return;
     }
-    const bool first = firstFrameNext_;
     const bool last = frame->IsLast();
-    firstFrameNext_ = last;
     if (last) {
-      lastStands_ = true;
+      Become(State::LastFrameStands);
       lastEndUs_ = originUs_ + frame->EndTime();
     }
-    if (first && skipFirst_) {
-      skipFirst_ = false;
-      continue;
-    }
-    skipFirst_ = false;
-    // Behind time (the GUI thread was held up): a frame whose successor is due already is not shown.
-    if (!first && !last) {
+    // The kept first frame stood in for this one at the replay.
+    if (first && lastPass_ == standInPass_) continue;
+    std::shared_ptr<const TVideoFrame> shown(std::move(frame));
+    if (first) {
+      kept_ = shown;
+    } else if (!last) {
+      // Behind time (the GUI thread was held up): a frame whose successor is due already is not
+      // shown.
       const TVideoFrame* after = backend_->Front();
-      if (after && originUs_ + after->StartTime() - lead <= now) continue;
+      if (after && after->Pass() == lastPass_ && originUs_ + after->StartTime() - lead <= now) continue;
     }
-    Show(std::move(frame), first);
+    Show(std::move(shown));
   }
 }
 
@@ -254,47 +398,38 @@ qint64 TMediaPlayer::ShowStepUs() const {
   return rate >= 20 && rate <= 1000 ? qint64(1000000 / rate) : 1000000 / 60;
 }
 
-void TMediaPlayer::Show(std::shared_ptr<const TVideoFrame> frame, bool first) {
+void TMediaPlayer::Show(std::shared_ptr<const TVideoFrame> frame) {
   lastShownUs_ = Clock().NowUs();
   if (!view_) return;
   const QSize before = view_->FrameSize();
-  view_->SetFrame(std::move(frame), first);
+  view_->SetFrame(std::move(frame));
   if (displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before) PlaceView();
 }
 
 void TMediaPlayer::Complete() {
   Clock().Cancel();
-  lastStands_ = false;
-  playing_ = false;
-  atEnd_ = true;
+  Become(State::Ended);
   failures_ = 0;
   retryAtUs_ = 0;
   if (notifyPending_) {
     ResolveNotification(TMPNotifyValues::nvSuccessful);
-  } else if (retrying_) {
-    // The file plays again after a failure: the player goes on replaying it, as the form whose
-    // playback failed no longer does.
+  } else {
+    // No form's Play waits: this is the player's own playback after a failure (the form whose
+    // playback failed no longer replays it), and it goes on replaying the file.
     StartPlayback();
   }
 }
 
 void TMediaPlayer::PlaybackFailed() {
   Clock().Cancel();
-  lastStands_ = false;
-  playing_ = false;
-  atEnd_ = true;
-  skipFirst_ = false;
   // Tried again after a second, then after twice as long each time, up to kLongestRetryUs; the
   // failure is reported once, to the playback that met it.
   const qint64 backoff = std::min(kFirstRetryUs << std::min(failures_, 5), kLongestRetryUs);
   ++failures_;
-  lastEndUs_ = Clock().NowUs();
-  retryAtUs_ = lastEndUs_ + backoff;
+  retryAtUs_ = Clock().NowUs() + backoff;
+  Become(State::WaitingToRetry);
   if (notifyPending_) ResolveNotification(TMPNotifyValues::nvFailure);
-  retrying_ = true;
-  Clock().WakeAt(retryAtUs_, [this] {
-    if (open_ && retrying_ && !playing_) StartPlayback();
-  });
+  Clock().WakeAt(retryAtUs_, [this] { RetryNow(); });
 }
 
 void TMediaPlayer::SetDisplay(QWidget* display) {
@@ -303,13 +438,13 @@ void TMediaPlayer::SetDisplay(QWidget* display) {
 }
 
 void TMediaPlayer::SetDisplayRect(const QRect& rect) {
-  if (!open_) return;
+  if (!IsOpen()) return;
   displayRect_ = rect;
   PlaceView();
 }
 
 void TMediaPlayer::PlaceView() {
-  if (!open_ || !display_) {
+  if (!IsOpen() || !display_) {
     if (view_) view_->hide();
     return;
   }
@@ -335,6 +470,11 @@ void TMediaPlayer::ResolveNotification(TMPNotifyValues value) {
 }
 
 void TMediaPlayer::Deliver(TMPNotifyValues value) {
+  // Not inside a handler whose Open waits: held until no Open waits any more.
+  if (g_openWaits > 0) {
+    HeldNotifications().emplace_back(this, value);
+    return;
+  }
   notifyValue_ = value;
   if (!OnNotify) return;
   const std::function<void()> handler = OnNotify;

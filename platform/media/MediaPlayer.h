@@ -23,14 +23,31 @@
 //   MS Video 1, Motion JPEG, and whatever else FFmpeg's libavcodec decodes), MP4, MKV, WebM, MOV. A
 //   failure throws TMediaPlayerError with a message naming the file and the reason (not found,
 //   unreadable, not a video, no video track, the codec that cannot be decoded, frames too large,
-//   nothing decodable), written without a final "." (the error box adds it).
-//   Open runs no event of the GUI thread: the timer ticks and notifications of the program never
-//   run inside a handler.
+//   nothing decodable, not open within kOpenTimeoutMs), written without a final "." (the error box
+//   adds it).
+// - Opening does not hold the screen. The probe and the first frame run on the back end's thread;
+//   meanwhile Open waits in an event loop of its own that serves the window system (input, paints,
+//   exposure, the termination signals' notifier, and the calls queued for them) but no timer
+//   (QEventLoop::X11ExcludeTimers: the program's timer ticks and the player's own clock wait), and
+//   the notifications of every player are held until no Open waits any more. So the timer ticks and
+//   notifications of the program never run inside a handler, while the saver's window is up and
+//   black, a key ends it, SIGTERM ends it, and the designer repaints and its Cancel works. (Windows'
+//   event dispatcher does not leave timers out of a loop: there a tick that falls due while an Open
+//   waits runs in the wait.) The form's window is up by then: the framework runs OnShow once its
+//   window is shown (platform/framework/Form.h).
+//   An Open that ends this way is given up: when the form that owns the player goes away (hidden or
+//   closed: input ended the saver, the designer was cancelled), the application ends, or a handler
+//   that ran meanwhile closed the player or opened another file. A given-up Open returns without an
+//   error (there is nothing to report: its form is going away), nothing is open, and Play and the
+//   display calls do nothing until the next Open or Close, so that the handler that called Open ends
+//   quietly. (Why a wait and not an Open that returns at once: the forms keep the control's rules,
+//   Open reports its error by throwing and the handlers run in the order they always have.)
 // - Close closes the video; it does nothing when none is open.
 // - Play plays from the current position, from the start when the last playback has ended, and
 //   asks for a notification. That notification comes exactly once: when the playback's last frame
 //   has stood its time (Successful), when a later Play takes its place (Superseded), when Close or
-//   a new Open ends it (Aborted). Play while nothing is open throws. A Play that takes over while
+//   a new Open ends it (Aborted). Play while nothing is open throws (after a given-up Open it does
+//   nothing). A Play that takes over while
 //   the last frame stands ends when that frame's time is over.
 // - A playback of which no frame of the file could be read (the file was cut short, emptied or
 //   replaced while it played, or reading it failed) ends as nvFailure, reported once. The forms do
@@ -49,15 +66,31 @@
 //   at the video's own size at (0, 0).
 // - A sound track is not played: the program shows pictures only.
 //
+// State. The player is in one of the states of TMediaPlayer::State at a time; TMediaPlayer::Become
+// is the one place a state changes, and TMediaPlayer::Changes the one table of the changes there
+// are. Beside the state one
+// fact stands alone: whether a form's Play waits for its notification. It is no state of the
+// playback (a form may Play in any of them, and the player replays by itself after a failure
+// without one), so it is kept on its own.
+//
 // Pacing. The back end decodes a few frames ahead on a thread of its own; the player shows each
 // frame on the GUI thread at its time in the file (a frame whose time has passed by the time the
 // next one is due is skipped), and no faster than the display's screen refreshes (a frame due
 // sooner after the one before waits for the next refresh, and is skipped when its successor is due
-// by then). After the last frame the back end goes on with the first one again,
-// so the loop is seamless: the playback ends when the last frame's own time is over, and a replay
-// that the notification's handler asks for shows the kept first frame at once (VideoView keeps its
-// picture) and the second one a frame's time later. The last frame stays on the screen until
-// then; Close takes the picture away.
+// by then).
+//
+// The loop. Every frame carries the number of its pass through the file (TVideoFrame::Pass). After
+// the last frame the back end goes on with the first one again, the next pass, so the loop is
+// seamless: the playback ends when the last frame's own time is over (the last frame stands until
+// then, and after the end until a replay or Close), and a replay that the notification's handler
+// asks for shows the pass's first frame, which the player keeps, at once, skips the back end's first
+// frame of the next pass (the same picture), and shows the second one a frame's time later. Close
+// takes the picture away.
+//
+// A failed playback. A pass of which no frame could be read comes from the back end as one
+// PassFailed frame, and the back end then reads nothing more. The player alone times the tries
+// (kFirstRetryUs, doubled up to kLongestRetryUs): at each it has the back end open the file again by
+// its name (TMediaBackend::Reopen), and the pass that follows plays or fails again.
 //
 // Nothing of the media stack is loaded before the first Open: the first Open loads the module that
 // holds it (MediaPlayerBackend.h), so an image saver or the preview never maps FFmpeg's libraries.
@@ -65,13 +98,17 @@
 // loaded: <reason>". A file that is missing or unreadable is reported before the module is loaded.
 // Measured figures: bench/README.md.
 
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/media/MediaClock.h"
 #include "platform/media/MediaPlayerBackend.h"
@@ -98,7 +135,7 @@ class TMediaPlayer : public QObject {
   Q_OBJECT
 
  public:
-  // How long Open waits for the file's first frame before it gives up.
+  // How long the back end tries to open the file and decode its first frame.
   static constexpr int kOpenTimeoutMs = 10000;
   // After a failed playback the next one starts no sooner than this, doubled for each failure in a
   // row up to the longest.
@@ -124,7 +161,7 @@ class TMediaPlayer : public QObject {
   void Open();
   void Close();
   void Play();
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return IsOpenState(state_); }
 
   QWidget* Display() const { return display_; }
   void SetDisplay(QWidget* display);
@@ -140,15 +177,41 @@ class TMediaPlayer : public QObject {
   // The widget that draws the picture, while there is one: the saver lets it put frames straight
   // onto the screen (VideoView::SetDirectToScreen); tests read it.
   VideoView* View() const { return view_; }
-  // The video's own size, from Open on (empty while nothing is open).
-  QSize VideoSize() const { return videoSize_; }
+
+  enum class State {
+    Closed,           // nothing open (before the first Open, after Close and after a failed Open)
+    Opening,          // Open waits for the back end's verdict
+    GivenUp,          // an Open given up while it waited: Play and the display calls do nothing
+    Ready,            // open, not played yet
+    Playing,          // frames are shown at their times
+    LastFrameStands,  // the pass's last frame is shown until its time is over (lastEndUs_)
+    Ended,            // the playback is over; its last frame stays; a Play replays from the start
+    WaitingToRetry,   // a pass found no frame; the player tries again at retryAtUs_
+  };
+  // For tests.
+  State CurrentState() const { return state_; }
+  // The changes of state there are: the one table of them (Become keeps to it).
+  static bool Changes(State from, State to);
+  // How many changes not in the table any player has made (none, unless the player is wrong).
+  static int RefusedChanges() { return refusedChanges_.load(); }
 
  private:
+  static bool IsOpenState(State state) {
+    return state != State::Closed && state != State::Opening && state != State::GivenUp;
+  }
+  // The one place the state changes.
+  void Become(State next);
+  static std::atomic<int> refusedChanges_;
+  // Waits for the back end's verdict as Open does (see above); false when the Open was given up.
+  bool WaitForVerdict(int serial);
+  void OnOpened(int serial, const TMediaVerdict& verdict);
+  void EndWaits();
+  void RetryNow();
   void EnsureBackend();
   TMediaClock& Clock() { return clock_ ? *clock_ : steadyClock_; }
   // Shows what is due and asks to be woken for what comes next.
   void Pump();
-  void Show(std::shared_ptr<const TVideoFrame> frame, bool first);
+  void Show(std::shared_ptr<const TVideoFrame> frame);
   void StartPlayback();
   // The time between two refreshes of the display's screen.
   qint64 ShowStepUs() const;
@@ -160,28 +223,29 @@ class TMediaPlayer : public QObject {
 
   std::string fileName_;
   bool enabled_ = true;
-  bool open_ = false;
+  State state_ = State::Closed;
+  // A form's Play waits for its notification (see "State" above).
   bool notifyPending_ = false;
-  // Frames are being shown; false before the first Play and once a playback has ended.
-  bool playing_ = false;
-  // The last frame of the file stands until lastEndUs_.
-  bool lastStands_ = false;
-  // The playback has ended; the next Play starts from the first frame.
-  bool atEnd_ = false;
-  // The next frame is the file's first one, and the view stands in for it with its kept picture.
-  bool skipFirst_ = false;
-  // The next frame shown is the file's first (the view keeps it).
-  bool firstFrameNext_ = false;
   // On the clock: where the current pass's time 0 lies, and where the last frame's time ends.
   qint64 originUs_ = 0;
   qint64 lastEndUs_ = 0;
-  // After a failed playback: how many have failed in a row, when the next may start, and whether
-  // the player tries again by itself (the form that met the failure does not).
-  int failures_ = 0;
   // When the last frame was shown; frames are shown no faster than the screen refreshes.
   qint64 lastShownUs_ = 0;
+  // The pass of the last frame taken (-1 right after Open), and the pass whose first frame the kept
+  // one stood in for at a replay (-1: none).
+  int lastPass_ = -1;
+  int standInPass_ = -1;
+  // The first frame of the pass, as shown; shown again at once by a replay from the end.
+  std::shared_ptr<const TVideoFrame> kept_;
+  // After a failed playback: how many have failed in a row, and when the next try is.
+  int failures_ = 0;
   qint64 retryAtUs_ = 0;
-  bool retrying_ = false;
+  // Counts the Opens; the back end's verdict is matched to its Open by it (read on its thread).
+  std::atomic<int> openSerial_{0};
+  // While Open waits: the verdict once it has come, and the loops waiting (a handler that runs in
+  // one may open again).
+  std::optional<TMediaVerdict> verdict_;
+  std::vector<QEventLoop*> waits_;
   TMPNotifyValues notifyValue_ = TMPNotifyValues::nvSuccessful;
   QPointer<QWidget> display_;
   QRect displayRect_;

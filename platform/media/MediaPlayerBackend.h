@@ -20,6 +20,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/media/MediaLimits.h"
+
 namespace brisolet::platform {
 
 // The error that the player's Open and Play raise; its message is the device's error text.
@@ -27,9 +29,6 @@ class TMediaPlayerError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The largest frame width and height the player shows: a file that claims more fails Open.
-inline constexpr int kMediaLargestSide = 8192;
 
 // One picture as the back end decoded it; it becomes an image only when it is shown.
 class TVideoFrame {
@@ -53,9 +52,13 @@ class TVideoFrame {
   virtual qint64 EndTime() const = 0;
   // The frame is the file's last one; the next frame the back end gives is the file's first again.
   virtual bool IsLast() const = 0;
-  // The frame stands in for a pass of the file of which no frame could be read (the file was cut
-  // short or replaced while it played): the playback it ends has failed. Such a frame is also the
-  // pass's last.
+  // The pass through the file the frame belongs to: 0 for the frames after Open, one more for each
+  // pass after (each start from the file's first frame, after its last one or after a Reopen). A
+  // frame whose pass differs from the one before it is its pass's first.
+  virtual int Pass() const { return 0; }
+  // The frame stands for a pass of the file of which no frame could be read (the file was cut
+  // short or replaced while it played): the playback it ends has failed. It has no picture, and it
+  // is also its pass's last; the back end decodes nothing more until Reopen.
   virtual bool PassFailed() const { return false; }
 };
 
@@ -75,23 +78,34 @@ struct TMediaVerdict {
   QSize size;
 };
 
-// What a back end tells its player.
+// What a back end tells its player. Both are called on the back end's own thread, never inside a
+// call into the back end, and not once Close (or the next Open) has returned.
 struct TMediaEvents {
-  // A frame has been queued. Called on the back end's own decoding thread, never inside a call
-  // into the back end, and not once Close has returned.
+  // Opening has come to its verdict (Open's first frame decoded, or why not).
+  std::function<void(const TMediaVerdict& verdict)> opened;
+  // A frame has been queued.
   std::function<void()> frameQueued;
 };
 
 class TMediaBackend {
  public:
   virtual ~TMediaBackend() = default;
-  // Opens `path` (closing what was open) and has its first frame decoded before it returns, waiting
-  // at most timeoutMs, on the calling thread and without processing any of its events. Once
-  // Loaded, frames are decoded ahead on a thread of the back end's own, a few at a time: the file's
-  // frames in order, and after the last one the first one again (the next playback's), on and on.
-  // `path` is the file's name as the system takes it: its bytes, which need not be UTF-8.
-  virtual TMediaVerdict Open(const std::string& path, int timeoutMs) = 0;
-  // Stops the decoding and forgets the file and its frames; nothing when nothing is open.
+  // Starts opening `path` (closing what was open) and returns at once: the demuxer's probe and the
+  // first frame run on a thread of the back end's own, for at most timeoutMs, and end in one
+  // TMediaEvents::opened with the verdict (Loaded once the first frame is queued). Once Loaded,
+  // frames are decoded ahead on that thread, a few at a time: the file's frames in order, and after
+  // the last one the first one again (the next pass's), on and on. A pass that finds no frame is
+  // reported by a PassFailed frame, and then nothing is decoded until Reopen: when to try again is
+  // the player's to say. `path` is the file's name as the system takes it: its bytes, which need
+  // not be UTF-8.
+  virtual void Open(const std::string& path, int timeoutMs) = 0;
+  // After a failed pass: the file opened again by its name (a file copied over the name is another
+  // file) and a new pass begun, which brings its frames or another PassFailed frame. Nothing
+  // otherwise.
+  virtual void Reopen() = 0;
+  // Stops the opening or the decoding and forgets the file and its frames; nothing when nothing is
+  // open. It does not wait for a read that hangs in the system (a stalled network share): an
+  // opening thread caught in one is left to end by itself, and tells nothing more.
   virtual void Close() = 0;
   // The next frame without taking it (null while none is decoded); valid until Take or Close.
   virtual const TVideoFrame* Front() = 0;
@@ -105,7 +119,7 @@ using TMediaBackendFactory = TMediaBackend* (*)(const TMediaEvents& events);
 
 // The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
 // Its name carries the version of the classes above; change it whenever they change.
-#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v6
+#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v7
 extern "C" Q_DECL_EXPORT brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
     const brisolet::platform::TMediaEvents& events);
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <memory>
 
 #include "designer/MoveImage.h"
 #include "platform/controls/Image.h"
@@ -13,6 +14,8 @@
 #include "platform/media/MediaPlayer.h"
 #include "tests/designer/FilePageFixture.h"
 #include "tests/platform/MediaFixtures.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeMediaBackend.h"
 
 namespace brisolet::testing {
 namespace {
@@ -542,12 +545,18 @@ class FilePageVideoTest : public FilePageTest {
     return lines;
   }
   QString red;
+  // For the tests that give the player the fake back end: they outlive the form (TearDown).
+  test::FakeMediaClock clock;
+  std::shared_ptr<test::FakeMedia> media = std::make_shared<test::FakeMedia>();
 };
 
 TEST_F(FilePageVideoTest, ALoadedVideoIsOpenedIntoThePreviewAndDoesNotPlay) {
   Open();
   ASSERT_FALSE(form->MediaPlayer1->Enabled());
-  // A played video would end within a second and notify.
+  // The player on the fake back end and a clock moved by hand: a played video would take its
+  // frames and end within a second of that clock, and notify.
+  media->clock = &clock;
+  form->MediaPlayer1->UseBackend(test::FakeMedia::Maker(media), &clock);
   int notifications = 0;
   Load(WriteFile(QStringLiteral("video.bri"), DesignText(VideoDesign(red))));
   form->MediaPlayer1->OnNotify = [&] { ++notifications; };
@@ -560,7 +569,11 @@ TEST_F(FilePageVideoTest, ALoadedVideoIsOpenedIntoThePreviewAndDoesNotPlay) {
   EXPECT_EQ(ShowPanel()->color(), QColor(Qt::black));
   // 320 x 240 at the top-left anchor of the panel.
   EXPECT_EQ(form->MediaPlayer1->DisplayRect(), QRect(1, 1, 80, 60));
-  QTest::qWait(1500);
+  ASSERT_EQ(media->opened.size(), 1u);
+  clock.Advance(10000000);
+  ASSERT_TRUE(test_support::RunQueued());
+  EXPECT_EQ(form->MediaPlayer1->CurrentState(), platform::TMediaPlayer::State::Ready) << "never played";
+  EXPECT_TRUE(media->taken.empty()) << "the loaded video was played";
   EXPECT_EQ(notifications, 0) << "the loaded video was played";
 }
 

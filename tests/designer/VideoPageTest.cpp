@@ -1,11 +1,17 @@
 // The Video page: the preview's three states, the size and position controls, and the preview
 // rectangle, with real AVI files played through the real player.
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "designer/VideoPage.h"
 #include "platform/controls/Panel.h"
@@ -14,6 +20,7 @@
 #include "platform/media/VideoView.h"
 #include "tests/designer/DesignerFixture.h"
 #include "tests/platform/MediaFixtures.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/FakeMediaBackend.h"
 
 namespace brisolet::testing {
@@ -269,6 +276,108 @@ TEST_F(VideoPageTest, AVideoThatEndsStartsAgainWhileTheDialogIsOpen) {
   EXPECT_EQ(media->opened.size(), 1u) << "replayed, not opened again";
   EXPECT_TRUE(errors.empty());
 }
+
+// Counts the paints of a widget while `counting` says so.
+class PaintCount : public QObject {
+ public:
+  PaintCount(QWidget* widget, std::function<bool()> counting) : counting_(std::move(counting)) {
+    widget->installEventFilter(this);
+  }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && counting_()) ++paints;
+    return false;
+  }
+
+ private:
+  std::function<bool()> counting_;
+};
+
+// Runs a function from the event loop at the priority of Qt's paint requests, behind those posted
+// before it.
+class LowPriorityCall : public QObject {
+ public:
+  void PostAtLowPriority(std::function<void()> call) {
+    call_ = std::move(call);
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    if (call_) std::exchange(call_, nullptr)();
+    return true;
+  }
+
+ private:
+  std::function<void()> call_;
+};
+
+// A video on a share that stopped answering: its Open is held (the fake back end's Open waits until
+// the test lets it go, and the test never does), whether the video is chosen with "Choose a Video"
+// or stored and opened as the dialog shows. Meanwhile the dialog is up and repaints, and Cancel
+// closes it: the Open is given up, with no error box, and nothing is stored.
+enum class HeldOpen { Chosen, StoredAtShow };
+
+class VideoPageHeldOpenTest : public VideoPageTest, public ::testing::WithParamInterface<HeldOpen> {};
+
+TEST_P(VideoPageHeldOpenTest, WhileTheVideosOpenIsHeldTheDialogRepaintsAndCancelCloses) {
+  const QString share = QDir(work.path()).filePath(QStringLiteral("share.avi"));
+  QFile file(share);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("frames come from the fake back end");
+  file.close();
+  auto media = std::make_shared<test::FakeMedia>();
+  media->holdOpen = true;
+  if (GetParam() == HeldOpen::StoredAtShow) StoreVideo(share);
+  const std::string before = SettingsExist() ? SettingsText() : std::string();
+  MakeForm();
+  form->MediaPlayer1->UseBackend(test::FakeMedia::Maker(media));
+  PaintCount painted(form.get(), [&] { return media->OpenHeld(); });
+  bool upAtCancel = false;
+  LowPriorityCall cancel;
+  media->onOpen = [&] {
+    // What the user does while the Open waits, queued from inside it: the dialog is covered and
+    // uncovered (a repaint), then Cancel is clicked once that paint is done.
+    QMetaObject::invokeMethod(
+        form.get(),
+        [&] {
+          form->update();
+          // Behind the repaint's request, which Qt posts at a low priority.
+          cancel.PostAtLowPriority([&] {
+            upAtCancel = media->OpenHeld() && form->isVisible();
+            QTest::mouseClick(Find<QPushButton>("BtnCancel"), Qt::LeftButton);
+          });
+        },
+        Qt::QueuedConnection);
+  };
+  if (GetParam() == HeldOpen::Chosen) {
+    ShowForm();
+    files->Answer(share);
+    Click("BtnChooseVid");
+  } else {
+    form->show();
+  }
+  ASSERT_EQ(media->opened.size(), 1u);
+  EXPECT_TRUE(upAtCancel) << "Cancel came while the Open waited, the dialog up";
+  EXPECT_GE(painted.paints, 1) << "the dialog repainted while the Open waited";
+  EXPECT_EQ(form->ModalResult(), platform::mrCancel);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->MediaPlayer1->IsOpen());
+  EXPECT_FALSE(media->OpenHeld()) << "the given-up Open closed its back end";
+  EXPECT_FALSE(media->ReleaseOpen());
+  ASSERT_TRUE(test_support::RunQueued());
+  EXPECT_TRUE(errors.empty()) << errors[0].text.toStdString();
+  EXPECT_EQ(SettingsExist() ? SettingsText() : std::string(), before) << "Cancel stores nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, VideoPageHeldOpenTest,
+                         ::testing::Values(HeldOpen::Chosen, HeldOpen::StoredAtShow), [](const auto& info) {
+                           return std::string(info.param == HeldOpen::Chosen ? "ChooseAVideo"
+                                                                             : "StoredVideoAtShow");
+                         });
 
 TEST_F(VideoPageTest, AnImageSaverStillPreviewsItsStoredVideo) {
   WriteDesign({"\"FileName\"=\"" + RegText(red) + "\"", "\"VideoImage\"=dword:00000000"});

@@ -4,4 +4,4 @@ brisolet_test(designer_filepage_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/FilePageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AllertFormTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/MediaFixtures.cpp
-  LIBS brisolet_designer Qt6::Test)
+  LIBS brisolet_designer brisolet_fake_media Qt6::Test)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "MediaFixtures.h"
 #include "MediaPlayerTestSupport.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/MediaPlayerModule.h"
+#include "tests/support/EventLoop.h"
 
 namespace brisolet::platform {
 namespace {
@@ -67,6 +72,9 @@ class MediaLoopTest : public testing::Test {
     delete videos_;
     videos_ = nullptr;
   }
+  // Every change of the player's state in the test is one of its table.
+  void TearDown() override { EXPECT_EQ(TMediaPlayer::RefusedChanges(), refusedBefore_); }
+  const int refusedBefore_ = TMediaPlayer::RefusedChanges();
   void SetUp() override {
     ASSERT_FALSE(videos_->raw.isEmpty());
     ASSERT_FALSE(videos_->mjpeg.isEmpty());
@@ -141,7 +149,10 @@ TEST_P(MediaLoopCaseTest, EachPlaybackEndsOnceAtItsLastFrameAndTheReplayStartsAt
       },
       kPlaybacks * kWaitMs);
   ASSERT_TRUE(done) << Names(notes_);
-  QTest::qWait(900);  // longer than a playback: no further notification comes
+  // The last handler played no more: the playback has ended, no wake-up is left, and nothing more
+  // can come of it once what was posted has run.
+  EXPECT_EQ(player_.CurrentState(), TMediaPlayer::State::Ended);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_EQ(Names(notes_), "Successful,Successful,Successful,Successful") << "exactly one per playback";
   for (std::size_t i = 0; i < kPlaybacks; ++i) {
     SCOPED_TRACE(testing::Message() << "playback " << i + 1);
@@ -192,7 +203,8 @@ TEST_P(MediaSupersedeTest, APlayThatTakesOverGoesOnFromWhereThePlaybackStands) {
       kWaitMs));
   EXPECT_EQ(Names(notes_), "Superseded,Successful");
   EXPECT_EQ(seen, c.continues) << "no rewind";
-  QTest::qWait(600);
+  EXPECT_EQ(player_.CurrentState(), TMediaPlayer::State::Ended) << "nothing more to come";
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_EQ(notes_.size(), 2u);
   EXPECT_EQ(window.At(kCentre), 'Y') << "the last frame stays";
 }
@@ -204,10 +216,48 @@ INSTANTIATE_TEST_SUITE_P(Supersede, MediaSupersedeTest,
                            return std::string(info.param.name);
                          });
 
+// The module's back end, counting the frames it queues and the player takes: how many it holds
+// decoded ahead.
+class CountingBackend : public TMediaBackend {
+ public:
+  static TMediaBackendMaker Maker(std::shared_ptr<std::atomic<int>> ahead) {
+    return [ahead](const TMediaEvents& events) -> std::unique_ptr<TMediaBackend> {
+      TMediaEvents counted = events;
+      counted.frameQueued = [ahead, told = events.frameQueued] {
+        ++*ahead;
+        if (told) told();
+      };
+      return std::make_unique<CountingBackend>(TMediaPlayerModule::Get()(counted), ahead);
+    };
+  }
+  CountingBackend(TMediaBackend* inner, std::shared_ptr<std::atomic<int>> ahead)
+      : inner_(inner), ahead_(std::move(ahead)) {}
+  void Open(const std::string& path, int timeoutMs) override {
+    *ahead_ = 0;
+    inner_->Open(path, timeoutMs);
+  }
+  void Reopen() override { inner_->Reopen(); }
+  void Close() override { inner_->Close(); }
+  const TVideoFrame* Front() override { return inner_->Front(); }
+  std::unique_ptr<TVideoFrame> Take() override {
+    std::unique_ptr<TVideoFrame> frame = inner_->Take();
+    if (frame) --*ahead_;
+    return frame;
+  }
+
+ private:
+  std::unique_ptr<TMediaBackend> inner_;
+  std::shared_ptr<std::atomic<int>> ahead_;
+};
+
+// The module's back end decodes this many frames ahead and then stands still.
+constexpr int kDecodedAhead = 3;
+
 struct EndCase {
   const char* name;
-  bool reopen;  // Open the file again rather than Close
-  int afterMs;  // how long after the last frame has come, of its 250 ms
+  bool reopen;       // Open the file again rather than Close
+  bool standsStill;  // act once the back end has decoded the next pass's first frames and stands
+                     // still, rather than as the last frame comes
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
@@ -215,14 +265,18 @@ class MediaEndWhileLastFrameTest : public MediaLoopTest, public testing::WithPar
 
 TEST_P(MediaEndWhileLastFrameTest, ClosingOrOpeningWhileTheLastFrameStandsAbortsAndNothingElseComes) {
   const EndCase& c = GetParam();
+  auto ahead = std::make_shared<std::atomic<int>>(0);
+  player_.UseBackend(CountingBackend::Maker(ahead));
   DisplayWindow window;
   OpenInto(videos_->slow, &window);
   player_.OnNotify = [&] { notes_.push_back(player_.NotifyValue()); };
   player_.Play();
   ASSERT_TRUE(WaitUntil([&] { return window.At(kCentre) == 'Y'; }, kWaitMs));
-  // At once the back end still plays the last frame; from halfway through its 250 ms it stands
-  // still on it.
-  if (c.afterMs > 0) QTest::qWait(c.afterMs);
+  // As the last frame comes the back end still decodes the next pass; a few milliseconds later,
+  // well inside the last frame's 250 ms, it stands still with that pass's first frames.
+  if (c.standsStill) {
+    ASSERT_TRUE(WaitUntil([&] { return ahead->load() == kDecodedAhead; }, kWaitMs));
+  }
   ASSERT_TRUE(notes_.empty()) << "the last frame's time was over before the test could act";
   if (c.reopen)
     OpenInto(videos_->slow, &window);
@@ -230,7 +284,9 @@ TEST_P(MediaEndWhileLastFrameTest, ClosingOrOpeningWhileTheLastFrameStandsAborts
     player_.Close();
   EXPECT_TRUE(notes_.empty()) << "posted, not run inside " << (c.reopen ? "Open" : "Close");
   ASSERT_TRUE(WaitUntil([&] { return !notes_.empty(); }, kWaitMs));
-  QTest::qWait(600);  // longer than what was left of the last frame
+  // Closed, or opened again and not played: nothing of the ended playback is left to come.
+  EXPECT_EQ(player_.CurrentState(), c.reopen ? TMediaPlayer::State::Ready : TMediaPlayer::State::Closed);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_EQ(Names(notes_), "Aborted") << "the ended playback never also completes";
   if (!c.reopen) {
     EXPECT_EQ(window.At(kCentre), 'M') << "the picture is gone";
@@ -250,8 +306,8 @@ TEST_P(MediaEndWhileLastFrameTest, ClosingOrOpeningWhileTheLastFrameStandsAborts
 
 INSTANTIATE_TEST_SUITE_P(
     EndWhileLastFrame, MediaEndWhileLastFrameTest,
-    testing::Values(EndCase{"CloseAsItComes", false, 0}, EndCase{"CloseWhileItStands", false, 170},
-                    EndCase{"OpenAsItComes", true, 0}, EndCase{"OpenWhileItStands", true, 170}),
+    testing::Values(EndCase{"CloseAsItComes", false, false}, EndCase{"CloseWhileItStands", false, true},
+                    EndCase{"OpenAsItComes", true, false}, EndCase{"OpenWhileItStands", true, true}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

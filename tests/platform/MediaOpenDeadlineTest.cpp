@@ -1,6 +1,7 @@
 // The media module's Open against its deadline: an open that runs out of time says so, and leaves
 // no decoding thread and no open file behind, whether the time ran out while the file was read or
-// while its first frame was decoded; the next open of the same back end still plays.
+// while its first frame was decoded; the next open of the same back end still plays. The opening
+// runs on the back end's thread and tells its verdict from there.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 #include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/MediaPlayerModule.h"
+#include "tests/support/FakeMediaBackend.h"
 
 namespace brisolet::platform {
 namespace {
@@ -38,16 +40,17 @@ TEST(MediaOpenDeadlineTest, AnOpenOutOfTimeIsCancelledAndLeavesNoThreadOrFile) {
   const TMediaBackendFactory create =
       TMediaPlayerModule::Load({QStringLiteral(BRISOLET_TEST_MEDIA_MODULE_DIR)});
   ASSERT_NE(create, nullptr);
-  std::unique_ptr<TMediaBackend> backend(create(TMediaEvents{}));
+  test::BackendVerdicts verdicts;
+  std::unique_ptr<TMediaBackend> backend(create(verdicts.Events()));
   // The module and FFmpeg's libraries are loaded and have made what they keep for the process.
-  ASSERT_EQ(backend->Open(file, 20000).kind, TMediaVerdict::Loaded);
+  ASSERT_EQ(verdicts.Open(*backend, file, 20000).kind, TMediaVerdict::Loaded);
   backend->Close();
   const int threads = Entries("/proc/self/task");
   const int files = Entries("/proc/self/fd");
 
   int timedOut = 0;
   for (const int ms : {0, 1, 2, 5, 10, 20, 40, 60, 80, 120, 160, 250, 400}) {
-    const TMediaVerdict verdict = backend->Open(file, ms);
+    const TMediaVerdict verdict = verdicts.Open(*backend, file, ms);
     if (verdict.kind == TMediaVerdict::TimedOut) {
       ++timedOut;
       EXPECT_EQ(backend->Front(), nullptr) << ms << " ms";
@@ -60,7 +63,7 @@ TEST(MediaOpenDeadlineTest, AnOpenOutOfTimeIsCancelledAndLeavesNoThreadOrFile) {
   }
   EXPECT_GE(timedOut, 1);
 
-  const TMediaVerdict again = backend->Open(file, 20000);
+  const TMediaVerdict again = verdicts.Open(*backend, file, 20000);
   EXPECT_EQ(again.kind, TMediaVerdict::Loaded);
   EXPECT_NE(backend->Front(), nullptr);
   backend->Close();

@@ -34,6 +34,9 @@ constexpr QPoint kCentre(120, 90);
 
 class MediaPacingTest : public testing::Test {
  protected:
+  // Every change of the player's state in the test is one of its table.
+  void TearDown() override { EXPECT_EQ(TMediaPlayer::RefusedChanges(), refusedBefore_); }
+  const int refusedBefore_ = TMediaPlayer::RefusedChanges();
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     file_ = dir_.filePath(QStringLiteral("clip.avi"));
@@ -205,6 +208,69 @@ TEST_F(MediaPacingTest, APlaybackThatFindsNoFrameFailsOnceAndIsRetriedWithABackO
   EXPECT_EQ(Names(notes_).rfind("Successful,Successful,Failure,", 0), 0u) << Names(notes_);
   EXPECT_GE(notes_.size(), 4u);
 }
+
+// Another file copied over the name while the player waits to try again: the try's pass is a new
+// file's, so its first frame is shown (no kept frame of the old one stands in for it), and the
+// replays from then on keep the new file's first frame.
+TEST_F(MediaPacingTest, TheTryAfterAFailureShowsTheFileUnderTheNameFromItsFirstFrame) {
+  Open();
+  onNotify_ = [&] {
+    if (player_.NotifyValue() != TMPNotifyValues::nvFailure) player_.Play();
+  };
+  player_.Play();
+  Advance(4 * kFrameUs);
+  ASSERT_EQ(Names(notes_), "Successful");
+  media_->cut = true;
+  Advance(4 * kFrameUs);
+  ASSERT_EQ(Names(notes_), "Successful,Successful,Failure");
+  EXPECT_EQ(player_.CurrentState(), TMediaPlayer::State::WaitingToRetry);
+  EXPECT_EQ(window_.At(kCentre), 'R') << "the replay that found nothing put up the kept first frame";
+  // The new file: magenta first, then blue.
+  media_->cut = false;
+  media_->video.colours = {QColor(255, 0, 255), QColor(0, 0, 255)};
+  Advance(TMediaPlayer::kFirstRetryUs);
+  EXPECT_EQ(media_->reopens, 1);
+  EXPECT_EQ(window_.At(kCentre), 'M') << "the new file's first frame, at the try";
+  Advance(kFrameUs);
+  EXPECT_EQ(window_.At(kCentre), 'B');
+  // The player's own replay: the new first frame stands in at once.
+  Advance(kFrameUs);
+  EXPECT_EQ(player_.CurrentState(), TMediaPlayer::State::Playing);
+  EXPECT_EQ(window_.At(kCentre), 'M');
+  EXPECT_EQ(Names(notes_), "Successful,Successful,Failure") << "the player's own replays notify nothing";
+}
+
+struct ChangeCase {
+  const char* name;
+  TMediaPlayer::State from, to;
+  bool allowed;
+};
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaStateChangeTest : public testing::TestWithParam<ChangeCase> {};
+
+// A few changes the player makes and a few that would skip a step (a playback that ends without its
+// last frame standing, a Play of nothing open, a retry that was never waited for).
+TEST_P(MediaStateChangeTest, TheTableHoldsTheChangesThePlayerMakes) {
+  const ChangeCase& c = GetParam();
+  EXPECT_EQ(TMediaPlayer::Changes(c.from, c.to), c.allowed);
+}
+
+using S = TMediaPlayer::State;
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MediaStateChangeTest,
+    testing::Values(ChangeCase{"OpenFromClosed", S::Closed, S::Opening, true},
+                    ChangeCase{"VerdictLoaded", S::Opening, S::Ready, true},
+                    ChangeCase{"ReplayFromTheEnd", S::Ended, S::Playing, true},
+                    ChangeCase{"TheTry", S::WaitingToRetry, S::Playing, true},
+                    ChangeCase{"CloseWhileTheLastFrameStands", S::LastFrameStands, S::Closed, true},
+                    ChangeCase{"EndWithoutTheLastFrame", S::Playing, S::Ended, false},
+                    ChangeCase{"PlayOfNothingOpen", S::Closed, S::Playing, false},
+                    ChangeCase{"PlayWhileOpening", S::Opening, S::Playing, false},
+                    ChangeCase{"RetryWithoutAFailure", S::Ready, S::WaitingToRetry, false},
+                    ChangeCase{"PlayAfterAGivenUpOpen", S::GivenUp, S::Playing, false},
+                    ChangeCase{"CloseTwice", S::Closed, S::Closed, false}),
+    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 // A file of 1000 frames a second: no screen shows them all, so the player shows no more than one a
 // refresh, drops the rest, and still ends the playback at the last frame's time with that frame.

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +22,10 @@
 #include "MediaFixtures.h"
 #include "MediaPlayerTestSupport.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/media/MediaPlayerModule.h"
 #include "platform/media/VideoView.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeMediaBackend.h"
 
 namespace brisolet::platform {
 namespace {
@@ -75,6 +77,9 @@ class MediaPlayerTest : public testing::Test {
     delete videos_;
     videos_ = nullptr;
   }
+  // Every change of the player's state in the test is one of its table.
+  void TearDown() override { EXPECT_EQ(TMediaPlayer::RefusedChanges(), refusedBefore_); }
+  const int refusedBefore_ = TMediaPlayer::RefusedChanges();
   void SetUp() override {
     ASSERT_FALSE(videos_->raw.isEmpty());
     player_.OnNotify = [this] { notes_.push_back(player_.NotifyValue()); };
@@ -95,7 +100,29 @@ class MediaPlayerTest : public testing::Test {
     return WaitUntil([&] { return window.At(point) == letter; }, ms);
   }
 
+  // The player on the fake back end and a clock moved by hand, for what the decoding has no part
+  // in: the same four colours as the test videos, 200 ms each. The file named is a real one (the
+  // player looks at it first); its frames come from the fake.
+  void UseFakeBackend() {
+    media_->clock = &clock_;
+    media_->video.frameUs = 200000;
+    player_.UseBackend(test::FakeMedia::Maker(media_), &clock_);
+  }
+  // Moves the fake clock on and runs what that made due, frames and notifications.
+  void Advance(qint64 us) {
+    clock_.Advance(us);
+    ASSERT_TRUE(test_support::RunQueued());
+  }
+  // Nothing more can come of the playback: it has ended (or nothing is open), no wake-up is left,
+  // and what was posted before has run.
+  void ExpectNothingMoreComes(TMediaPlayer::State state) {
+    EXPECT_EQ(player_.CurrentState(), state);
+    ASSERT_TRUE(test_support::RunQueued());
+  }
+
   static Videos* videos_;
+  test::FakeMediaClock clock_;
+  std::shared_ptr<test::FakeMedia> media_ = std::make_shared<test::FakeMedia>();
   TMediaPlayer player_;
   std::vector<TMPNotifyValues> notes_;
 };
@@ -104,7 +131,7 @@ Videos* MediaPlayerTest::videos_ = nullptr;
 TEST_F(MediaPlayerTest, CloseWithNothingOpenDoesNothing) {
   EXPECT_NO_THROW(player_.Close());
   EXPECT_FALSE(player_.IsOpen());
-  QTest::qWait(200);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_TRUE(notes_.empty());
 }
 
@@ -115,7 +142,7 @@ TEST_F(MediaPlayerTest, PlayWithNothingOpenThrows) {
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "No video is open");
   }
-  QTest::qWait(100);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_TRUE(notes_.empty());
 }
 
@@ -137,7 +164,7 @@ TEST_F(MediaPlayerTest, CompletedPlaybackNotifiesOnceAfterPlayReturns) {
   EXPECT_TRUE(notes_.empty()) << "the notification is posted, never run inside Play";
   ASSERT_TRUE(WaitForNotes(1));
   EXPECT_EQ(Names(notes_), "Successful");
-  QTest::qWait(1200);  // longer than the video
+  ExpectNothingMoreComes(TMediaPlayer::State::Ended);
   EXPECT_EQ(Names(notes_), "Successful") << "exactly one notification per playback";
 }
 
@@ -151,7 +178,7 @@ TEST_F(MediaPlayerTest, CloseAbortsThePlaybackAndItsNotificationComesLater) {
   EXPECT_FALSE(player_.IsOpen());
   ASSERT_TRUE(WaitForNotes(1));
   EXPECT_EQ(Names(notes_), "Aborted");
-  QTest::qWait(1200);
+  ExpectNothingMoreComes(TMediaPlayer::State::Closed);
   EXPECT_EQ(Names(notes_), "Aborted") << "the closed playback never also completes";
 }
 
@@ -159,12 +186,12 @@ TEST_F(MediaPlayerTest, APlayWhilePlayingSupersedesTheFirstNotification) {
   DisplayWindow window;
   OpenInto(videos_->raw, &window);
   player_.Play();
-  QTest::qWait(100);
+  ASSERT_TRUE(WaitForColour(window, {120, 90}, 'R')) << "the first playback under way";
   player_.Play();
   EXPECT_TRUE(notes_.empty());
   ASSERT_TRUE(WaitForNotes(2));
   EXPECT_EQ(Names(notes_), "Superseded,Successful");
-  QTest::qWait(1200);
+  ExpectNothingMoreComes(TMediaPlayer::State::Ended);
   EXPECT_EQ(notes_.size(), 2u);
 }
 
@@ -191,12 +218,13 @@ TEST_F(MediaPlayerTest, AFailedOpenStillDeliversTheAbortOfThePlaybackBefore) {
   EXPECT_TRUE(notes_.empty());
   ASSERT_TRUE(WaitForNotes(1));
   EXPECT_EQ(Names(notes_), "Aborted");
-  QTest::qWait(1200);
+  ExpectNothingMoreComes(TMediaPlayer::State::Closed);
   EXPECT_EQ(notes_.size(), 1u);
   EXPECT_EQ(window.At(120, 90), 'M') << "the old picture is gone";
 }
 
 TEST_F(MediaPlayerTest, PlayAtTheEndRewindsAndTheLastFrameStaysUntilTheFirstOneReturns) {
+  UseFakeBackend();
   DisplayWindow window;
   OpenInto(videos_->raw, &window);
   char atEnd = 0;
@@ -211,15 +239,16 @@ TEST_F(MediaPlayerTest, PlayAtTheEndRewindsAndTheLastFrameStaysUntilTheFirstOneR
     }
   };
   player_.Play();
-  ASSERT_TRUE(WaitForNotes(1));
+  Advance(4 * 200000);
+  ASSERT_EQ(notes_.size(), 1u);
   EXPECT_EQ(atEnd, 'Y') << "the last frame is on the screen at the end";
   EXPECT_EQ(rightAfterReplay, 'R') << "the kept first frame replaces the last one at once, no black between";
+  // Frame by frame on the clock: every colour the window shows.
   std::string seen(1, rightAfterReplay);
-  QDeadlineTimer deadline(kWaitMs);
-  while (notes_.size() < 2 && !deadline.hasExpired()) {
+  for (int step = 0; step < 4 * 20 && notes_.size() < 2; ++step) {
+    Advance(10000);
     const char now = window.At(120, 90);
     if (now != seen.back()) seen += now;
-    QTest::qWait(5);
   }
   EXPECT_EQ(seen, "RGBY") << "the replay starts from the first frame, with nothing in between";
   EXPECT_EQ(Names(notes_), "Successful,Successful");
@@ -239,7 +268,8 @@ TEST_F(MediaPlayerTest, AReplayFromTheEndShowsTheFirstFrameBeforeTheDecoderDeliv
   EXPECT_EQ(window.At(10, 20), 'R');
   EXPECT_EQ(window.At(209, 169), 'R');
   EXPECT_EQ(window.At(9, 20), 'M') << "only at the rectangle";
-  EXPECT_EQ(player_.View()->ConvertedFrames(), converted) << "no frame of the decoder was painted yet";
+  // The player's kept frame, converted once more for the repaint; nothing of the next pass yet.
+  EXPECT_EQ(player_.View()->ConvertedFrames(), converted + 1) << "only the kept first frame was painted";
   ASSERT_TRUE(WaitForNotes(2));
   EXPECT_EQ(Names(notes_), "Successful,Successful");
   EXPECT_EQ(window.At(110, 95), 'Y');
@@ -254,23 +284,29 @@ void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
 class MediaCodecTest : public MediaPlayerTest, public testing::WithParamInterface<CodecCase> {};
 
 TEST_P(MediaCodecTest, EveryFrameShowsStretchedInAGrabOfTheDisplayWindow) {
+  // The file's own decoder (the module's back end) on the clock moved by hand: each frame is
+  // looked at in its time, so none can be missed; the decoder's thread may still be at the next
+  // one when its time comes, so each is waited for as it comes.
+  player_.UseBackend(
+      [](const TMediaEvents& events) {
+        return std::unique_ptr<TMediaBackend>(TMediaPlayerModule::Get()(events));
+      },
+      &clock_);
   DisplayWindow window;
   OpenInto(videos_->*GetParam().file, &window, QRect(0, 0, 240, 180));
   player_.Play();
   std::string seen;
-  QDeadlineTimer deadline(kWaitMs);
-  while (notes_.empty() && !deadline.hasExpired()) {
-    const char now = window.At(120, 90);
-    if (seen.empty() || now != seen.back()) seen += now;
-    if (now == 'R') {
-      // The picture is stretched over the whole rectangle.
-      EXPECT_EQ(window.At(0, 0), 'R');
-      EXPECT_EQ(window.At(239, 179), 'R');
-    }
-    QTest::qWait(10);
+  for (const char frame : {'R', 'G', 'B', 'Y'}) {
+    EXPECT_TRUE(WaitForColour(window, {120, 90}, frame)) << "frame " << frame << " after " << seen;
+    seen += window.At(120, 90);
+    // The picture is stretched over the whole rectangle.
+    EXPECT_EQ(window.At(0, 0), frame);
+    EXPECT_EQ(window.At(239, 179), frame);
+    EXPECT_TRUE(notes_.empty()) << "the playback ended before its last frame's time";
+    clock_.Advance(200000);
   }
-  if (!seen.empty() && seen.front() == 'K') seen.erase(0, 1);  // black before the first frame
   EXPECT_EQ(seen, "RGBY");
+  ASSERT_TRUE(WaitForNotes(1));
   EXPECT_EQ(Names(notes_), "Successful");
 }
 
@@ -334,7 +370,8 @@ TEST_P(MediaDisplayRectTest, ThePictureStandsAtTheRectangle) {
   EXPECT_EQ(player_.DisplayRect(), c.rect);
   player_.Play();
   ASSERT_TRUE(WaitUntil([&] { return player_.View() && player_.View()->FrameSize().isValid(); }, kWaitMs));
-  QTest::qWait(50);
+  // The view placed at its rectangle and painted: posted work, done by now.
+  ASSERT_TRUE(test_support::RunQueued());
   ASSERT_EQ(player_.View()->geometry(), c.expected);
   const QRect inside = c.expected.intersected(window.rect());
   ASSERT_FALSE(inside.isEmpty());
@@ -399,7 +436,8 @@ TEST_F(MediaPlayerTest, CloseTakesThePictureAway) {
   ASSERT_TRUE(WaitForColour(window, {120, 90}, 'R'));
   player_.Close();
   EXPECT_EQ(window.At(120, 90), 'M');
-  QTest::qWait(400);
+  // The frames the back end told before Close are looked at by now.
+  ExpectNothingMoreComes(TMediaPlayer::State::Closed);
   EXPECT_EQ(window.At(120, 90), 'M') << "no frame still under way comes back after Close";
 }
 
@@ -432,7 +470,9 @@ TEST_F(MediaPlayerTest, AHiddenDisplayShowsThePictureOnceItIsShown) {
   panel->hide();
   OpenInto(videos_->raw, panel, QRect(0, 0, 100, 80));
   player_.Play();
-  QTest::qWait(300);
+  // Frames reach the view on the hidden panel, and none shows.
+  ASSERT_TRUE(WaitUntil([&] { return player_.View() && player_.View()->FrameSize().isValid(); }, kWaitMs));
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_EQ(window.At(70, 60), 'M');
   panel->show();
   EXPECT_TRUE(WaitUntil([&] { return window.At(70, 60) != 'M'; }, kWaitMs));
@@ -450,7 +490,7 @@ TEST_F(MediaPlayerTest, NotificationsOfADestroyedPlayerAreDropped) {
     player.Play();
     player.Close();  // posts the abort
   }
-  QTest::qWait(300);
+  ASSERT_TRUE(test_support::RunQueued());
   EXPECT_FALSE(notified);
   EXPECT_TRUE(window.findChildren<VideoView*>().isEmpty()) << "the picture goes with the player";
 }
@@ -467,23 +507,33 @@ TEST_F(MediaPlayerTest, ADisplayDestroyedFirstTakesThePictureWithIt) {
   EXPECT_NO_THROW(player_.Close());
 }
 
-TEST_F(MediaPlayerTest, OpenRunsNoEventsOfTheGuiThread) {
-  // Timer ticks and notifications run between handlers, never inside one: Open must not spin the
-  // event loop while it waits for the file's verdict.
+TEST_F(MediaPlayerTest, OpenRunsNoTimerTickOrNotificationOfTheProgram) {
+  // Timer ticks and notifications run between handlers, never inside one: while Open waits for the
+  // file's verdict it serves the window system (input, paints), but no timer falls due and no
+  // notification is delivered (here the Aborted of the playback that the Open ends).
+  DisplayWindow window;
   for (const QString& file : {videos_->raw, videos_->text}) {
     SCOPED_TRACE(file.toStdString());
-    bool ran = false;
-    QTimer::singleShot(0, [&] { ran = true; });
-    QMetaObject::invokeMethod(
-        &player_, [&] { ran = true; }, Qt::QueuedConnection);
+    OpenInto(videos_->raw, &window);
+    player_.Play();
+    ASSERT_TRUE(test_support::RunQueued());
+    notes_.clear();
+    bool ticked = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticked = true; });
+    timer.start(0);
     player_.SetFileName(Utf8(file));
     try {
       player_.Open();
     } catch (const TMediaPlayerError&) {
     }
-    EXPECT_FALSE(ran);
-    QTest::qWait(20);
-    EXPECT_TRUE(ran);
+    EXPECT_FALSE(ticked) << "a timer ran inside Open";
+    EXPECT_TRUE(notes_.empty()) << "a notification ran inside Open";
+    ASSERT_TRUE(test_support::RunQueued());
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(Names(notes_), "Aborted");
+    player_.Close();
   }
 }
 
@@ -524,7 +574,7 @@ TEST_P(MediaOpenFailureTest, OpenThrowsTheReasonAndNothingIsOpen) {
   EXPECT_FALSE(player_.IsOpen());
   EXPECT_THROW(player_.Play(), TMediaPlayerError);
   player_.SetDisplayRect(QRect(0, 0, 240, 180));
-  QTest::qWait(300);
+  ExpectNothingMoreComes(TMediaPlayer::State::Closed);
   EXPECT_TRUE(notes_.empty());
   EXPECT_EQ(window.At(120, 90), 'M');
 }

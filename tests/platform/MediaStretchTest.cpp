@@ -22,6 +22,7 @@
 
 #include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/MediaPlayerModule.h"
+#include "tests/support/FakeMediaBackend.h"
 
 namespace brisolet::platform {
 namespace {
@@ -37,8 +38,9 @@ std::ostream& operator<<(std::ostream& out, const StretchCase& c) { return out <
 class MediaStretchTest : public testing::TestWithParam<StretchCase> {};
 
 std::unique_ptr<TVideoFrame> FirstFrameOf(const QString& file) {
-  std::unique_ptr<TMediaBackend> backend(TMediaPlayerModule::Get()(TMediaEvents{}));
-  if (backend->Open(file.toStdString(), 8000).kind != TMediaVerdict::Loaded) return nullptr;
+  test::BackendVerdicts verdicts;
+  std::unique_ptr<TMediaBackend> backend(TMediaPlayerModule::Get()(verdicts.Events()));
+  if (verdicts.Open(*backend, file.toStdString(), 8000).kind != TMediaVerdict::Loaded) return nullptr;
   // The frame outlives its back end, as one the view keeps does.
   std::unique_ptr<TVideoFrame> frame = backend->Take();
   backend->Close();

@@ -5,13 +5,13 @@ brisolet_test(platform_media_player_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MediaPlayerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
-  LIBS brisolet_platform Qt6::Test)
+  LIBS brisolet_platform brisolet_fake_media Qt6::Test)
 # The loop point: how each playback ends and the replay starts.
 brisolet_test(platform_media_loop_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MediaLoopTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MediaFixtures.cpp
-  LIBS brisolet_platform Qt6::Test)
+  LIBS brisolet_platform brisolet_fake_media Qt6::Test)
 # Its own process: it checks that a player that was never opened has not loaded the media stack.
 brisolet_test(platform_media_lazy_test GUI
   SOURCES
@@ -32,7 +32,7 @@ if(TARGET brisolet_media)
   # The module's Open against its deadline, on the real module.
   brisolet_test(platform_media_open_deadline_test GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MediaOpenDeadlineTest.cpp
-    LIBS brisolet_platform)
+    LIBS brisolet_platform brisolet_fake_media)
   target_compile_definitions(platform_media_open_deadline_test PRIVATE
     BRISOLET_TEST_MEDIA_MODULE_DIR="$<TARGET_FILE_DIR:brisolet_media>")
 endif()

@@ -22,3 +22,10 @@ if(NOT WIN32)
   target_link_libraries(saver_direct_put_on_x PRIVATE brisolet_flags brisolet_saver brisolet_qt_test_main
                         GTest::gtest ${XCB_LIBRARY})
 endif()
+# The saver run by the controller while its video's Open is held (a back end that waits for the test).
+brisolet_test(saver_open_held_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SaverOpenHeldTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.h
+  LIBS brisolet_saver brisolet_fake_media)

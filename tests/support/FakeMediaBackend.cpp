@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <chrono>
 
 namespace brisolet::test {
 
@@ -9,8 +10,8 @@ namespace {
 
 class FakeFrame : public platform::TVideoFrame {
  public:
-  FakeFrame(QSize size, QColor colour, qint64 start, qint64 end, bool last, bool failed = false)
-      : size_(size), colour_(colour), start_(start), end_(end), last_(last), failed_(failed) {}
+  FakeFrame(QSize size, QColor colour, qint64 start, qint64 end, bool last, int pass, bool failed = false)
+      : size_(size), colour_(colour), start_(start), end_(end), last_(last), pass_(pass), failed_(failed) {}
   QSize Size() const override { return size_; }
   QImage ToImage() const override {
     QImage image(size_, QImage::Format_RGB32);
@@ -30,6 +31,7 @@ class FakeFrame : public platform::TVideoFrame {
   qint64 StartTime() const override { return start_; }
   qint64 EndTime() const override { return end_; }
   bool IsLast() const override { return last_; }
+  int Pass() const override { return pass_; }
   bool PassFailed() const override { return failed_; }
 
  private:
@@ -37,6 +39,7 @@ class FakeFrame : public platform::TVideoFrame {
   QColor colour_;
   qint64 start_, end_;
   bool last_;
+  int pass_;
   bool failed_;
 };
 
@@ -50,22 +53,45 @@ class FakeBackend : public platform::TMediaBackend {
   FakeBackend(const FakeBackend&) = delete;
   FakeBackend& operator=(const FakeBackend&) = delete;
 
-  platform::TMediaVerdict Open(const std::string& path, int) override {
+  void Open(const std::string& path, int) override {
     Close();
     media_->opened.push_back(path);
-    platform::TMediaVerdict verdict = media_->verdict;
-    if (verdict.kind != platform::TMediaVerdict::Loaded) return verdict;
-    verdict.size = media_->video.size;
     media_->open_ = this;
+    held_ = media_->holdOpen;
+    if (media_->onOpen) media_->onOpen();
+    if (!held_) Decide();
+  }
+  // The verdict of Open: told to the player, and with Loaded the first frame is there.
+  void Decide() {
+    held_ = false;
+    platform::TMediaVerdict verdict = media_->verdict;
+    if (verdict.kind != platform::TMediaVerdict::Loaded) {
+      media_->open_ = nullptr;
+      if (events_.opened) events_.opened(verdict);
+      return;
+    }
+    verdict.size = media_->video.size;
     next_ = 0;
-    // The first frame is there when Open returns, as with the real back end.
+    pass_ = 0;
+    waiting_ = false;
     Queue();
+    if (events_.opened) events_.opened(verdict);
     TopUp();
-    return verdict;
+  }
+  bool Held() const { return held_; }
+  void Reopen() override {
+    if (media_->open_ != this || !waiting_) return;
+    ++media_->reopens;
+    waiting_ = false;
+    next_ = 0;
+    ++pass_;
+    if (!media_->automatic || !Queue()) return;
+    TopUp();
   }
   void Close() override {
     if (media_->open_ != this) return;
     media_->open_ = nullptr;
+    held_ = false;
     ++media_->closes;
     queue_.clear();
   }
@@ -81,32 +107,37 @@ class FakeBackend : public platform::TMediaBackend {
     return std::move(entry.frame);
   }
 
-  // The next frame of the file into the queue, told to the player.
-  void Queue() {
+  // The next frame of the file into the queue, told to the player. False when nothing more comes
+  // until the player's Reopen (a failed pass has been queued).
+  bool Queue() {
     const FakeVideo& video = media_->video;
     const int count = int(video.colours.size());
-    if (count == 0) return;
+    if (count == 0 || waiting_ || held_) return false;
     if (media_->cut) {
-      // A pass with no frame: the first frame again, ending the playback as a failed one.
-      next_ = 0;
-      queue_.push_back(
-          {-1, std::make_unique<FakeFrame>(video.size, video.colours[0], 0, video.frameUs, true, true)});
+      // A pass with no frame: reported, then nothing until the player tries again.
+      queue_.push_back({-1, std::make_unique<FakeFrame>(video.size, video.colours[0], 0, video.frameUs, true,
+                                                        pass_, true)});
+      waiting_ = true;
       if (events_.frameQueued) events_.frameQueued();
-      return;
+      return false;
     }
     const int index = next_;
+    const int pass = pass_;
     next_ = (next_ + 1) % count;
+    if (next_ == 0) ++pass_;
     const qint64 start = index * video.frameUs;
     queue_.push_back({index, std::make_unique<FakeFrame>(video.size, video.colours[std::size_t(index)], start,
-                                                         start + video.frameUs, index == count - 1)});
+                                                         start + video.frameUs, index == count - 1, pass)});
     if (events_.frameQueued) events_.frameQueued();
+    return true;
   }
   std::size_t Queued() const { return queue_.size(); }
 
  private:
   void TopUp() {
     if (!media_->automatic) return;
-    while (queue_.size() < FakeMedia::kAhead) Queue();
+    while (queue_.size() < FakeMedia::kAhead && Queue()) {
+    }
   }
 
   struct Entry {
@@ -117,6 +148,11 @@ class FakeBackend : public platform::TMediaBackend {
   platform::TMediaEvents events_;
   std::deque<Entry> queue_;
   int next_ = 0;
+  int pass_ = 0;
+  // A failed pass is queued: nothing more until Reopen.
+  bool waiting_ = false;
+  // Open waits for ReleaseOpen.
+  bool held_ = false;
 };
 
 platform::TMediaBackendMaker FakeMedia::Maker(std::shared_ptr<FakeMedia> media) {
@@ -126,12 +162,45 @@ platform::TMediaBackendMaker FakeMedia::Maker(std::shared_ptr<FakeMedia> media) 
 }
 
 bool FakeMedia::Deliver(int count) {
-  if (!open_) return false;
+  if (!open_ || open_->Held()) return false;
   for (int i = 0; i < count; ++i) open_->Queue();
   return true;
 }
 
+bool FakeMedia::ReleaseOpen() {
+  if (!open_ || !open_->Held()) return false;
+  open_->Decide();
+  return true;
+}
+
+bool FakeMedia::OpenHeld() const { return open_ && open_->Held(); }
+
 std::size_t FakeMedia::Queued() const { return open_ ? open_->Queued() : 0; }
+
+platform::TMediaEvents BackendVerdicts::Events() {
+  platform::TMediaEvents events;
+  events.opened = [this](const platform::TMediaVerdict& verdict) {
+    {
+      std::lock_guard lock(mutex_);
+      verdict_ = verdict;
+    }
+    told_.notify_all();
+  };
+  return events;
+}
+
+platform::TMediaVerdict BackendVerdicts::Open(platform::TMediaBackend& backend, const std::string& path,
+                                              int timeoutMs) {
+  {
+    std::lock_guard lock(mutex_);
+    verdict_.reset();
+  }
+  backend.Open(path, timeoutMs);
+  std::unique_lock lock(mutex_);
+  if (!told_.wait_for(lock, std::chrono::seconds(60), [this] { return verdict_.has_value(); }))
+    return {platform::TMediaVerdict::NotAVideo, QStringLiteral("the back end told no verdict"), {}};
+  return *verdict_;
+}
 
 void FakeMediaClock::Advance(qint64 us) {
   const qint64 until = now_ + us;

@@ -1,8 +1,10 @@
 #pragma once
 // A back end for TMediaPlayer that decodes nothing: its "file" is a list of solid colours of one
-// size, one frame each, and its frames come as the real back end's do (a few ahead, after the last
-// one the first again) or only when the test delivers them. With FakeMediaClock the player's pacing
-// runs on a clock the test moves by hand.
+// size, one frame each, and its frames come as the real back end's do (a few ahead, each marked with
+// its pass, after the last one the first again; after a failed pass nothing until the player's
+// Reopen) or only when the test delivers them. Open tells its verdict at once, or, held, only when
+// the test lets it go. With FakeMediaClock the player's pacing runs on a clock the test moves by
+// hand.
 //
 //   auto media = std::make_shared<test::FakeMedia>();
 //   media->video = {QSize(160, 120), {Qt::red, Qt::green}, 100000};
@@ -14,9 +16,12 @@
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +51,19 @@ class FakeMedia {
   bool automatic = true;
   static constexpr std::size_t kAhead = 3;
   // The file is cut short: from the next frame queued on, each pass of it yields no frame, and the
-  // back end queues a failed pass's frame (TVideoFrame::PassFailed, index -1) in place of each.
+  // back end queues a failed pass's frame (TVideoFrame::PassFailed, index -1) in place of each,
+  // then nothing until the player's Reopen.
   bool cut = false;
+
+  // Open is held: it comes to no verdict until ReleaseOpen, as a file on a network share that
+  // stopped answering. `onOpen` runs inside the back end's Open (the player's Open then waits), so
+  // a test can queue what the user does meanwhile.
+  bool holdOpen = false;
+  std::function<void()> onOpen;
+  // Lets the held Open come to its verdict (Loaded: the first frame queued). False when no Open is
+  // held (never held, released already, or closed meanwhile).
+  bool ReleaseOpen();
+  bool OpenHeld() const;
 
   // Queues the next `count` frames of the open file, each told to the player as the real back end
   // tells it (from "its thread": here, at once). False when nothing is open.
@@ -57,6 +73,8 @@ class FakeMedia {
   // the frame's index in the file and (with a FakeMediaClock) the clock's time then.
   std::vector<std::string> opened;
   int closes = 0;
+  // How often the player asked for the file again after a failed pass.
+  int reopens = 0;
   struct Taken {
     int index;
     qint64 atUs;
@@ -71,6 +89,19 @@ class FakeMedia {
  private:
   friend class FakeBackend;
   class FakeBackend* open_ = nullptr;
+};
+
+// For a test of a real back end without a player: the verdicts it tells from its own thread, and an
+// Open that waits for one (bounded, in case the back end never tells).
+class BackendVerdicts {
+ public:
+  platform::TMediaEvents Events();
+  platform::TMediaVerdict Open(platform::TMediaBackend& backend, const std::string& path, int timeoutMs);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable told_;
+  std::optional<platform::TMediaVerdict> verdict_;
 };
 
 // A clock that stands still until the test moves it.

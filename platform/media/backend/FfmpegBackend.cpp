@@ -1,16 +1,19 @@
 // The player's media stack on FFmpeg's libraries (libavformat, libavcodec, libswscale), built as the
 // module libbrisolet_media.so that TMediaPlayer loads at its first Open. Only this module links them.
 //
-// One decoding thread per open file fills a queue of kAhead frames and sleeps while it is full; the
-// player's GUI thread takes the frames at their times and converts the ones it shows
-// (FrameConverter) straight into the screen's canvas. After the file's last frame the thread goes
-// on with its first one, so the next playback's first frames are decoded before it starts.
+// One thread per open file opens it (the demuxer's probe and the first frame, off the GUI thread),
+// then fills a queue of kAhead frames and sleeps while it is full; the player's GUI thread takes the
+// frames at their times and converts the ones it shows (FrameConverter) straight into the screen's
+// canvas. After the file's last frame the thread goes on with its first one, a new pass, so the next
+// playback's first frames are decoded before it starts. A pass that finds no frame is reported and
+// the thread waits for the player's Reopen: the back end keeps no time of its own.
 #include <QImage>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "FrameConverter.h"
 #include "VideoDecoder.h"
@@ -28,8 +31,6 @@ using media::Canvas;
 using media::FrameConverter;
 using media::VideoDecoder;
 
-static_assert(VideoDecoder::kMaxSide == kMediaLargestSide);
-
 Canvas CanvasOf(QImage& image) {
   return Canvas{reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
                 image.bytesPerLine()};
@@ -39,23 +40,11 @@ class FfmpegFrame : public TVideoFrame {
  public:
   // Takes `frame` over.
   FfmpegFrame(AVFrame* frame, std::shared_ptr<FrameConverter> converter, qint64 start, qint64 end, bool last,
-              bool failed = false)
-      : frame_(frame),
-        converter_(std::move(converter)),
-        start_(start),
-        end_(end),
-        last_(last),
-        failed_(failed) {}
+              int pass)
+      : frame_(frame), converter_(std::move(converter)), start_(start), end_(end), last_(last), pass_(pass) {}
   ~FfmpegFrame() override { av_frame_free(&frame_); }
   FfmpegFrame(const FfmpegFrame&) = delete;
   FfmpegFrame& operator=(const FfmpegFrame&) = delete;
-
-  // Another reference to the same picture, at other times.
-  std::unique_ptr<FfmpegFrame> Again(qint64 start, qint64 end, bool last, bool failed = false) const {
-    AVFrame* copy = av_frame_clone(frame_);
-    if (!copy) return nullptr;
-    return std::make_unique<FfmpegFrame>(copy, converter_, start, end, last, failed);
-  }
 
   QSize Size() const override { return QSize(frame_->width, frame_->height); }
   QImage ToImage() const override {
@@ -74,7 +63,7 @@ class FfmpegFrame : public TVideoFrame {
   qint64 StartTime() const override { return start_; }
   qint64 EndTime() const override { return end_; }
   bool IsLast() const override { return last_; }
-  bool PassFailed() const override { return failed_; }
+  int Pass() const override { return pass_; }
 
  private:
   AVFrame* frame_;
@@ -82,7 +71,26 @@ class FfmpegFrame : public TVideoFrame {
   std::shared_ptr<FrameConverter> converter_;
   qint64 start_, end_;
   bool last_;
-  bool failed_;
+  int pass_;
+};
+
+// A failed pass: no picture, only its place in the queue (TVideoFrame::PassFailed).
+class FailedPass : public TVideoFrame {
+ public:
+  FailedPass(qint64 end, int pass) : end_(end), pass_(pass) {}
+  QSize Size() const override { return {}; }
+  QImage ToImage() const override { return {}; }
+  bool ConvertInto(QImage&) const override { return false; }
+  bool StretchInto(QImage&) const override { return false; }
+  qint64 StartTime() const override { return 0; }
+  qint64 EndTime() const override { return end_; }
+  bool IsLast() const override { return true; }
+  int Pass() const override { return pass_; }
+  bool PassFailed() const override { return true; }
+
+ private:
+  qint64 end_;
+  int pass_;
 };
 
 class FfmpegBackend : public TMediaBackend {
@@ -92,11 +100,85 @@ class FfmpegBackend : public TMediaBackend {
   FfmpegBackend(const FfmpegBackend&) = delete;
   FfmpegBackend& operator=(const FfmpegBackend&) = delete;
 
-  TMediaVerdict Open(const std::string& path, int timeoutMs) override {
+  void Open(const std::string& path, int timeoutMs) override {
     Close();
+    session_ = std::make_shared<Session>();
+    session_->events = events_;
+    session_->converter = converter_;
     const auto deadline = VideoDecoder::Clock::now() + std::chrono::milliseconds(timeoutMs);
-    decoder_ = std::make_unique<VideoDecoder>();
-    const VideoDecoder::OpenResult opened = decoder_->OpenFile(path, deadline);
+    worker_ = std::thread([session = session_, path, deadline] { Run(*session, path, deadline); });
+  }
+
+  void Reopen() override {
+    if (!session_) return;
+    {
+      std::lock_guard lock(session_->mutex);
+      session_->reopen = true;
+    }
+    session_->changed.notify_all();
+  }
+
+  void Close() override {
+    if (!session_) return;
+    bool opening;
+    {
+      std::lock_guard lock(session_->mutex);
+      session_->stop = true;
+      opening = session_->opening;
+    }
+    session_->decoder.Interrupt();
+    session_->changed.notify_all();
+    // A decoding thread stops within one packet. One still opening may be caught in a read that
+    // does not come back (a network share that stopped answering): it is left to end by itself,
+    // keeping what it needs, and tells nothing more.
+    if (opening)
+      worker_.detach();
+    else
+      worker_.join();
+    session_.reset();
+  }
+
+  const TVideoFrame* Front() override {
+    if (!session_) return nullptr;
+    std::lock_guard lock(session_->mutex);
+    return session_->queue.empty() ? nullptr : session_->queue.front().get();
+  }
+
+  std::unique_ptr<TVideoFrame> Take() override {
+    if (!session_) return nullptr;
+    std::unique_ptr<TVideoFrame> frame;
+    {
+      std::lock_guard lock(session_->mutex);
+      if (session_->queue.empty()) return nullptr;
+      frame = std::move(session_->queue.front());
+      session_->queue.pop_front();
+    }
+    session_->changed.notify_all();
+    return frame;
+  }
+
+ private:
+  // Frames decoded ahead of the one shown: enough to ride out a slow frame, few enough to hold no
+  // more than a few pictures.
+  static constexpr std::size_t kAhead = 3;
+
+  // One open file: what its thread and the GUI thread share. The thread holds it too, so that an
+  // opening left behind by Close still has what it reads into.
+  struct Session {
+    VideoDecoder decoder;
+    TMediaEvents events;
+    std::shared_ptr<FrameConverter> converter;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<TVideoFrame>> queue;
+    bool stop = false;
+    // The file is being opened (its first frame not yet queued).
+    bool opening = true;
+    // The player asks for the file again by its name, after a failed pass.
+    bool reopen = false;
+  };
+
+  static TMediaVerdict VerdictOf(const VideoDecoder::OpenResult& opened) {
     TMediaVerdict verdict;
     verdict.detail = QString::fromStdString(opened.detail);
     verdict.size = QSize(opened.width, opened.height);
@@ -120,132 +202,98 @@ class FfmpegBackend : public TMediaBackend {
         verdict.kind = TMediaVerdict::TimedOut;
         break;
     }
-    if (verdict.kind != TMediaVerdict::Loaded) {
-      decoder_.reset();
-      return verdict;
-    }
-    stop_ = false;
-    ended_ = false;
-    worker_ = std::thread([this] { Decode(); });
-    // The first frame, so that a file of which nothing decodes fails here.
-    std::unique_lock lock(mutex_);
-    const bool decided = changed_.wait_until(lock, deadline, [this] { return !queue_.empty() || ended_; });
-    const bool none = queue_.empty();
-    lock.unlock();
-    if (!none) return verdict;
-    Close();
-    verdict.kind = decided ? TMediaVerdict::NoPicture : TMediaVerdict::TimedOut;
     return verdict;
   }
 
-  void Close() override {
-    if (worker_.joinable()) {
-      {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-      }
-      decoder_->Interrupt();
-      changed_.notify_all();
-      worker_.join();
-    }
-    decoder_.reset();
-    std::lock_guard lock(mutex_);
-    queue_.clear();
-  }
-
-  const TVideoFrame* Front() override {
-    std::lock_guard lock(mutex_);
-    return queue_.empty() ? nullptr : queue_.front().get();
-  }
-
-  std::unique_ptr<TVideoFrame> Take() override {
-    std::unique_ptr<TVideoFrame> frame;
+  // Queues `frame` and tells the player, unless the session is closed. False once it is.
+  static bool Queue(Session& s, std::unique_ptr<TVideoFrame> frame) {
     {
-      std::lock_guard lock(mutex_);
-      if (queue_.empty()) return nullptr;
-      frame = std::move(queue_.front());
-      queue_.pop_front();
+      std::lock_guard lock(s.mutex);
+      if (s.stop) return false;
+      s.queue.push_back(std::move(frame));
+      // Told under the lock, so that nothing is told once Close has returned.
+      if (s.events.frameQueued) s.events.frameQueued();
     }
-    changed_.notify_all();
-    return frame;
+    s.changed.notify_all();
+    return true;
   }
 
- private:
-  // Frames decoded ahead of the one shown: enough to ride out a slow frame, few enough to hold no
-  // more than a few pictures.
-  static constexpr std::size_t kAhead = 3;
-
-  void Decode() {
-    // The file's first frame, again: the whole pass when the file cannot be read from its start
-    // again, so that a playback still lasts a frame's time.
-    std::unique_ptr<FfmpegFrame> first;
-    int framesInPass = 0;
-    for (;;) {
-      bool failed = false;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stop_ || queue_.size() < kAhead; });
-        if (stop_) return;
+  // The session's thread: the file opened and its first frame decoded (both bounded by the
+  // deadline), then the frames decoded ahead, pass after pass.
+  static void Run(Session& s, const std::string& path, VideoDecoder::Clock::time_point deadline) {
+    TMediaVerdict verdict = VerdictOf(s.decoder.OpenFile(path, deadline));
+    VideoDecoder::Frame frame;
+    bool first = false;
+    if (verdict.kind == TMediaVerdict::Loaded) {
+      s.decoder.SetDeadline(deadline);
+      first = s.decoder.Next(frame);
+      s.decoder.SetDeadline(VideoDecoder::Clock::time_point::max());
+      // A file of which nothing decodes fails here.
+      if (!first)
+        verdict.kind =
+            VideoDecoder::Clock::now() > deadline ? TMediaVerdict::TimedOut : TMediaVerdict::NoPicture;
+    }
+    {
+      std::lock_guard lock(s.mutex);
+      s.opening = false;
+      if (s.stop) {
+        if (first) av_frame_free(&frame.frame);
+        return;
       }
-      std::unique_ptr<FfmpegFrame> next;
+      if (first)
+        s.queue.push_back(std::make_unique<FfmpegFrame>(frame.frame, s.converter, frame.startUs, frame.endUs,
+                                                        frame.last, 0));
+      if (s.events.opened) s.events.opened(verdict);
+      if (first && s.events.frameQueued) s.events.frameQueued();
+    }
+    if (!first) return;
+    Decode(s);
+  }
+
+  static void Decode(Session& s) {
+    int pass = 0;
+    int framesInPass = 1;
+    bool waiting = false;
+    for (;;) {
+      bool reopen = false;
+      {
+        std::unique_lock lock(s.mutex);
+        s.changed.wait(lock, [&] { return s.stop || s.reopen || (!waiting && s.queue.size() < kAhead); });
+        if (s.stop) return;
+        reopen = std::exchange(s.reopen, false);
+      }
+      if (reopen) {
+        // The player's try after a failed pass: the name may hold a whole file again.
+        waiting = false;
+        s.decoder.Rewind(true);
+        ++pass;
+        framesInPass = 0;
+        continue;
+      }
+      if (waiting) continue;
       VideoDecoder::Frame frame;
-      if (decoder_->Next(frame)) {
-        next = std::make_unique<FfmpegFrame>(frame.frame, converter_, frame.startUs, frame.endUs, frame.last);
-        if (!first) first = next->Again(frame.startUs, frame.endUs, frame.last);
+      if (s.decoder.Next(frame)) {
         ++framesInPass;
-      } else if (framesInPass == 0 && !first) {
-        // Not one frame in the whole file.
-        break;
-      } else {
+        if (!Queue(s, std::make_unique<FfmpegFrame>(frame.frame, s.converter, frame.startUs, frame.endUs,
+                                                    frame.last, pass)))
+          return;
+      } else if (framesInPass == 0) {
         // A pass of which not one frame could be read: the file was cut short or replaced since
-        // it opened. The kept first frame ends that playback as a failed one; the file is then
-        // tried again by its name (a file moved over the name is another file).
-        failed = framesInPass == 0;
-        if (failed)
-          next = first->Again(0, decoder_->FrameIntervalUs(), true, true);
-        else
-          decoder_->Rewind();
+        // it opened. Reported, and nothing more is read until the player tries again.
+        waiting = true;
+        if (!Queue(s, std::make_unique<FailedPass>(s.decoder.FrameIntervalUs(), pass))) return;
+      } else {
+        s.decoder.Rewind();
+        ++pass;
         framesInPass = 0;
       }
-      if (!next) continue;
-      {
-        std::lock_guard lock(mutex_);
-        if (stop_) return;
-        queue_.push_back(std::move(next));
-      }
-      changed_.notify_all();
-      if (events_.frameQueued) events_.frameQueued();
-      if (failed && !OpenAgainWhenItOpens()) return;
-    }
-    {
-      std::lock_guard lock(mutex_);
-      ended_ = true;
-    }
-    changed_.notify_all();
-  }
-
-  // After a failed pass: the file opened again by its name once it opens, tried after a second,
-  // then after twice as long each time, up to half a minute, so that one failure is reported and
-  // the player's next try finds the file as soon as it is whole again. False once closing.
-  bool OpenAgainWhenItOpens() {
-    for (auto wait = std::chrono::seconds(1);; wait = std::min(2 * wait, std::chrono::seconds(30))) {
-      {
-        std::unique_lock lock(mutex_);
-        if (changed_.wait_for(lock, wait, [this] { return stop_; })) return false;
-      }
-      if (decoder_->Rewind(true)) return true;
     }
   }
 
   TMediaEvents events_;
-  std::unique_ptr<VideoDecoder> decoder_;
   std::shared_ptr<FrameConverter> converter_ = std::make_shared<FrameConverter>();
+  std::shared_ptr<Session> session_;
   std::thread worker_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::unique_ptr<TVideoFrame>> queue_;
-  bool stop_ = false;
-  bool ended_ = false;
 };
 
 }  // namespace

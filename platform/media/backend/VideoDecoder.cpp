@@ -36,7 +36,8 @@ std::string CodecName(const AVCodecParameters& parameters) {
 }
 
 bool SizeAllowed(int width, int height) {
-  return width > 0 && height > 0 && width <= VideoDecoder::kMaxSide && height <= VideoDecoder::kMaxSide;
+  return width > 0 && height > 0 && width <= platform::kMediaLargestSide &&
+         height <= platform::kMediaLargestSide;
 }
 
 // How long the reader may look for the streams' parameters: the first frames of an AVI or an MP4
@@ -152,7 +153,7 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
   const int best = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (best >= 0) {
     const AVCodecParameters& claimed = *format_->streams[best]->codecpar;
-    if (claimed.width > kMaxSide || claimed.height > kMaxSide) {
+    if (claimed.width > platform::kMediaLargestSide || claimed.height > platform::kMediaLargestSide) {
       result.width = claimed.width;
       result.height = claimed.height;
       return fail(Error::TooLarge);
@@ -164,7 +165,8 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     AVStream* stream = format_->streams[i];
     if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) stream->discard = AVDISCARD_ALL;
-    av_dict_set_int(&streamOptions[i], "max_pixels", int64_t(kMaxSide) * kMaxSide, 0);
+    av_dict_set_int(&streamOptions[i], "max_pixels",
+                    int64_t(platform::kMediaLargestSide) * platform::kMediaLargestSide, 0);
     av_dict_set_int(&streamOptions[i], "threads", 1, 0);
   }
   status = avformat_find_stream_info(format_, streamOptions.empty() ? nullptr : streamOptions.data());
@@ -185,7 +187,7 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
   const AVCodecParameters& parameters = *stream->codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
   if (!codec) return fail(Error::NoDecoder, CodecName(parameters));
-  if (parameters.width > kMaxSide || parameters.height > kMaxSide) {
+  if (parameters.width > platform::kMediaLargestSide || parameters.height > platform::kMediaLargestSide) {
     result.width = parameters.width;
     result.height = parameters.height;
     return fail(Error::TooLarge);
@@ -194,7 +196,7 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
   codec_ = avcodec_alloc_context3(codec);
   if (!codec_ || avcodec_parameters_to_context(codec_, &parameters) < 0)
     return fail(Error::NoDecoder, CodecName(parameters));
-  codec_->max_pixels = int64_t(kMaxSide) * kMaxSide;
+  codec_->max_pixels = int64_t(platform::kMediaLargestSide) * platform::kMediaLargestSide;
   codec_->pkt_timebase = stream->time_base;
   // One thread: the decoding thread is the player's own, and at the sizes of a screen one thread
   // keeps up with the frame rate (see bench/README.md).

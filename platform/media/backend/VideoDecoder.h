@@ -11,7 +11,8 @@
 // - Each frame comes with its end: the next frame's start, and for the last frame of the file its
 //   start plus its own duration (else one interval). So the decoder holds one frame back until the
 //   next one is decoded or the file has ended.
-// - Frames larger than kMaxSide in either direction are refused: Open reports such a stream as too
+// - Frames larger than kMediaLargestSide (MediaLimits.h) in either direction are refused: Open reports such a
+// stream as too
 //   large, and later frames that claim more are dropped, as are frames of no size.
 // - Open is bounded in time: reads give up once its deadline has passed. Interrupt (from any thread)
 //   makes every read from then on fail, so that a decoding thread stops within one packet.
@@ -21,6 +22,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "../MediaLimits.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -32,9 +35,6 @@ namespace brisolet::media {
 
 class VideoDecoder {
  public:
-  // The largest frame width and height the player shows.
-  static constexpr int kMaxSide = 8192;
-
   enum class Error { None, NotAVideo, NoVideoStream, NoDecoder, TooLarge, TimedOut };
   struct OpenResult {
     Error error = Error::None;
@@ -74,6 +74,10 @@ class VideoDecoder {
   bool Rewind(bool byName = false);
   // From any thread: every read from now on fails.
   void Interrupt() { interrupted_.store(true); }
+  // Reads give up once `deadline` has passed (max(): never); on the thread that reads. Open sets its
+  // own and lifts it when it
+  // returns; the back end bounds the first frame's decoding by the same deadline.
+  void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
 
   int64_t FrameIntervalUs() const { return intervalUs_; }
 
@@ -113,7 +117,7 @@ class VideoDecoder {
   int stream_ = -1;
   bool draining_ = false;
   std::atomic<bool> interrupted_{false};
-  // Reads give up after this (during Open only); max() while playing.
+  // Reads give up after this (during Open, and SetDeadline); max() while playing.
   Clock::time_point deadline_ = Clock::time_point::max();
   int64_t intervalUs_ = 40000;
   // The pass's first frame's own time, in the stream's units; the last frame's start, in µs.
