@@ -20,6 +20,7 @@
 
 #include "platform/framework/Form.h"
 #include "platform/framework/ScrControl.h"
+#include "platform/framework/TerminationSignals.h"
 #include "saver/SaverForm.h"
 #include "tests/saver/SaverFixtures.h"
 #include "tests/support/FakeMediaBackend.h"
@@ -141,6 +142,8 @@ TEST_P(SaverOpenHeldTest, InputOrSigtermEndsTheSaverWhileItsVideosOpenIsHeld) {
         Qt::QueuedConnection);
   });
 
+  // As main() does for /s before the forms run.
+  platform::QuitOnTerminationSignals(platform::CommandAction::Saver);
   EXPECT_EQ(world.app->Run(), 0);
   ASSERT_EQ(media->opened.size(), 1u) << "the saver opens its video as it shows";
   EXPECT_TRUE(acted) << "the window was painted while the Open waited";
