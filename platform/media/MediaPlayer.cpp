@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/controls/FrameCount.h"
 #include "platform/controls/Guard.h"
 #include "platform/files/RegularFile.h"
 #include "platform/media/MediaPlayerBackend.h"
@@ -153,10 +154,14 @@ void TMediaPlayer::Close() {
   backend_->Close();
   displayRect_ = QRect(0, 0, 0, 0);
   videoSize_ = QSize();
+  shown_.reset();
+  firstFrame_.reset();
   if (view_) {
     view_->Clear();
     view_->hide();
   }
+  ForgetGoneOutputs();
+  for (const Attached& attached : outputs_) attached.output->Clear();
 }
 
 void TMediaPlayer::Play() {
@@ -180,9 +185,11 @@ void TMediaPlayer::StartPlayback() {
     originUs_ = std::max({now, lastEndUs_, retryAtUs_});
     // The kept first frame stands in for the back end's, here and now: painted, unless the view has
     // put it straight on.
-    if (view_ && view_->ShowFirstFrame()) {
+    ForgetGoneOutputs();
+    if (firstFrame_ && (view_ || !outputs_.empty())) {
+      HandToOutputs(firstFrame_);
       skipFirst_ = true;
-      if (!view_->PutDirectly()) view_->repaint();
+      if (view_ && !view_->PutDirectly()) view_->repaint();
     }
   } else {
     originUs_ = std::max(now, retryAtUs_);
@@ -256,10 +263,38 @@ qint64 TMediaPlayer::ShowStepUs() const {
 
 void TMediaPlayer::Show(std::shared_ptr<const TVideoFrame> frame, bool first) {
   lastShownUs_ = Clock().NowUs();
-  if (!view_) return;
-  const QSize before = view_->FrameSize();
-  view_->SetFrame(std::move(frame), first);
-  if (displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before) PlaceView();
+  if (first) firstFrame_ = frame;
+  HandToOutputs(std::move(frame));
+}
+
+void TMediaPlayer::HandToOutputs(std::shared_ptr<const TVideoFrame> frame) {
+  shown_ = std::move(frame);
+  ForgetGoneOutputs();
+  if (!view_ && outputs_.empty()) return;
+  // One frame shown, on however many outputs.
+  CountFrame();
+  const QSize before = view_ ? view_->FrameSize() : QSize();
+  if (view_) view_->SetFrame(shown_);
+  for (const Attached& attached : outputs_) attached.output->SetFrame(shown_);
+  if (view_ && displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before)
+    PlaceView();
+}
+
+void TMediaPlayer::AddOutput(VideoOutput* output) {
+  if (!output) return;
+  ForgetGoneOutputs();
+  for (const Attached& attached : outputs_)
+    if (attached.output == output) return;
+  outputs_.push_back({output, output->Alive()});
+  if (shown_) output->SetFrame(shown_);
+}
+
+void TMediaPlayer::RemoveOutput(VideoOutput* output) {
+  std::erase_if(outputs_, [output](const Attached& attached) { return attached.output == output; });
+}
+
+void TMediaPlayer::ForgetGoneOutputs() {
+  std::erase_if(outputs_, [](const Attached& attached) { return attached.alive.expired(); });
 }
 
 void TMediaPlayer::Complete() {
@@ -321,7 +356,7 @@ void TMediaPlayer::PlaceView() {
   QRect rect = displayRect_;
   if (rect.width() == 0 && rect.height() == 0)
     rect.setSize(view_->FrameSize().isValid() ? view_->FrameSize() : videoSize_);
-  view_->setGeometry(rect);
+  view_->Place(rect);
   view_->raise();
   view_->show();
 }

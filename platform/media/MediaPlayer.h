@@ -42,7 +42,11 @@
 //   An exception out of OnNotify goes to the error box (through the framework's Guard).
 //   Notifications still queued when the player is destroyed are dropped.
 // - Display is the window the video is drawn into. The picture is drawn by a child of that window
-//   (a VideoView) standing at DisplayRect. With no Display nothing is drawn.
+//   (a VideoView, the player's own output) standing at DisplayRect. With no Display the player's
+//   own output draws nothing.
+// - Further outputs (VideoOutput.h) can be attached (AddOutput): each frame shown goes to the own
+//   output and to every one attached, decoded once for all of them. Their owners place them; Close
+//   makes them black.
 // - DisplayRect is (left, top, width, height) in that window, the last two being the extents of the
 //   picture, as a QRect(x, y, width, height) holds them. Width and height both 0 mean the video's own
 //   size, at (left, top). While no video is open a DisplayRect is ignored (not kept); each Open starts
@@ -55,9 +59,9 @@
 // sooner after the one before waits for the next refresh, and is skipped when its successor is due
 // by then). After the last frame the back end goes on with the first one again,
 // so the loop is seamless: the playback ends when the last frame's own time is over, and a replay
-// that the notification's handler asks for shows the kept first frame at once (VideoView keeps its
-// picture) and the second one a frame's time later. The last frame stays on the screen until
-// then; Close takes the picture away.
+// that the notification's handler asks for shows the kept first frame at once (the player keeps the
+// frame and hands it to its outputs again) and the second one a frame's time later. The last frame stays on
+// the screen until then; Close takes the picture away.
 //
 // Nothing of the media stack is loaded before the first Open: the first Open loads the module that
 // holds it (MediaPlayerBackend.h), so an image saver or the preview never maps FFmpeg's libraries.
@@ -72,9 +76,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/media/MediaClock.h"
 #include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/VideoOutput.h"
 #include "platform/media/VideoView.h"
 
 namespace brisolet::platform {
@@ -137,9 +143,15 @@ class TMediaPlayer : public QObject {
   TMPNotifyValues NotifyValue() const { return notifyValue_; }
   std::function<void()> OnNotify;
 
-  // The widget that draws the picture, while there is one: the saver lets it put frames straight
-  // onto the screen (VideoView::SetDirectToScreen); tests read it.
+  // The widget that draws the picture on Display, while there is one (the player's own output): the
+  // saver lets it put frames straight onto the screen (VideoView::SetDirectToScreen); tests read it.
   VideoView* View() const { return view_; }
+  // Attaches `output` (not owned; its owner places it): from now on it is handed every frame shown,
+  // the one standing at once. Nothing when it is attached already. An output that is destroyed is
+  // forgotten.
+  void AddOutput(VideoOutput* output);
+  // Detaches `output`: it keeps its last picture, and gets no more frames.
+  void RemoveOutput(VideoOutput* output);
   // The video's own size, from Open on (empty while nothing is open).
   QSize VideoSize() const { return videoSize_; }
 
@@ -149,6 +161,9 @@ class TMediaPlayer : public QObject {
   // Shows what is due and asks to be woken for what comes next.
   void Pump();
   void Show(std::shared_ptr<const TVideoFrame> frame, bool first);
+  // The frame to the own output and every one attached.
+  void HandToOutputs(std::shared_ptr<const TVideoFrame> frame);
+  void ForgetGoneOutputs();
   void StartPlayback();
   // The time between two refreshes of the display's screen.
   qint64 ShowStepUs() const;
@@ -187,6 +202,15 @@ class TMediaPlayer : public QObject {
   QRect displayRect_;
   QSize videoSize_;
   QPointer<VideoView> view_;
+  // The outputs attached besides view_, each with its token of life (VideoOutput::Alive).
+  struct Attached {
+    VideoOutput* output;
+    std::weak_ptr<const void> alive;
+  };
+  std::vector<Attached> outputs_;
+  // The frame shown last, and the file's first frame, kept for the replay to show at once.
+  std::shared_ptr<const TVideoFrame> shown_;
+  std::shared_ptr<const TVideoFrame> firstFrame_;
   TMediaBackendMaker maker_;
   TMediaClock* clock_ = nullptr;
   TSteadyMediaClock steadyClock_;

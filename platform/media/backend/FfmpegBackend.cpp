@@ -2,17 +2,17 @@
 // module libbrisolet_media.so that TMediaPlayer loads at its first Open. Only this module links them.
 //
 // One decoding thread per open file fills a queue of kAhead frames and sleeps while it is full; the
-// player's GUI thread takes the frames at their times and converts the ones it shows
-// (FrameConverter) straight into the screen's canvas. After the file's last frame the thread goes
-// on with its first one, so the next playback's first frames are decoded before it starts.
-#include <QImage>
+// player's GUI thread takes the frames at their times and hands them to its outputs, each of which
+// converts the part it shows with a converter of its own (FfmpegConverter.h). After the file's last
+// frame the thread goes on with its first one, so the next playback's first frames are decoded
+// before it starts.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
-#include "FrameConverter.h"
+#include "FfmpegConverter.h"
 #include "VideoDecoder.h"
 #include "platform/media/MediaPlayerBackend.h"
 
@@ -24,28 +24,15 @@ extern "C" {
 namespace brisolet::platform {
 namespace {
 
-using media::Canvas;
-using media::FrameConverter;
 using media::VideoDecoder;
 
 static_assert(VideoDecoder::kMaxSide == kMediaLargestSide);
 
-Canvas CanvasOf(QImage& image) {
-  return Canvas{reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
-                image.bytesPerLine()};
-}
-
-class FfmpegFrame : public TVideoFrame {
+class FfmpegFrame : public FfmpegPicture {
  public:
   // Takes `frame` over.
-  FfmpegFrame(AVFrame* frame, std::shared_ptr<FrameConverter> converter, qint64 start, qint64 end, bool last,
-              bool failed = false)
-      : frame_(frame),
-        converter_(std::move(converter)),
-        start_(start),
-        end_(end),
-        last_(last),
-        failed_(failed) {}
+  FfmpegFrame(AVFrame* frame, qint64 start, qint64 end, bool last, bool failed = false)
+      : frame_(frame), start_(start), end_(end), last_(last), failed_(failed) {}
   ~FfmpegFrame() override { av_frame_free(&frame_); }
   FfmpegFrame(const FfmpegFrame&) = delete;
   FfmpegFrame& operator=(const FfmpegFrame&) = delete;
@@ -54,23 +41,12 @@ class FfmpegFrame : public TVideoFrame {
   std::unique_ptr<FfmpegFrame> Again(qint64 start, qint64 end, bool last, bool failed = false) const {
     AVFrame* copy = av_frame_clone(frame_);
     if (!copy) return nullptr;
-    return std::make_unique<FfmpegFrame>(copy, converter_, start, end, last, failed);
+    return std::make_unique<FfmpegFrame>(copy, start, end, last, failed);
   }
 
   QSize Size() const override { return QSize(frame_->width, frame_->height); }
-  QImage ToImage() const override {
-    QImage image(Size(), QImage::Format_RGB32);
-    if (image.isNull() || !converter_->Convert(*frame_, CanvasOf(image))) image.fill(Qt::black);
-    return image;
-  }
-  bool ConvertInto(QImage& target) const override {
-    if (target.format() != QImage::Format_RGB32 || target.size() != Size()) return false;
-    return converter_->Convert(*frame_, CanvasOf(target));
-  }
-  bool StretchInto(QImage& target) const override {
-    if (target.format() != QImage::Format_RGB32 || target.isNull() || target.size() == Size()) return false;
-    return converter_->Convert(*frame_, CanvasOf(target));
-  }
+  // Read by the outputs' converters (FfmpegConverter.h) on the GUI thread.
+  const AVFrame& Picture() const override { return *frame_; }
   qint64 StartTime() const override { return start_; }
   qint64 EndTime() const override { return end_; }
   bool IsLast() const override { return last_; }
@@ -78,8 +54,6 @@ class FfmpegFrame : public TVideoFrame {
 
  private:
   AVFrame* frame_;
-  // Shared by the frames of one back end, used by the GUI thread only.
-  std::shared_ptr<FrameConverter> converter_;
   qint64 start_, end_;
   bool last_;
   bool failed_;
@@ -190,7 +164,7 @@ class FfmpegBackend : public TMediaBackend {
       std::unique_ptr<FfmpegFrame> next;
       VideoDecoder::Frame frame;
       if (decoder_->Next(frame)) {
-        next = std::make_unique<FfmpegFrame>(frame.frame, converter_, frame.startUs, frame.endUs, frame.last);
+        next = std::make_unique<FfmpegFrame>(frame.frame, frame.startUs, frame.endUs, frame.last);
         if (!first) first = next->Again(frame.startUs, frame.endUs, frame.last);
         ++framesInPass;
       } else if (framesInPass == 0 && !first) {
@@ -239,7 +213,6 @@ class FfmpegBackend : public TMediaBackend {
 
   TMediaEvents events_;
   std::unique_ptr<VideoDecoder> decoder_;
-  std::shared_ptr<FrameConverter> converter_ = std::make_shared<FrameConverter>();
   std::thread worker_;
   std::mutex mutex_;
   std::condition_variable changed_;
