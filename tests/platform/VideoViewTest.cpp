@@ -7,10 +7,8 @@
 
 #include <QBackingStore>
 #include <QImage>
-#include <QRandomGenerator>
 #include <QTest>
 #include <QWidget>
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,74 +16,14 @@
 
 #include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/VideoView.h"
+#include "tests/support/StillFrame.h"
 
 namespace brisolet::platform {
 namespace {
 
-VideoConverter* MakeStillConverter();
+using test::StillFrame;
 
-// A frame that is a picture already; its converter writes the parts asked for from it, and records
-// what it was asked.
-class StillFrame : public TVideoFrame {
- public:
-  explicit StillFrame(QImage image) : image_(std::move(image)) {}
-  QSize Size() const override { return image_.size(); }
-  VideoConverterFactory ConverterFactory() const override { return &MakeStillConverter; }
-  qint64 StartTime() const override { return -1; }
-  qint64 EndTime() const override { return -1; }
-  bool IsLast() const override { return false; }
-  const QImage& Image() const { return image_; }
-
- private:
-  QImage image_;
-};
-
-struct Asked {
-  QSize shown;
-  QRect part;
-};
-// What the still frames' converters were asked, in order, by every view.
-std::vector<Asked>& AskedParts() {
-  static std::vector<Asked> asked;
-  return asked;
-}
-int convertersMade = 0;
-
-class StillConverter : public VideoConverter {
- public:
-  bool Convert(const TVideoFrame& frame, QSize shown, const QRect& part, QImage& target, QPoint at) override {
-    const auto* still = dynamic_cast<const StillFrame*>(&frame);
-    if (!still || !target.rect().contains(QRect(at, part.size()))) return false;
-    AskedParts().push_back({shown, part});
-    const QImage& image = still->Image();
-    for (int y = 0; y < part.height(); ++y) {
-      const qint64 sy = part.top() + y;
-      const int fy = int((2 * sy + 1) * image.height() / (qint64(2) * shown.height()));
-      auto* out = reinterpret_cast<quint32*>(target.scanLine(at.y() + y)) + at.x();
-      const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(fy));
-      for (int x = 0; x < part.width(); ++x) {
-        const qint64 sx = part.left() + x;
-        out[x] = in[(2 * sx + 1) * image.width() / (qint64(2) * shown.width())] | 0xff000000u;
-      }
-    }
-    return true;
-  }
-};
-
-VideoConverter* MakeStillConverter() {
-  ++convertersMade;
-  return new StillConverter;
-}
-
-// A frame whose every pixel differs from its neighbours, so a pixel taken from the wrong place shows.
-QImage Noise(QSize size, quint32 seed) {
-  QImage image(size, QImage::Format_RGB32);
-  QRandomGenerator random(seed);
-  for (int y = 0; y < size.height(); ++y)
-    for (int x = 0; x < size.width(); ++x)
-      image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
-  return image;
-}
+QImage Noise(QSize size, quint32 seed) { return StillFrame::Noise(size, seed); }
 
 struct StretchCase {
   const char* name;
@@ -201,16 +139,16 @@ TEST(VideoViewOutputTest, BlackUntilTheFirstFrameConvertedOnlyWhenPaintedAndTheL
   EXPECT_EQ(WrongPixels(Backing(window), QImage(), at, at), 0) << "black before the first frame";
 
   const QImage a = Noise(QSize(8, 6), 1), b = Noise(QSize(8, 6), 2), c = Noise(QSize(9, 5), 3);
-  AskedParts().clear();
+  StillFrame::Asked().clear();
   view->SetFrame(std::make_shared<StillFrame>(a));
   EXPECT_EQ(view->FrameSize(), QSize(8, 6));
-  EXPECT_TRUE(AskedParts().empty()) << "a frame is converted by the paint, not on arrival";
+  EXPECT_TRUE(StillFrame::Asked().empty()) << "a frame is converted by the paint, not on arrival";
   EXPECT_EQ(view->ConvertedFrames(), 0u);
   static_cast<QWidget*>(view)->repaint();
   EXPECT_EQ(WrongPixels(Backing(window), a, at, at), 0);
   EXPECT_EQ(view->ConvertedFrames(), 1u);
-  ASSERT_FALSE(AskedParts().empty());
-  EXPECT_EQ(AskedParts().back().shown, at.size());
+  ASSERT_FALSE(StillFrame::Asked().empty());
+  EXPECT_EQ(StillFrame::Asked().back().shown, at.size());
 
   // Painted again (an exposure): the same picture, the same frame counted once.
   static_cast<QWidget*>(view)->repaint();
@@ -245,11 +183,11 @@ TEST(VideoViewOutputTest, AViewFarLargerThanItsWindowConvertsOnlyWhatLiesOnIt) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QImage frame = Noise(QSize(640, 480), 4);
   view->SetFrame(std::make_shared<StillFrame>(frame));
-  AskedParts().clear();
+  StillFrame::Asked().clear();
   static_cast<QWidget*>(view)->repaint();
   const QRect onWindow = QRect(0, 0, 200, 150).translated(-at.topLeft());
   qint64 asked = 0;
-  for (const Asked& part : AskedParts()) {
+  for (const StillFrame::Part& part : StillFrame::Asked()) {
     EXPECT_EQ(part.shown, at.size());
     EXPECT_TRUE(onWindow.contains(part.part)) << "a part beyond the window was converted";
     asked += qint64(part.part.width()) * part.part.height();
@@ -269,14 +207,14 @@ TEST(VideoViewOutputTest, FramesOfAnotherKindGetAConverterOfTheirOwn) {
   right->Place(QRect(50, 0, 50, 50));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  const int before = convertersMade;
+  const int before = StillFrame::ConvertersMade();
   const auto frame = std::make_shared<StillFrame>(Noise(QSize(10, 10), 5));
   for (int i = 0; i < 3; ++i) {
     left->SetFrame(frame);
     right->SetFrame(frame);
     window.repaint();
   }
-  EXPECT_EQ(convertersMade - before, 2) << "one converter per view, kept from frame to frame";
+  EXPECT_EQ(StillFrame::ConvertersMade() - before, 2) << "one converter per view, kept from frame to frame";
   EXPECT_EQ(WrongPixels(Backing(window), frame->Image(), QRect(0, 0, 50, 50), QRect(0, 0, 50, 50)), 0);
   EXPECT_EQ(WrongPixels(Backing(window), frame->Image(), QRect(50, 0, 50, 50), QRect(50, 0, 50, 50)), 0);
 }
