@@ -281,7 +281,8 @@ void TMediaPlayer::HandToOutputs(std::shared_ptr<const TVideoFrame> frame) {
 }
 
 void TMediaPlayer::AddOutput(VideoOutput* output) {
-  if (!output) return;
+  // The own output gets every frame already.
+  if (!output || output == static_cast<VideoOutput*>(view_.data())) return;
   ForgetGoneOutputs();
   for (const Attached& attached : outputs_)
     if (attached.output == output) return;

@@ -147,8 +147,8 @@ class TMediaPlayer : public QObject {
   // saver lets it put frames straight onto the screen (VideoView::SetDirectToScreen); tests read it.
   VideoView* View() const { return view_; }
   // Attaches `output` (not owned; its owner places it): from now on it is handed every frame shown,
-  // the one standing at once. Nothing when it is attached already. An output that is destroyed is
-  // forgotten.
+  // the one standing at once. Nothing when it is attached already or is the own View(). An output
+  // that is destroyed is forgotten.
   void AddOutput(VideoOutput* output);
   // Detaches `output`: it keeps its last picture, and gets no more frames.
   void RemoveOutput(VideoOutput* output);
