@@ -182,6 +182,45 @@ TEST(MediaConvertTest, AWholeFrameWrittenStraightInMatchesOneWrittenByBands) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A frame at its own size written into a wider picture (a part of the window's backing store, rows
+// of whole 64-byte lines that go on beyond the part): the frame's pixels, and nothing beyond each
+// row's end written, whatever libswscale's vector code writes past a row.
+TEST(MediaConvertTest, AFrameAtItsOwnSizeInAWiderPictureWritesNothingBeyondItsRows) {
+  QTemporaryDir dir;
+  const QString file = QDir(dir.path()).filePath(QStringLiteral("pattern.avi"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=100x50:rate=5:duration=1"), QStringLiteral("-c:v"),
+                QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"), file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+      << ffmpeg.readAllStandardError().toStdString();
+  const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
+  ASSERT_NE(frame, nullptr);
+  const QSize size = frame->Size();
+  const std::unique_ptr<VideoConverter> converter(frame->ConverterFactory()());
+  QImage own(size, QImage::Format_RGB32);
+  ASSERT_TRUE(converter->Convert(*frame, size, own.rect(), own, QPoint(0, 0)));
+  // Rows of 576 bytes (144 pixels) from a 64-byte boundary: 44 marked pixels after each row of 100.
+  std::vector<uchar> memory(std::size_t(576) * std::size_t(size.height()) + 64);
+  uchar* aligned = memory.data() + (64 - reinterpret_cast<quintptr>(memory.data()) % 64) % 64;
+  QImage wider(aligned, 144, size.height(), 576, QImage::Format_RGB32);
+  constexpr QRgb kMark = 0xff123456u;
+  wider.fill(kMark);
+  ASSERT_TRUE(converter->Convert(*frame, size, own.rect(), wider, QPoint(0, 0)));
+  int wrong = 0, beyond = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < 144; ++x) {
+      if (x < size.width())
+        wrong += (wider.pixel(x, y) | 0xff000000u) != (own.pixel(x, y) | 0xff000000u);
+      else
+        beyond += wider.pixel(x, y) != kMark;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(beyond, 0) << "pixels beyond the rows written";
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, MediaStretchTest,
                          testing::Values(StretchCase{"Chroma420", "yuvj420p", QSize(64, 48)},
                                          StretchCase{"Chroma420RowsOffTheLine", "yuvj420p", QSize(66, 48)},

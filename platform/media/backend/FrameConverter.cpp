@@ -289,12 +289,15 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target, const S
   if (IsPlainPlanarYuv(*desc)) return ConvertPlanarYuv(frame, *desc, key, target, shown);
   if (!Prepare(key)) return false;
   // At the frame's own size into rows of whole 64-byte lines (the screen's canvas of a full HD
-  // frame): libswscale writes the whole frame straight in, with no band to copy from. Not for a
-  // height that ends inside a chroma row: libswscale's last rows there differ from the bands'.
+  // frame): libswscale writes the whole frame straight in, with no band to copy from. Only into a
+  // canvas of just those rows, as libswscale may write past a row's end (a part of a wider picture,
+  // the backing store, goes by bands). Not for a height that ends inside a chroma row: libswscale's
+  // last rows there differ from the bands'.
   const bool wholeChromaRows = frame.height % (1 << desc->log2_chroma_h) == 0;
   if (target.width == frame.width && target.height == frame.height && shown.width == frame.width &&
-      shown.height == frame.height && target.strideBytes % 64 == 0 &&
-      reinterpret_cast<std::uintptr_t>(target.pixels) % 64 == 0 && wholeChromaRows) {
+      shown.height == frame.height && target.strideBytes == std::ptrdiff_t(target.width) * 4 &&
+      target.strideBytes % 64 == 0 && reinterpret_cast<std::uintptr_t>(target.pixels) % 64 == 0 &&
+      wholeChromaRows) {
     if (!whole_) whole_ = MakeContext(key, frame.height);
     if (whole_) {
       uint8_t* out[4] = {reinterpret_cast<uint8_t*>(target.pixels), nullptr, nullptr, nullptr};
