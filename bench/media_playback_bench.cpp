@@ -3,7 +3,9 @@
 // decode of the same file on one thread (-threads 1 -f null), measured in the same run. Counters:
 // player_cpu_per_s, ffmpeg_cpu_per_s, ratio (player / ffmpeg), painted_fps, open_ms (how long the
 // first Open of the run held the GUI thread; the first one in the process also loads the module and
-// FFmpeg's libraries), reopen_ms (Open of the same file again) and peak_rss_mb.
+// FFmpeg's libraries), reopen_ms (Open of the same file again) and peak_rss_mb. The case OnTwoOutputs
+// feeds a second output of 1024 x 768 on a window of its own from the same player (the frames
+// decoded once for both), and counts its painted frames too (second_painted_fps).
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, so the figure leaves out
 // what an X server spends putting the pixels on a screen.
@@ -81,7 +83,7 @@ QString MakeVideo(const char* codec) {
   return RunFfmpeg(arguments) ? out : QString();
 }
 
-void PlayerVersusFfmpeg(benchmark::State& state, const char* codec) {
+void PlayerVersusFfmpeg(benchmark::State& state, const char* codec, int outputs = 1) {
   const QString video = MakeVideo(codec);
   if (video.isEmpty()) {
     state.SkipWithError("ffmpeg could not make the video");
@@ -101,6 +103,16 @@ void PlayerVersusFfmpeg(benchmark::State& state, const char* codec) {
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
     player.SetDisplay(&window);
     player.SetDisplayRect(QRect(0, 0, 800, 600));
+    QWidget second;
+    brisolet::platform::VideoView* extra = nullptr;
+    if (outputs > 1) {
+      second.resize(1024, 768);
+      second.show();
+      extra = new brisolet::platform::VideoView(&second);
+      extra->Place(QRect(0, 0, 1024, 768));
+      extra->show();
+      player.AddOutput(extra);
+    }
     const double cpu0 = ProcessCpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -109,6 +121,7 @@ void PlayerVersusFfmpeg(benchmark::State& state, const char* codec) {
     const double playerCpu = ProcessCpuSeconds() - cpu0;
     const double seconds = double(wall.elapsed()) / 1000.0;
     const double painted = player.View() ? double(player.View()->ConvertedFrames()) : 0.0;
+    const double secondPainted = extra ? double(extra->ConvertedFrames()) : 0.0;
 
     const double child0 = ChildrenCpuSeconds();
     opening.restart();
@@ -127,6 +140,7 @@ void PlayerVersusFfmpeg(benchmark::State& state, const char* codec) {
     state.counters["ffmpeg_cpu_per_s"] = ffmpegCpu / kSeconds;
     state.counters["ratio"] = (playerCpu / seconds) / (ffmpegCpu / kSeconds);
     state.counters["painted_fps"] = painted / seconds;
+    if (extra) state.counters["second_painted_fps"] = secondPainted / seconds;
     state.counters["open_ms"] = openMs;
     state.counters["reopen_ms"] = reopenMs;
     state.counters["peak_rss_mb"] = PeakRssMb();
@@ -134,6 +148,10 @@ void PlayerVersusFfmpeg(benchmark::State& state, const char* codec) {
 }
 
 BENCHMARK_CAPTURE(PlayerVersusFfmpeg, MotionJpeg, "mjpeg")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayerVersusFfmpeg, MotionJpegOnTwoOutputs, "mjpeg", 2)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/controls/FrameCount.h"
 #include "platform/controls/Guard.h"
 #include "platform/files/RegularFile.h"
 #include "platform/media/MediaPlayerBackend.h"
@@ -278,10 +279,13 @@ void TMediaPlayer::Close() {
   if (backend_) backend_->Close();
   displayRect_ = QRect(0, 0, 0, 0);
   videoSize_ = QSize();
+  shown_.reset();
   if (view_) {
     view_->Clear();
     view_->hide();
   }
+  ForgetGoneOutputs();
+  for (const Attached& attached : outputs_) attached.output->Clear();
   // An Open waiting (a handler that ran in its wait closed the player) is given up.
   if (wasOpening) EndWaits();
 }
@@ -400,10 +404,38 @@ qint64 TMediaPlayer::ShowStepUs() const {
 
 void TMediaPlayer::Show(std::shared_ptr<const TVideoFrame> frame) {
   lastShownUs_ = Clock().NowUs();
-  if (!view_) return;
-  const QSize before = view_->FrameSize();
-  view_->SetFrame(std::move(frame));
-  if (displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before) PlaceView();
+  HandToOutputs(std::move(frame));
+}
+
+void TMediaPlayer::HandToOutputs(std::shared_ptr<const TVideoFrame> frame) {
+  shown_ = std::move(frame);
+  ForgetGoneOutputs();
+  if (!view_ && outputs_.empty()) return;
+  // One frame shown, on however many outputs.
+  CountFrame();
+  const QSize before = view_ ? view_->FrameSize() : QSize();
+  if (view_) view_->SetFrame(shown_);
+  for (const Attached& attached : outputs_) attached.output->SetFrame(shown_);
+  if (view_ && displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before)
+    PlaceView();
+}
+
+void TMediaPlayer::AddOutput(VideoOutput* output) {
+  // The own output gets every frame already.
+  if (!output || output == static_cast<VideoOutput*>(view_.data())) return;
+  ForgetGoneOutputs();
+  for (const Attached& attached : outputs_)
+    if (attached.output == output) return;
+  outputs_.push_back({output, output->Alive()});
+  if (shown_) output->SetFrame(shown_);
+}
+
+void TMediaPlayer::RemoveOutput(VideoOutput* output) {
+  std::erase_if(outputs_, [output](const Attached& attached) { return attached.output == output; });
+}
+
+void TMediaPlayer::ForgetGoneOutputs() {
+  std::erase_if(outputs_, [](const Attached& attached) { return attached.alive.expired(); });
 }
 
 void TMediaPlayer::Complete() {
@@ -456,7 +488,7 @@ void TMediaPlayer::PlaceView() {
   QRect rect = displayRect_;
   if (rect.width() == 0 && rect.height() == 0)
     rect.setSize(view_->FrameSize().isValid() ? view_->FrameSize() : videoSize_);
-  view_->setGeometry(rect);
+  view_->Place(rect);
   view_->raise();
   view_->show();
 }

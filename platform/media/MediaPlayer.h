@@ -59,7 +59,11 @@
 //   An exception out of OnNotify goes to the error box (through the framework's Guard).
 //   Notifications still queued when the player is destroyed are dropped.
 // - Display is the window the video is drawn into. The picture is drawn by a child of that window
-//   (a VideoView) standing at DisplayRect. With no Display nothing is drawn.
+//   (a VideoView, the player's own output) standing at DisplayRect. With no Display the player's
+//   own output draws nothing.
+// - Further outputs (VideoOutput.h) can be attached (AddOutput): each frame shown goes to the own
+//   output and to every one attached, decoded once for all of them. Their owners place them; Close
+//   makes them black.
 // - DisplayRect is (left, top, width, height) in that window, the last two being the extents of the
 //   picture, as a QRect(x, y, width, height) holds them. Width and height both 0 mean the video's own
 //   size, at (left, top). While no video is open a DisplayRect is ignored (not kept); each Open starts
@@ -83,7 +87,8 @@
 // the last frame the back end goes on with the first one again, the next pass, so the loop is
 // seamless: the playback ends when the last frame's own time is over (the last frame stands until
 // then, and after the end until a replay or Close), and a replay that the notification's handler
-// asks for shows the pass's first frame, which the player keeps, at once, skips the back end's first
+// asks for shows the pass's first frame, which the player keeps, at once (handed to
+// every output again), skips the back end's first
 // frame of the next pass (the same picture), and shows the second one a frame's time later. Close
 // takes the picture away.
 //
@@ -112,6 +117,7 @@
 
 #include "platform/media/MediaClock.h"
 #include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/VideoOutput.h"
 #include "platform/media/VideoView.h"
 
 namespace brisolet::platform {
@@ -174,8 +180,8 @@ class TMediaPlayer : public QObject {
   TMPNotifyValues NotifyValue() const { return notifyValue_; }
   std::function<void()> OnNotify;
 
-  // The widget that draws the picture, while there is one: the saver lets it put frames straight
-  // onto the screen (VideoView::SetDirectToScreen); tests read it.
+  // The widget that draws the picture on Display, while there is one (the player's own output): the
+  // saver lets it put frames straight onto the screen (VideoView::SetDirectToScreen); tests read it.
   VideoView* View() const { return view_; }
 
   enum class State {
@@ -195,6 +201,13 @@ class TMediaPlayer : public QObject {
   // How many changes not in the table any player has made (none, unless the player is wrong).
   static int RefusedChanges() { return refusedChanges_.load(); }
 
+  // Attaches `output` (not owned; its owner places it): from now on it is handed every frame shown,
+  // the one standing at once. Nothing when it is attached already or is the own View(). An output
+  // that is destroyed is forgotten.
+  void AddOutput(VideoOutput* output);
+  // Detaches `output`: it keeps its last picture, and gets no more frames.
+  void RemoveOutput(VideoOutput* output);
+
  private:
   static bool IsOpenState(State state) {
     return state != State::Closed && state != State::Opening && state != State::GivenUp;
@@ -212,6 +225,9 @@ class TMediaPlayer : public QObject {
   // Shows what is due and asks to be woken for what comes next.
   void Pump();
   void Show(std::shared_ptr<const TVideoFrame> frame);
+  // The frame to the own output and every one attached.
+  void HandToOutputs(std::shared_ptr<const TVideoFrame> frame);
+  void ForgetGoneOutputs();
   void StartPlayback();
   // The time between two refreshes of the display's screen.
   qint64 ShowStepUs() const;
@@ -251,6 +267,14 @@ class TMediaPlayer : public QObject {
   QRect displayRect_;
   QSize videoSize_;
   QPointer<VideoView> view_;
+  // The outputs attached besides view_, each with its token of life (VideoOutput::Alive).
+  struct Attached {
+    VideoOutput* output;
+    std::weak_ptr<const void> alive;
+  };
+  std::vector<Attached> outputs_;
+  // The frame shown last, handed at once to an output attached while it stands.
+  std::shared_ptr<const TVideoFrame> shown_;
   TMediaBackendMaker maker_;
   TMediaClock* clock_ = nullptr;
   TSteadyMediaClock steadyClock_;

@@ -1,16 +1,27 @@
 #pragma once
 // The media stack beneath TMediaPlayer: a decoder of one file that keeps a few frames decoded
-// ahead. The program does not link FFmpeg's libraries: an image saver and the preview never map
-// them, and the player loads the module libbrisolet_media.so (platform/media/backend/) at its first
-// Open (TMediaPlayerModule). The module offers one entry point, kMediaBackendFactoryName, that makes
-// a back end for one player; tests give a player a back end of their own instead
+// ahead (the source), and the converter that turns its frames into pixels for one output. The
+// program does not link FFmpeg's libraries: an image saver and the preview never map them, and the
+// player loads the module libbrisolet_media.so (platform/media/backend/) at its first Open
+// (TMediaPlayerModule). The module offers one entry point, kMediaBackendFactoryName, that makes a
+// back end for one player; tests give a player a back end of their own instead
 // (TMediaPlayer::UseBackend).
+//
+// A frame is only data for the outputs: it has no conversion of its own. It names the maker of the
+// converters that read frames of its kind (TVideoFrame::ConverterFactory: the module's, or a test
+// back end's), and each output makes one converter of its own from that maker and from then on
+// calls only it (VideoOutput.h): an output has its own size, its own libswscale contexts and its
+// own stretch table, and it never calls back into the back end. So the module has no second entry
+// point for converters: the maker comes with the module's frames, and the version of the entry
+// point below covers both classes.
 //
 // These classes are all that the program and the module share. Both are built together, and the
 // entry point's name carries a version, so that a module of a build whose classes differ is refused
 // instead of called.
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
@@ -30,22 +41,37 @@ class TMediaPlayerError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One picture as the back end decoded it; it becomes an image only when it is shown.
+class TVideoFrame;
+
+// Writes frames of one kind into 32-bit pixels 0xffRRGGBB for one output. Made for an output by the
+// factory its frames name, used by that output alone, on the GUI thread; it keeps what it needs
+// from frame to frame (libswscale's contexts, the stretch table for the output's size).
+class VideoConverter {
+ public:
+  virtual ~VideoConverter() = default;
+  // Writes the rectangle `part` of `frame`'s picture stretched to `shown` into `target` with the
+  // part's top-left corner at `at`: each pixel of the shown picture shows the frame's pixel nearest
+  // to its centre (the picture of an unsmoothed QPainter stretch), and a `shown` of the frame's own
+  // size is the frame itself. Only the part is converted, a few rows of the frame at a time, so
+  // that no picture of the frame's or the shown size is written on the way. `target` is a
+  // Format_RGB32, Format_ARGB32 or Format_ARGB32_Premultiplied image (a canvas of the direct put,
+  // the window's backing store); `part` lies within `shown`, and `part` moved to `at` within
+  // `target`. False, the target's part left unfinished, for a frame it cannot convert (of another
+  // kind, or a pixel format it does not read).
+  virtual bool Convert(const TVideoFrame& frame, QSize shown, const QRect& part, QImage& target,
+                       QPoint at) = 0;
+};
+
+// A new converter, which the caller owns.
+using VideoConverterFactory = VideoConverter* (*)();
+
+// One picture as the back end decoded it; an output converts the part of it that it shows.
 class TVideoFrame {
  public:
   virtual ~TVideoFrame() = default;
   virtual QSize Size() const = 0;
-  // The picture at its own size.
-  virtual QImage ToImage() const = 0;
-  // The picture at its own size written into `target`, a Format_RGB32 image of that size (a buffer
-  // kept from frame to frame, so no image is allocated per frame). False, leaving `target` as it
-  // was, for a pixel format it cannot do so; then ToImage does.
-  virtual bool ConvertInto(QImage& target) const = 0;
-  // The picture stretched to fill `target`, a Format_RGB32 image of another size: each pixel shows
-  // the frame's pixel nearest to its centre (as VideoView's own stretch does), converted a few rows
-  // at a time, so that no picture of the frame's size is written and read again on the way. False
-  // for a format it cannot do so; then ConvertInto and the view's stretch do.
-  virtual bool StretchInto(QImage& target) const = 0;
+  // The maker of the converters that read this frame (the same for every frame of one back end).
+  virtual VideoConverterFactory ConverterFactory() const = 0;
   // The span of the file the frame stands for, in microseconds from the file's first frame; -1
   // each when not known (a frame that is not the player's to time).
   virtual qint64 StartTime() const = 0;
@@ -119,7 +145,7 @@ using TMediaBackendFactory = TMediaBackend* (*)(const TMediaEvents& events);
 
 // The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
 // Its name carries the version of the classes above; change it whenever they change.
-#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v7
+#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v8
 extern "C" Q_DECL_EXPORT brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
     const brisolet::platform::TMediaEvents& events);
 

@@ -3,10 +3,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-#include <cstring>
 
-#include "platform/controls/FrameCount.h"
-#include "platform/media/MediaPlayerBackend.h"
 #include "platform/os/XDirectPut.h"
 
 namespace brisolet::platform {
@@ -21,37 +18,6 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent), screen_(this) {
 }
 
 VideoView::~VideoView() = default;
-
-void VideoView::SetFrame(std::shared_ptr<const TVideoFrame> frame, bool keepAsFirst) {
-  if (!frame) return;
-  // A first frame replaced before it was painted is converted now, or it would not be kept.
-  if (pending_ && pendingIsFirst_) ConvertPending();
-  frameSize_ = frame->Size();
-  pending_ = std::move(frame);
-  pendingIsFirst_ = keepAsFirst;
-  CountFrame();
-  ShowPicture();
-}
-
-bool VideoView::ShowFirstFrame() {
-  if (firstImage_.isNull()) return false;
-  pending_.reset();
-  pendingIsFirst_ = false;
-  image_ = firstImage_;
-  frameSize_ = image_.size();
-  CountFrame();
-  ShowPicture();
-  return true;
-}
-
-void VideoView::Clear() {
-  pending_.reset();
-  pendingIsFirst_ = false;
-  image_ = QImage();
-  firstImage_ = QImage();
-  frameSize_ = QSize();
-  update();
-}
 
 void VideoView::SetDirectToScreen(bool on) {
   directWanted_ = on;
@@ -68,8 +34,10 @@ void VideoView::SetDirectToScreen(bool on) {
   }
 }
 
-void VideoView::ShowPicture() {
-  putDirectly_ = PutStraightOn();
+void VideoView::FrameChanged() {
+  // Straight onto the screen where it may; else converted by the next paint, so that only the frame
+  // that is actually painted costs it.
+  putDirectly_ = Frame() && PutStraightOn();
   if (!putDirectly_) update();
 }
 
@@ -93,29 +61,9 @@ bool VideoView::PutStraightOn() {
   // A canvas that cannot be had (no memory for it): the picture goes through the paint, which
   // draws only what is seen.
   if (canvas.isNull() || canvas.size() != visible.size()) return false;
-  // A frame is converted a few rows at a time straight into the canvas, widened or narrowed or at its
-  // own size; the frame stays pending, and is turned into the view's own picture only if Qt paints
-  // the view (a move, an exposure). A first frame to keep takes the long way, as its picture is kept,
-  // and so does a view of which only a part is seen.
-  if (pending_ && !pendingIsFirst_ && visible == rect() &&
-      (pending_->Size() != size() ? pending_->StretchInto(canvas) : pending_->ConvertInto(canvas)))
-    return PutCanvasOrDrop(visible);
-  // Converted now: the picture goes out at once instead of at the next paint.
-  if (pending_) ConvertPending();
-  if (image_.isNull()) return false;
-  if (image_.size() == size()) {
-    for (int y = 0; y < visible.height(); ++y)
-      std::memcpy(canvas.scanLine(y),
-                  image_.constScanLine(visible.top() + y) + std::size_t(visible.left()) * 4,
-                  std::size_t(visible.width()) * 4);
-  } else {
-    if (tableFor_ != std::pair{image_.size(), size()}) PrepareStretch();
-    StretchRect(canvas, -visible.topLeft(), visible);
-  }
-  return PutCanvasOrDrop(visible);
-}
-
-bool VideoView::PutCanvasOrDrop(const QRect& visible) {
+  // The frame is converted a few rows at a time straight into the canvas; it stays the view's, and
+  // is converted again only if Qt paints the view (a move, an exposure).
+  if (!ConvertFrame(size(), visible, canvas, QPoint(0, 0))) return false;
   // When the window went away or was replaced, a new connection is tried with the next picture,
   // and this one is painted through Qt.
   return screen_.PutCanvas(QRect(QPoint(), visible.size()), visible.topLeft());
@@ -149,44 +97,10 @@ bool VideoView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void VideoView::ConvertPending() {
-  // Into the same buffer each time while the frame size stays; a buffer shared with the kept first
-  // frame is not written over.
-  const QSize size = pending_->Size();
-  if (image_.size() != size || image_.format() != QImage::Format_RGB32 || !image_.isDetached())
-    image_ = QImage(size, QImage::Format_RGB32);
-  if (!pending_->ConvertInto(image_)) image_ = pending_->ToImage().convertToFormat(QImage::Format_RGB32);
-  pending_.reset();
-  ++converted_;
-  if (pendingIsFirst_) firstImage_ = image_;
-  pendingIsFirst_ = false;
-}
-
-void VideoView::PrepareStretch() {
-  // Nearest pixel, sampled at the centres: the picture of Qt's unsmoothed stretching paint.
-  const int width = this->width(), height = this->height();
-  columns_.resize(std::size_t(width));
-  for (int x = 0; x < width; ++x)
-    columns_[std::size_t(x)] = int((qint64(2 * x + 1) * image_.width()) / (qint64(2) * width));
-  rows_.resize(std::size_t(height));
-  for (int y = 0; y < height; ++y)
-    rows_[std::size_t(y)] = int((qint64(2 * y + 1) * image_.height()) / (qint64(2) * height));
-  tableFor_ = {image_.size(), size()};
-}
-
-void VideoView::StretchRect(QImage& target, QPoint origin, const QRect& area) const {
-  // `area` in widget coordinates; `origin` is where the widget's (0, 0) is in `target`.
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    auto* out = reinterpret_cast<quint32*>(target.scanLine(y + origin.y())) + origin.x();
-    const auto* in = reinterpret_cast<const quint32*>(image_.constScanLine(rows_[std::size_t(y)]));
-    for (int x = area.left(); x <= area.right(); ++x) out[x] = in[columns_[std::size_t(x)]];
-  }
-}
-
-bool VideoView::StretchStraightIn(QPainter& painter, const QRect& area) {
+bool VideoView::ConvertStraightIn(QPainter& painter, const QRect& area) {
   // With the raster engine the widget paints into the window's backing store, an image: the frame
-  // is stretched straight into it, so no picture of the widget's size is written and then copied
-  // (each costs about as much as the stretch). Only where Qt would let the paint reach.
+  // is converted straight into it, so no picture of the widget's size is written and then copied
+  // (each costs about as much as the conversion). Only where Qt would let the paint reach.
   QPaintEngine* engine = painter.paintEngine();
   QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
   if (!device || device->devType() != QInternal::Image) return false;
@@ -201,35 +115,30 @@ bool VideoView::StretchStraightIn(QPainter& painter, const QRect& area) {
   QRegion region(area.translated(origin) & target->rect());
   const QRegion clip = engine->systemClip();
   if (!clip.isEmpty()) region &= clip;
-  if (tableFor_ != std::pair{image_.size(), size()}) PrepareStretch();
-  for (const QRect& rect : region) StretchRect(*target, origin, rect.translated(-origin) & this->rect());
+  for (const QRect& rect : region) {
+    const QRect part = rect.translated(-origin) & this->rect();
+    if (part.isEmpty()) continue;
+    if (!ConvertFrame(size(), part, *target, part.topLeft() + origin)) painter.fillRect(part, Qt::black);
+  }
   return true;
 }
 
 void VideoView::paintEvent(QPaintEvent* event) {
-  // Converted here rather than on arrival: only the frame that is actually painted costs it.
-  if (pending_) ConvertPending();
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  if (image_.isNull()) {
+  if (!Frame()) {
     painter.fillRect(event->rect(), Qt::black);
     return;
   }
-  if (image_.size() == size()) {
-    painter.drawImage(event->rect().topLeft(), image_, event->rect());
-    return;
-  }
-  if (StretchStraightIn(painter, event->rect())) return;
+  if (ConvertStraightIn(painter, event->rect())) return;
   // Only the part asked for, and seen: a view far larger than its window costs no more than that.
   const QRect area = event->rect() & VisiblePart();
   if (area.isEmpty()) return;
-  if (tableFor_ != std::pair{image_.size(), size()}) PrepareStretch();
   QImage part(area.size(), QImage::Format_RGB32);
-  if (part.isNull()) {
+  if (part.isNull() || !ConvertFrame(size(), area, part, QPoint(0, 0))) {
     painter.fillRect(area, Qt::black);
     return;
   }
-  StretchRect(part, -area.topLeft(), area);
   painter.drawImage(area.topLeft(), part);
 }
 

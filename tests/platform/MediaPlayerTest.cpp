@@ -260,6 +260,9 @@ TEST_F(MediaPlayerTest, AReplayFromTheEndShowsTheFirstFrameBeforeTheDecoderDeliv
   DisplayWindow window;
   OpenInto(videos_->mjpeg, &window, QRect(10, 20, 200, 150));
   player_.Play();
+  // The file's first frame is decoded by Open, and Play shows it at once.
+  const std::shared_ptr<const TVideoFrame> first = player_.View()->Frame();
+  ASSERT_NE(first, nullptr);
   ASSERT_TRUE(WaitForNotes(1));
   ASSERT_EQ(window.At(110, 95), 'Y') << "the last frame is on the screen at the end";
   const quint64 converted = player_.View()->ConvertedFrames();
@@ -268,8 +271,9 @@ TEST_F(MediaPlayerTest, AReplayFromTheEndShowsTheFirstFrameBeforeTheDecoderDeliv
   EXPECT_EQ(window.At(10, 20), 'R');
   EXPECT_EQ(window.At(209, 169), 'R');
   EXPECT_EQ(window.At(9, 20), 'M') << "only at the rectangle";
-  // The player's kept frame, converted once more for the repaint; nothing of the next pass yet.
-  EXPECT_EQ(player_.View()->ConvertedFrames(), converted + 1) << "only the kept first frame was painted";
+  EXPECT_EQ(player_.View()->Frame(), first) << "the kept first frame stands, no frame of the decoder";
+  EXPECT_EQ(player_.View()->ConvertedFrames(), converted + 1)
+      << "only the kept frame was converted again, no frame of the decoder was painted yet";
   ASSERT_TRUE(WaitForNotes(2));
   EXPECT_EQ(Names(notes_), "Successful,Successful");
   EXPECT_EQ(window.At(110, 95), 'Y');

@@ -1,6 +1,8 @@
-// The back end's frames stretched a few rows at a time (TVideoFrame::StretchInto) give the very
-// pixels of the long way: the whole frame converted (ConvertInto), then each target pixel taken
-// from the frame's pixel nearest to its centre. Real frames from the back end, of videos with detail
+// The module's converter (the one an output makes from its frames, VideoConverter) stretching a
+// frame a few rows at a time gives the very pixels of the long way: the whole frame converted at
+// its own size, then each target pixel taken from the frame's pixel nearest to its centre; and a
+// part of the stretched picture written at a point of a larger target is that part of it, with
+// nothing around it touched. Real frames from the back end, of videos with detail
 // in every pixel (ffmpeg's test pattern), in every chroma layout, at sizes that leave a short or odd
 // last band or rows that do not end on a 64-byte line, and at target sizes wider, narrower, taller
 // and shorter. The whole frame is checked against the ffmpeg program's own picture of it where the
@@ -71,8 +73,10 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
   const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
   ASSERT_NE(frame, nullptr) << "no frame came";
   ASSERT_EQ(frame->Size(), c.video);
+  ASSERT_NE(frame->ConverterFactory(), nullptr);
+  const std::unique_ptr<VideoConverter> converter(frame->ConverterFactory()());
   QImage whole(c.video, QImage::Format_RGB32);
-  ASSERT_TRUE(frame->ConvertInto(whole));
+  ASSERT_TRUE(converter->Convert(*frame, c.video, whole.rect(), whole, QPoint(0, 0)));
   // The whole frame itself, against ffmpeg's picture of it, where the picture is flat (at colour
   // edges ffmpeg blends the chroma, which differs by far more than rounding): the last columns of a
   // row too.
@@ -107,19 +111,43 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
     SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
     QImage target(size, QImage::Format_RGB32);
     target.fill(0xff123456u);
-    ASSERT_TRUE(frame->StretchInto(target)) << "every layout is stretched by rows";
-    int wrong = 0;
-    for (int y = 0; y < size.height(); ++y) {
+    ASSERT_TRUE(converter->Convert(*frame, size, target.rect(), target, QPoint(0, 0)))
+        << "every layout is stretched by rows";
+    const auto stretched = [&](int x, int y) {
       const int fy = int((qint64(2 * y + 1) * c.video.height()) / (qint64(2) * size.height()));
-      for (int x = 0; x < size.width(); ++x) {
-        const int fx = int((qint64(2 * x + 1) * c.video.width()) / (qint64(2) * size.width()));
-        if ((target.pixel(x, y) | 0xff000000u) != (whole.pixel(fx, fy) | 0xff000000u)) ++wrong;
-      }
-    }
+      const int fx = int((qint64(2 * x + 1) * c.video.width()) / (qint64(2) * size.width()));
+      return whole.pixel(fx, fy) | 0xff000000u;
+    };
+    int wrong = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        if ((target.pixel(x, y) | 0xff000000u) != stretched(x, y)) ++wrong;
     EXPECT_EQ(wrong, 0) << "pixels that differ from the whole frame stretched";
+
+    // A part from the middle of the stretched picture, written at (3, 2) of a marked larger target.
+    const QRect part(size.width() / 3, size.height() / 4, std::max(1, size.width() / 2),
+                     std::max(1, size.height() / 2));
+    QImage larger(part.width() + 7, part.height() + 5, QImage::Format_ARGB32_Premultiplied);
+    constexpr QRgb kMark = 0xff654321u;
+    larger.fill(kMark);
+    ASSERT_TRUE(converter->Convert(*frame, size, part, larger, QPoint(3, 2)));
+    int wrongInPart = 0, touchedAround = 0;
+    for (int y = 0; y < larger.height(); ++y)
+      for (int x = 0; x < larger.width(); ++x) {
+        const QPoint in = QPoint(x, y) - QPoint(3, 2) + part.topLeft();
+        if (part.contains(in))
+          wrongInPart += larger.pixel(x, y) != stretched(in.x(), in.y());
+        else
+          touchedAround += larger.pixel(x, y) != kMark;
+      }
+    EXPECT_EQ(wrongInPart, 0) << "pixels of the part that differ from the picture stretched";
+    EXPECT_EQ(touchedAround, 0) << "pixels beyond the part written";
   }
-  QImage same(c.video, QImage::Format_RGB32);
-  EXPECT_FALSE(frame->StretchInto(same)) << "a target of the frame's own size is the conversion's";
+  QImage tooSmall(4, 4, QImage::Format_RGB32);
+  EXPECT_FALSE(converter->Convert(*frame, c.video, QRect(0, 0, 8, 8), tooSmall, QPoint(0, 0)))
+      << "a part that does not fit the target is refused";
+  EXPECT_FALSE(converter->Convert(*frame, QSize(8, 8), QRect(4, 4, 8, 8), whole, QPoint(0, 0)))
+      << "a part beyond the shown picture is refused";
 }
 
 // At the frame's own size libswscale writes a canvas of whole 64-byte rows (the screen's) in one
@@ -146,13 +174,53 @@ TEST(MediaConvertTest, AWholeFrameWrittenStraightInMatchesOneWrittenByBands) {
   QImage byBands(banded.data(), size.width(), size.height(), 516, QImage::Format_RGB32);
   straight.fill(0xff123456u);
   byBands.fill(0xff654321u);
-  ASSERT_TRUE(frame->ConvertInto(straight));
-  ASSERT_TRUE(frame->ConvertInto(byBands));
+  const std::unique_ptr<VideoConverter> converter(frame->ConverterFactory()());
+  ASSERT_TRUE(converter->Convert(*frame, size, straight.rect(), straight, QPoint(0, 0)));
+  ASSERT_TRUE(converter->Convert(*frame, size, byBands.rect(), byBands, QPoint(0, 0)));
   int wrong = 0;
   for (int y = 0; y < size.height(); ++y)
     for (int x = 0; x < size.width(); ++x)
       wrong += (straight.pixel(x, y) | 0xff000000u) != (byBands.pixel(x, y) | 0xff000000u);
   EXPECT_EQ(wrong, 0);
+}
+
+// A frame at its own size written into a wider picture (a part of the window's backing store, rows
+// of whole 64-byte lines that go on beyond the part): the frame's pixels, and nothing beyond each
+// row's end written, whatever libswscale's vector code writes past a row.
+TEST(MediaConvertTest, AFrameAtItsOwnSizeInAWiderPictureWritesNothingBeyondItsRows) {
+  QTemporaryDir dir;
+  const QString file = QDir(dir.path()).filePath(QStringLiteral("pattern.avi"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=100x50:rate=5:duration=1"), QStringLiteral("-c:v"),
+                QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"), file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
+      << ffmpeg.readAllStandardError().toStdString();
+  const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
+  ASSERT_NE(frame, nullptr);
+  const QSize size = frame->Size();
+  const std::unique_ptr<VideoConverter> converter(frame->ConverterFactory()());
+  QImage own(size, QImage::Format_RGB32);
+  ASSERT_TRUE(converter->Convert(*frame, size, own.rect(), own, QPoint(0, 0)));
+  // Rows of 576 bytes (144 pixels) from a 64-byte boundary: 44 marked pixels after each row of 100.
+  std::vector<uchar> memory(std::size_t(576) * std::size_t(size.height()) + 64);
+  uchar* aligned = memory.data() + (64 - reinterpret_cast<quintptr>(memory.data()) % 64) % 64;
+  QImage wider(aligned, 144, size.height(), 576, QImage::Format_RGB32);
+  constexpr QRgb kMark = 0xff123456u;
+  wider.fill(kMark);
+  ASSERT_TRUE(converter->Convert(*frame, size, own.rect(), wider, QPoint(0, 0)));
+  int wrong = 0, beyond = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < 144; ++x) {
+      if (x < size.width())
+        wrong += (wider.pixel(x, y) | 0xff000000u) != (own.pixel(x, y) | 0xff000000u);
+      else
+        beyond += wider.pixel(x, y) != kMark;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(beyond, 0) << "pixels beyond the rows written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MediaStretchTest,

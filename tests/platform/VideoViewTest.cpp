@@ -1,53 +1,29 @@
-// The video picture as it reaches the window's backing store, where the frame is stretched straight
+// The video picture as it reaches the window's backing store, where the frame is converted straight
 // in: every pixel of the widget shows the frame's pixel nearest to its centre, whatever the sizes, the
 // widget's place in the window and the part being painted, and nothing beyond that part changes.
+// And the view as an output: black until the first frame, the last picture kept, the conversion
+// left to the paint and asked only for the part that lies on the window.
 #include <gtest/gtest.h>
 
 #include <QBackingStore>
 #include <QImage>
-#include <QRandomGenerator>
 #include <QTest>
 #include <QWidget>
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/VideoView.h"
+#include "tests/support/StillFrame.h"
 
 namespace brisolet::platform {
 namespace {
 
-class StillFrame : public TVideoFrame {
- public:
-  explicit StillFrame(QImage image) : image_(std::move(image)) {}
-  QSize Size() const override { return image_.size(); }
-  QImage ToImage() const override { return image_; }
-  bool ConvertInto(QImage& target) const override {
-    if (target.size() != image_.size() || target.format() != QImage::Format_RGB32) return false;
-    for (int y = 0; y < image_.height(); ++y)
-      std::memcpy(target.scanLine(y), image_.constScanLine(y), std::size_t(image_.width()) * 4);
-    return true;
-  }
-  bool StretchInto(QImage&) const override { return false; }
-  qint64 StartTime() const override { return -1; }
-  qint64 EndTime() const override { return -1; }
-  bool IsLast() const override { return false; }
+using test::StillFrame;
 
- private:
-  QImage image_;
-};
-
-// A frame whose every pixel differs from its neighbours, so a pixel taken from the wrong place shows.
-QImage Noise(QSize size, quint32 seed) {
-  QImage image(size, QImage::Format_RGB32);
-  QRandomGenerator random(seed);
-  for (int y = 0; y < size.height(); ++y)
-    for (int x = 0; x < size.width(); ++x)
-      image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
-  return image;
-}
+QImage Noise(QSize size, quint32 seed) { return StillFrame::Noise(size, seed); }
 
 struct StretchCase {
   const char* name;
@@ -125,6 +101,123 @@ INSTANTIATE_TEST_SUITE_P(
         StretchCase{"PartAtTheRightEdge", QSize(640, 480), QRect(1, 0, 800, 600), QRect(790, 0, 10, 600)},
         StretchCase{"PartOfOneColumn", QSize(7, 5), QRect(0, 0, 33, 17), QRect(32, 3, 1, 5)}),
     [](const testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
+
+// The backing store of `window` as RGB32 pixels.
+QImage Backing(QWidget& window) {
+  QBackingStore* store = window.backingStore();
+  if (!store || store->paintDevice()->devType() != QInternal::Image) return {};
+  return static_cast<QImage*>(store->paintDevice())->convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of `area` of the window's picture that differ from `frame` stretched to `shown` with its
+// corner at `at`; black for no frame.
+int WrongPixels(const QImage& painted, const QImage& frame, QRect shown, QRect area) {
+  int wrong = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      QRgb want = 0xff000000u;
+      if (!frame.isNull()) {
+        const qint64 sx = x - shown.x(), sy = y - shown.y();
+        want = frame.pixel(int((2 * sx + 1) * frame.width() / (qint64(2) * shown.width())),
+                           int((2 * sy + 1) * frame.height() / (qint64(2) * shown.height()))) |
+               0xff000000u;
+      }
+      wrong += (painted.pixel(x, y) | 0xff000000u) != want;
+    }
+  return wrong;
+}
+
+TEST(VideoViewOutputTest, BlackUntilTheFirstFrameConvertedOnlyWhenPaintedAndTheLastPictureStays) {
+  QWidget window;
+  window.resize(60, 50);
+  auto* view = new VideoView(&window);
+  const QRect at(5, 7, 40, 30);
+  view->Place(at);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  static_cast<QWidget*>(view)->repaint();
+  EXPECT_EQ(WrongPixels(Backing(window), QImage(), at, at), 0) << "black before the first frame";
+
+  const QImage a = Noise(QSize(8, 6), 1), b = Noise(QSize(8, 6), 2), c = Noise(QSize(9, 5), 3);
+  StillFrame::Asked().clear();
+  view->SetFrame(std::make_shared<StillFrame>(a));
+  EXPECT_EQ(view->FrameSize(), QSize(8, 6));
+  EXPECT_TRUE(StillFrame::Asked().empty()) << "a frame is converted by the paint, not on arrival";
+  EXPECT_EQ(view->ConvertedFrames(), 0u);
+  static_cast<QWidget*>(view)->repaint();
+  EXPECT_EQ(WrongPixels(Backing(window), a, at, at), 0);
+  EXPECT_EQ(view->ConvertedFrames(), 1u);
+  ASSERT_FALSE(StillFrame::Asked().empty());
+  EXPECT_EQ(StillFrame::Asked().back().shown, at.size());
+
+  // Painted again (an exposure): the same picture, the same frame counted once.
+  static_cast<QWidget*>(view)->repaint();
+  EXPECT_EQ(WrongPixels(Backing(window), a, at, at), 0) << "the last picture stays";
+  EXPECT_EQ(view->ConvertedFrames(), 1u);
+
+  // Two frames before a paint: only the second is converted. No frame is no change.
+  view->SetFrame(std::make_shared<StillFrame>(b));
+  const auto shown = std::make_shared<StillFrame>(c);
+  view->SetFrame(shown);
+  view->SetFrame(nullptr);
+  EXPECT_EQ(view->Frame(), shown);
+  static_cast<QWidget*>(view)->repaint();
+  EXPECT_EQ(WrongPixels(Backing(window), c, at, at), 0);
+  EXPECT_EQ(view->ConvertedFrames(), 2u);
+
+  view->Clear();
+  EXPECT_EQ(view->Frame(), nullptr);
+  EXPECT_EQ(view->FrameSize(), QSize());
+  static_cast<QWidget*>(view)->repaint();
+  EXPECT_EQ(WrongPixels(Backing(window), QImage(), at, at), 0) << "black again";
+}
+
+TEST(VideoViewOutputTest, AViewFarLargerThanItsWindowConvertsOnlyWhatLiesOnIt) {
+  // A stored size of 100000 x 100000, centred on a window of 200 x 150.
+  QWidget window;
+  window.resize(200, 150);
+  auto* view = new VideoView(&window);
+  const QRect at(-49900, -49925, 100000, 100000);
+  view->Place(at);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QImage frame = Noise(QSize(640, 480), 4);
+  view->SetFrame(std::make_shared<StillFrame>(frame));
+  StillFrame::Asked().clear();
+  static_cast<QWidget*>(view)->repaint();
+  const QRect onWindow = QRect(0, 0, 200, 150).translated(-at.topLeft());
+  qint64 asked = 0;
+  for (const StillFrame::Part& part : StillFrame::Asked()) {
+    EXPECT_EQ(part.shown, at.size());
+    EXPECT_TRUE(onWindow.contains(part.part)) << "a part beyond the window was converted";
+    asked += qint64(part.part.width()) * part.part.height();
+  }
+  EXPECT_EQ(asked, 200 * 150) << "each pixel on the window converted once";
+  EXPECT_EQ(WrongPixels(Backing(window), frame, at, QRect(0, 0, 200, 150)), 0);
+}
+
+TEST(VideoViewOutputTest, FramesOfAnotherKindGetAConverterOfTheirOwn) {
+  // Each view has a converter of its own, made by the factory its frames name, and made again only
+  // when a frame names another one.
+  QWidget window;
+  window.resize(100, 50);
+  auto* left = new VideoView(&window);
+  auto* right = new VideoView(&window);
+  left->Place(QRect(0, 0, 50, 50));
+  right->Place(QRect(50, 0, 50, 50));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const int before = StillFrame::ConvertersMade();
+  const auto frame = std::make_shared<StillFrame>(Noise(QSize(10, 10), 5));
+  for (int i = 0; i < 3; ++i) {
+    left->SetFrame(frame);
+    right->SetFrame(frame);
+    window.repaint();
+  }
+  EXPECT_EQ(StillFrame::ConvertersMade() - before, 2) << "one converter per view, kept from frame to frame";
+  EXPECT_EQ(WrongPixels(Backing(window), frame->Image(), QRect(0, 0, 50, 50), QRect(0, 0, 50, 50)), 0);
+  EXPECT_EQ(WrongPixels(Backing(window), frame->Image(), QRect(50, 0, 50, 50), QRect(50, 0, 50, 50)), 0);
+}
 
 }  // namespace
 }  // namespace brisolet::platform

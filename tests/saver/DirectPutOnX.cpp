@@ -1,5 +1,7 @@
 // The saver's direct way to the screen (platform/os/XDirectPut.h) on a real X server: pictures put
-// straight onto the window that shows a widget, read back from the server pixel by pixel. Qt's
+// straight onto the window that shows a widget, read back from the server pixel by pixel; and the
+// video view putting its frames that way, converted straight into the put's memory, the same
+// picture as Qt's own paint of it. Qt's
 // offscreen platform has no X window, so these run on Qt's xcb platform under the Xvfb that
 // tests/e2e/saver_e2e.sh starts (case direct_put_on_x); with no X server each test is skipped.
 
@@ -18,8 +20,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/media/VideoView.h"
 #include "platform/os/XDirectPut.h"
 #include "tests/saver/XWindowPixels.h"
+#include "tests/support/StillFrame.h"
 
 namespace {
 
@@ -208,6 +212,108 @@ TEST(DirectPutOffX, NoneWithoutAnXWindow) {
   QWidget widget;
   EXPECT_EQ(OpenDirectPut(&widget), nullptr);
   EXPECT_EQ(OpenDirectPut(nullptr), nullptr);
+}
+
+// A video view inside a panel of a black window (as the saver's moving panel carries the picture),
+// reaching beyond the panel on every side: only the part on the panel is converted and put.
+class VideoViewOnX : public ::testing::Test {
+ protected:
+  static constexpr QSize kWindow{300, 200};
+
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+      GTEST_SKIP() << "needs Qt's xcb platform and an X server";
+    top_ = std::make_unique<QWidget>(nullptr,
+                                     Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    top_->setAutoFillBackground(true);
+    QPalette pal = top_->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    top_->setPalette(pal);
+    top_->setGeometry(QRect(QPoint(0, 0), kWindow));
+    panel_ = new QWidget(top_.get());
+    panel_->setGeometry(panelAt_);
+    view_ = new brisolet::platform::VideoView(panel_);
+    view_->Place(viewAt_);
+    top_->show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!top_->windowHandle()->isExposed() && wait.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(top_->windowHandle()->isExposed());
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  }
+
+  // The window as it should be: black, and on the panel the frame stretched to the view.
+  QImage Expected(const QImage& frame) const {
+    QImage expected(kWindow, QImage::Format_RGB32);
+    expected.fill(kBlack);
+    const QRect view = viewAt_.translated(panelAt_.topLeft());
+    for (int y = 0; y < kWindow.height(); ++y)
+      for (int x = 0; x < kWindow.width(); ++x) {
+        if (!panelAt_.contains(x, y) || !view.contains(x, y)) continue;
+        const qint64 vx = x - view.x(), vy = y - view.y();
+        expected.setPixel(x, y,
+                          frame.pixel(int((2 * vx + 1) * frame.width() / (qint64(2) * view.width())),
+                                      int((2 * vy + 1) * frame.height() / (qint64(2) * view.height()))) |
+                              0xff000000u);
+      }
+    return expected;
+  }
+
+  // The first difference of the window from `want`, once the server has it (the puts travel on a
+  // connection of their own); empty when they agree within the bound.
+  std::string WindowDiffers(const QImage& want) {
+    QElapsedTimer wait;
+    wait.start();
+    std::string difference;
+    do {
+      QApplication::processEvents();
+      difference = FirstDifference(ReadWindow(static_cast<xcb_window_t>(top_->winId()), kWindow), want);
+    } while (!difference.empty() && wait.elapsed() < 3000);
+    return difference;
+  }
+
+  QRect panelAt_{40, 30, 200, 120};
+  QRect viewAt_{-20, -10, 240, 150};
+  std::unique_ptr<QWidget> top_;
+  QWidget* panel_ = nullptr;
+  brisolet::platform::VideoView* view_ = nullptr;
+};
+
+TEST_F(VideoViewOnX, AFramePutStraightOnShowsThePartOnThePanelAndQtsPaintShowsTheSame) {
+  using brisolet::test::StillFrame;
+  view_->SetDirectToScreen(true);
+  const QImage frame = StillFrame::Noise(QSize(64, 48), 11);
+  StillFrame::Asked().clear();
+  view_->SetFrame(std::make_shared<StillFrame>(frame));
+  EXPECT_TRUE(view_->PutDirectly()) << "on an X screen the frame goes straight on";
+  ASSERT_EQ(StillFrame::Asked().size(), 1u) << "converted once, straight into the put's memory";
+  EXPECT_EQ(StillFrame::Asked()[0].shown, viewAt_.size());
+  EXPECT_EQ(StillFrame::Asked()[0].part, QRect(QPoint(20, 10), panelAt_.size()))
+      << "only the part on the panel";
+  EXPECT_EQ(WindowDiffers(Expected(frame)), "") << "the direct put";
+
+  // Qt paints the view itself (an exposure): the same picture, from the frame the view keeps.
+  view_->update();
+  EXPECT_EQ(WindowDiffers(Expected(frame)), "") << "Qt's paint of the view";
+  EXPECT_GT(StillFrame::Asked().size(), 1u) << "the paint converted the kept frame again";
+
+  // The panel moves (the saver's floating panel): the puts are settled first, and the picture
+  // stands at the new place, nothing of it left at the old one.
+  panelAt_.translate(30, 20);
+  panel_->move(panelAt_.topLeft());
+  EXPECT_EQ(WindowDiffers(Expected(frame)), "") << "after the panel moved";
+
+  // A new frame goes straight on again.
+  const QImage next = StillFrame::Noise(QSize(64, 48), 12);
+  view_->SetFrame(std::make_shared<StillFrame>(next));
+  EXPECT_TRUE(view_->PutDirectly());
+  EXPECT_EQ(WindowDiffers(Expected(next)), "") << "the next frame";
+
+  view_->Clear();
+  QImage black(kWindow, QImage::Format_RGB32);
+  black.fill(kBlack);
+  EXPECT_EQ(WindowDiffers(black), "") << "black again after Clear";
 }
 
 }  // namespace

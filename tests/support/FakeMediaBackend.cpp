@@ -8,26 +8,15 @@ namespace brisolet::test {
 
 namespace {
 
+platform::VideoConverter* MakeFakeConverter();
+
 class FakeFrame : public platform::TVideoFrame {
  public:
   FakeFrame(QSize size, QColor colour, qint64 start, qint64 end, bool last, int pass, bool failed = false)
       : size_(size), colour_(colour), start_(start), end_(end), last_(last), pass_(pass), failed_(failed) {}
   QSize Size() const override { return size_; }
-  QImage ToImage() const override {
-    QImage image(size_, QImage::Format_RGB32);
-    image.fill(colour_);
-    return image;
-  }
-  bool ConvertInto(QImage& target) const override {
-    if (target.size() != size_ || target.format() != QImage::Format_RGB32) return false;
-    target.fill(colour_);
-    return true;
-  }
-  bool StretchInto(QImage& target) const override {
-    if (target.isNull() || target.size() == size_ || target.format() != QImage::Format_RGB32) return false;
-    target.fill(colour_);
-    return true;
-  }
+  platform::VideoConverterFactory ConverterFactory() const override { return &MakeFakeConverter; }
+  QColor Colour() const { return colour_; }
   qint64 StartTime() const override { return start_; }
   qint64 EndTime() const override { return end_; }
   bool IsLast() const override { return last_; }
@@ -42,6 +31,24 @@ class FakeFrame : public platform::TVideoFrame {
   int pass_;
   bool failed_;
 };
+
+// A solid colour is the same at every size: each pixel of the part is the frame's colour.
+class FakeConverter : public platform::VideoConverter {
+ public:
+  bool Convert(const platform::TVideoFrame& frame, QSize, const QRect& part, QImage& target,
+               QPoint at) override {
+    const auto* fake = dynamic_cast<const FakeFrame*>(&frame);
+    if (!fake || target.depth() != 32 || !target.rect().contains(QRect(at, part.size()))) return false;
+    const quint32 pixel = 0xff000000u | (fake->Colour().rgb() & 0xffffffu);
+    for (int y = 0; y < part.height(); ++y) {
+      auto* line = reinterpret_cast<quint32*>(target.scanLine(at.y() + y)) + at.x();
+      std::fill(line, line + part.width(), pixel);
+    }
+    return true;
+  }
+};
+
+platform::VideoConverter* MakeFakeConverter() { return new FakeConverter; }
 
 }  // namespace
 

@@ -3,11 +3,11 @@
 //
 // One thread per open file opens it (the demuxer's probe and the first frame, off the GUI thread),
 // then fills a queue of kAhead frames and sleeps while it is full; the player's GUI thread takes the
-// frames at their times and converts the ones it shows (FrameConverter) straight into the screen's
-// canvas. After the file's last frame the thread goes on with its first one, a new pass, so the next
-// playback's first frames are decoded before it starts. A pass that finds no frame is reported and
-// the thread waits for the player's Reopen: the back end keeps no time of its own.
-#include <QImage>
+// frames at their times and hands them to its outputs, each of which converts the part it shows
+// with a converter of its own (FfmpegConverter.h). After the file's last frame the thread goes on
+// with its first one, a new pass, so the next playback's first frames are decoded before it starts.
+// A pass that finds no frame is reported and the thread waits for the player's Reopen: the back end
+// keeps no time of its own.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <utility>
 
-#include "FrameConverter.h"
+#include "FfmpegConverter.h"
 #include "VideoDecoder.h"
 #include "platform/media/MediaPlayerBackend.h"
 
@@ -27,39 +27,20 @@ extern "C" {
 namespace brisolet::platform {
 namespace {
 
-using media::Canvas;
-using media::FrameConverter;
 using media::VideoDecoder;
 
-Canvas CanvasOf(QImage& image) {
-  return Canvas{reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
-                image.bytesPerLine()};
-}
-
-class FfmpegFrame : public TVideoFrame {
+class FfmpegFrame : public FfmpegPicture {
  public:
   // Takes `frame` over.
-  FfmpegFrame(AVFrame* frame, std::shared_ptr<FrameConverter> converter, qint64 start, qint64 end, bool last,
-              int pass)
-      : frame_(frame), converter_(std::move(converter)), start_(start), end_(end), last_(last), pass_(pass) {}
+  FfmpegFrame(AVFrame* frame, qint64 start, qint64 end, bool last, int pass)
+      : frame_(frame), start_(start), end_(end), last_(last), pass_(pass) {}
   ~FfmpegFrame() override { av_frame_free(&frame_); }
   FfmpegFrame(const FfmpegFrame&) = delete;
   FfmpegFrame& operator=(const FfmpegFrame&) = delete;
 
   QSize Size() const override { return QSize(frame_->width, frame_->height); }
-  QImage ToImage() const override {
-    QImage image(Size(), QImage::Format_RGB32);
-    if (image.isNull() || !converter_->Convert(*frame_, CanvasOf(image))) image.fill(Qt::black);
-    return image;
-  }
-  bool ConvertInto(QImage& target) const override {
-    if (target.format() != QImage::Format_RGB32 || target.size() != Size()) return false;
-    return converter_->Convert(*frame_, CanvasOf(target));
-  }
-  bool StretchInto(QImage& target) const override {
-    if (target.format() != QImage::Format_RGB32 || target.isNull() || target.size() == Size()) return false;
-    return converter_->Convert(*frame_, CanvasOf(target));
-  }
+  // Read by the outputs' converters (FfmpegConverter.h) on the GUI thread.
+  const AVFrame& Picture() const override { return *frame_; }
   qint64 StartTime() const override { return start_; }
   qint64 EndTime() const override { return end_; }
   bool IsLast() const override { return last_; }
@@ -67,8 +48,6 @@ class FfmpegFrame : public TVideoFrame {
 
  private:
   AVFrame* frame_;
-  // Shared by the frames of one back end, used by the GUI thread only.
-  std::shared_ptr<FrameConverter> converter_;
   qint64 start_, end_;
   bool last_;
   int pass_;
@@ -79,9 +58,8 @@ class FailedPass : public TVideoFrame {
  public:
   FailedPass(qint64 end, int pass) : end_(end), pass_(pass) {}
   QSize Size() const override { return {}; }
-  QImage ToImage() const override { return {}; }
-  bool ConvertInto(QImage&) const override { return false; }
-  bool StretchInto(QImage&) const override { return false; }
+  // Never shown: the player ends the playback on it.
+  VideoConverterFactory ConverterFactory() const override { return nullptr; }
   qint64 StartTime() const override { return 0; }
   qint64 EndTime() const override { return end_; }
   bool IsLast() const override { return true; }
@@ -104,7 +82,6 @@ class FfmpegBackend : public TMediaBackend {
     Close();
     session_ = std::make_shared<Session>();
     session_->events = events_;
-    session_->converter = converter_;
     const auto deadline = VideoDecoder::Clock::now() + std::chrono::milliseconds(timeoutMs);
     worker_ = std::thread([session = session_, path, deadline] { Run(*session, path, deadline); });
   }
@@ -167,7 +144,6 @@ class FfmpegBackend : public TMediaBackend {
   struct Session {
     VideoDecoder decoder;
     TMediaEvents events;
-    std::shared_ptr<FrameConverter> converter;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::unique_ptr<TVideoFrame>> queue;
@@ -241,7 +217,7 @@ class FfmpegBackend : public TMediaBackend {
         return;
       }
       if (first)
-        s.queue.push_back(std::make_unique<FfmpegFrame>(frame.frame, s.converter, frame.startUs, frame.endUs,
+        s.queue.push_back(std::make_unique<FfmpegFrame>(frame.frame, frame.startUs, frame.endUs,
                                                         frame.last, 0));
       if (s.events.opened) s.events.opened(verdict);
       if (first && s.events.frameQueued) s.events.frameQueued();
@@ -274,7 +250,7 @@ class FfmpegBackend : public TMediaBackend {
       VideoDecoder::Frame frame;
       if (s.decoder.Next(frame)) {
         ++framesInPass;
-        if (!Queue(s, std::make_unique<FfmpegFrame>(frame.frame, s.converter, frame.startUs, frame.endUs,
+        if (!Queue(s, std::make_unique<FfmpegFrame>(frame.frame, frame.startUs, frame.endUs,
                                                     frame.last, pass)))
           return;
       } else if (framesInPass == 0) {
@@ -291,7 +267,6 @@ class FfmpegBackend : public TMediaBackend {
   }
 
   TMediaEvents events_;
-  std::shared_ptr<FrameConverter> converter_ = std::make_shared<FrameConverter>();
   std::shared_ptr<Session> session_;
   std::thread worker_;
 };

@@ -202,6 +202,20 @@ bool IsYuv(const AVPixFmtDescriptor& desc) {
 
 }  // namespace
 
+void StretchTable::Prepare(int fromW, int fromH, int toW, int toH) {
+  if (fromW == fromWidth && fromH == fromHeight && toW == toWidth && toH == toHeight) return;
+  // Nearest pixel, sampled at the centres: the picture of Qt's unsmoothed stretching paint.
+  columns.resize(std::size_t(toW));
+  for (int x = 0; x < toW; ++x)
+    columns[std::size_t(x)] = int((int64_t(2 * x + 1) * fromW) / (int64_t(2) * toW));
+  rows.resize(std::size_t(toH));
+  for (int y = 0; y < toH; ++y) rows[std::size_t(y)] = int((int64_t(2 * y + 1) * fromH) / (int64_t(2) * toH));
+  fromWidth = fromW;
+  fromHeight = fromH;
+  toWidth = toW;
+  toHeight = toH;
+}
+
 FrameConverter::~FrameConverter() { Release(); }
 
 SwsContext* FrameConverter::MakeContext(const Key& key, int rows) {
@@ -244,18 +258,19 @@ bool FrameConverter::Prepare(const Key& key) {
   // eight pixels from any column.
   bandStride_ = (key.width * 4 + 63) / 64 * 16;
   band_.assign(std::size_t(bandStride_) * (kBandRows + 1), 0);
-  columns_.resize(std::size_t(key.targetWidth));
-  for (int x = 0; x < key.targetWidth; ++x)
-    columns_[std::size_t(x)] = int((int64_t(2 * x + 1) * key.width) / (int64_t(2) * key.targetWidth));
-  rows_.resize(std::size_t(key.targetHeight));
-  for (int y = 0; y < key.targetHeight; ++y)
-    rows_[std::size_t(y)] = int((int64_t(2 * y + 1) * key.height) / (int64_t(2) * key.targetHeight));
   key_ = key;
   return true;
 }
 
 bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
+  return Convert(frame, target, Shown{target.width, target.height, 0, 0});
+}
+
+bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target, const Shown& shown) {
   if (!target.pixels || target.width <= 0 || target.height <= 0 || frame.width <= 0 || frame.height <= 0)
+    return false;
+  if (shown.left < 0 || shown.top < 0 || int64_t(shown.left) + target.width > shown.width ||
+      int64_t(shown.top) + target.height > shown.height)
     return false;
   bool full = frame.color_range == AVCOL_RANGE_JPEG;
   const AVPixelFormat format = WithoutJpegRange(AVPixelFormat(frame.format), full);
@@ -269,15 +284,20 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
     space = SWS_CS_ITU709;
   else if (frame.colorspace == AVCOL_SPC_BT2020_NCL || frame.colorspace == AVCOL_SPC_BT2020_CL)
     space = SWS_CS_BT2020;
-  const Key key{int(format), frame.width, frame.height, full, space, target.width, target.height};
-  if (IsPlainPlanarYuv(*desc)) return ConvertPlanarYuv(frame, *desc, key, target);
+  const Key key{int(format), frame.width, frame.height, full, space};
+  table_.Prepare(frame.width, frame.height, shown.width, shown.height);
+  if (IsPlainPlanarYuv(*desc)) return ConvertPlanarYuv(frame, *desc, key, target, shown);
   if (!Prepare(key)) return false;
   // At the frame's own size into rows of whole 64-byte lines (the screen's canvas of a full HD
-  // frame): libswscale writes the whole frame straight in, with no band to copy from. Not for a
-  // height that ends inside a chroma row: libswscale's last rows there differ from the bands'.
+  // frame): libswscale writes the whole frame straight in, with no band to copy from. Only into a
+  // canvas of just those rows, as libswscale may write past a row's end (a part of a wider picture,
+  // the backing store, goes by bands). Not for a height that ends inside a chroma row: libswscale's
+  // last rows there differ from the bands'.
   const bool wholeChromaRows = frame.height % (1 << desc->log2_chroma_h) == 0;
-  if (target.width == frame.width && target.height == frame.height && target.strideBytes % 64 == 0 &&
-      reinterpret_cast<std::uintptr_t>(target.pixels) % 64 == 0 && wholeChromaRows) {
+  if (target.width == frame.width && target.height == frame.height && shown.width == frame.width &&
+      shown.height == frame.height && target.strideBytes == std::ptrdiff_t(target.width) * 4 &&
+      target.strideBytes % 64 == 0 && reinterpret_cast<std::uintptr_t>(target.pixels) % 64 == 0 &&
+      wholeChromaRows) {
     if (!whole_) whole_ = MakeContext(key, frame.height);
     if (whole_) {
       uint8_t* out[4] = {reinterpret_cast<uint8_t*>(target.pixels), nullptr, nullptr, nullptr};
@@ -286,14 +306,14 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
     }
   }
 
-  const bool sameWidth = target.width == frame.width;
-  const int* columns = columns_.data();
+  const bool sameWidth = shown.width == frame.width;
+  const int* columns = table_.columns.data() + shown.left;
   const StretchRowFunction stretchRow = StretchRowFor();
   const int chromaShift = desc->log2_chroma_h;
   const bool palette = (desc->flags & AV_PIX_FMT_FLAG_PAL) != 0;
   int have = -1;  // the first frame row in band_
   for (int y = 0; y < target.height; ++y) {
-    const int row = rows_[std::size_t(y)];
+    const int row = table_.rows[std::size_t(shown.top + y)];
     if (have < 0 || row < have || row >= have + kBandRows) {
       have = row - row % kBandRows;
       const int rowsHere = std::min(kBandRows, frame.height - have);
@@ -315,11 +335,11 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
         return false;
       }
     }
-    auto* line =
-        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.strideBytes);
+    auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
+                                             std::ptrdiff_t(y) * target.strideBytes);
     const uint32_t* in = band_.data() + std::size_t(row - have) * std::size_t(bandStride_);
     if (sameWidth)
-      std::memcpy(line, in, std::size_t(target.width) * 4);
+      std::memcpy(line, in + shown.left, std::size_t(target.width) * 4);
     else
       stretchRow(line, in, columns, target.width);
   }
@@ -328,7 +348,7 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target) {
 }
 
 bool FrameConverter::ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescriptor& desc, const Key& key,
-                                      const Canvas& target) {
+                                      const Canvas& target, const Shown& shown) {
   if (!(key == key_) || contexts_[0] || rowStride_ == 0) {
     Release();
     key_ = key;
@@ -337,24 +357,18 @@ bool FrameConverter::ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescri
     rowStride_ = (key.width + 8 + 15) / 16 * 16;
     band_.assign(std::size_t(rowStride_), 0);
     chroma_.assign(std::size_t(rowStride_) * 2, 0);
-    columns_.resize(std::size_t(key.targetWidth));
-    for (int x = 0; x < key.targetWidth; ++x)
-      columns_[std::size_t(x)] = int((int64_t(2 * x + 1) * key.width) / (int64_t(2) * key.targetWidth));
-    rows_.resize(std::size_t(key.targetHeight));
-    for (int y = 0; y < key.targetHeight; ++y)
-      rows_[std::size_t(y)] = int((int64_t(2 * y + 1) * key.height) / (int64_t(2) * key.targetHeight));
     coefficients_ = CoefficientsFor(key.space, key.full);
   }
-  const bool sameWidth = target.width == frame.width;
+  const bool sameWidth = shown.width == frame.width;
   const StretchRowFunction stretchRow = StretchRowFor();
   const YuvRowFunction yuvRow = YuvRowFor();
-  const int* columns = columns_.data();
+  const int* columns = table_.columns.data() + shown.left;
   const bool halfWidth = desc.log2_chroma_w == 1;
   uint8_t* wideU = chroma_.data();
   uint8_t* wideV = chroma_.data() + rowStride_;
   int have = -1;  // the frame row in band_
   for (int y = 0; y < target.height; ++y) {
-    const int row = rows_[std::size_t(y)];
+    const int row = table_.rows[std::size_t(shown.top + y)];
     if (row != have) {
       const int chromaRow = row >> desc.log2_chroma_h;
       const uint8_t* luma = frame.data[0] + std::ptrdiff_t(row) * frame.linesize[0];
@@ -369,10 +383,10 @@ bool FrameConverter::ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescri
       yuvRow(band_.data(), luma, u, v, frame.width, coefficients_);
       have = row;
     }
-    auto* line =
-        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) + y * target.strideBytes);
+    auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
+                                             std::ptrdiff_t(y) * target.strideBytes);
     if (sameWidth)
-      std::memcpy(line, band_.data(), std::size_t(target.width) * 4);
+      std::memcpy(line, band_.data() + shown.left, std::size_t(target.width) * 4);
     else
       stretchRow(line, band_.data(), columns, target.width);
   }

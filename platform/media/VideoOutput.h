@@ -1,0 +1,73 @@
+#pragma once
+// VideoOutput: the last stage of the video's way, from a frame to pixels on one screen. The source
+// (the back end, MediaPlayerBackend.h) decodes the file into frames; the player (MediaPlayer.h)
+// times them and hands each frame that is due to every output attached to it; an output shows it.
+// One decoder can so feed several outputs of different sizes (a video on every monitor is decoded
+// once).
+//
+// An output is told the rectangle the picture fills on its window (Place) and is handed frames to
+// show (SetFrame), shared and unchangeable, the same frame to every output. It converts the pixels
+// it shows, and only those, with a converter of its own (VideoConverter, made by the factory the
+// frames name: the media module's, or a test back end's): each output has its own size, and with
+// it its own libswscale contexts and stretch table. Nothing of an output calls the back end.
+//
+// The picture of the last frame stays until a new frame comes; Clear makes the output black again.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QtGlobal>
+#include <memory>
+
+#include "platform/media/MediaPlayerBackend.h"
+
+namespace brisolet::platform {
+
+class VideoOutput {
+ public:
+  VideoOutput();
+  virtual ~VideoOutput();
+  VideoOutput(const VideoOutput&) = delete;
+  VideoOutput& operator=(const VideoOutput&) = delete;
+
+  // The rectangle the whole picture fills, in its window's coordinates; only what of it lies on the
+  // window is converted and shown.
+  virtual void Place(const QRect& rect) = 0;
+
+  // Takes a new frame (the same frame may go to other outputs too) and shows it; no frame (null) is
+  // ignored.
+  void SetFrame(std::shared_ptr<const TVideoFrame> frame);
+  // Forgets the frame: black again.
+  void Clear();
+
+  // The frame shown (null before the first and after Clear).
+  const std::shared_ptr<const TVideoFrame>& Frame() const { return frame_; }
+  // The size of the last frame taken (empty before the first).
+  QSize FrameSize() const { return frame_ ? frame_->Size() : QSize(); }
+  // How many of the frames handed over have been converted so far, each counted once however often
+  // it is converted (for tests and the benchmark).
+  quint64 ConvertedFrames() const { return converted_; }
+
+  // While the output exists; for those who keep a pointer to it and must not outlive it.
+  std::weak_ptr<const void> Alive() const { return alive_; }
+
+ protected:
+  // The frame has changed (a new one, or none after Clear): show it.
+  virtual void FrameChanged() = 0;
+  // The one way from the frame to pixels: the rectangle `part` of the frame's picture stretched to
+  // `shown` into `target` at `at` (VideoConverter::Convert). False with no frame, or one the
+  // converter cannot convert.
+  bool ConvertFrame(QSize shown, const QRect& part, QImage& target, QPoint at);
+
+ private:
+  std::shared_ptr<const TVideoFrame> frame_;
+  // Made by the factory that the frames name, again when a frame names another one.
+  std::unique_ptr<VideoConverter> converter_;
+  VideoConverterFactory converterFrom_ = nullptr;
+  quint64 converted_ = 0;
+  bool frameConverted_ = false;
+  std::shared_ptr<const void> alive_;
+};
+
+}  // namespace brisolet::platform
