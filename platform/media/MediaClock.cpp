@@ -2,7 +2,7 @@
 
 namespace brisolet::platform {
 
-TSteadyMediaClock::TSteadyMediaClock() {
+SteadyMediaClock::SteadyMediaClock() {
   clock_.start();
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
@@ -14,16 +14,16 @@ TSteadyMediaClock::TSteadyMediaClock() {
   });
 }
 
-qint64 TSteadyMediaClock::NowUs() { return clock_.nsecsElapsed() / 1000; }
+qint64 SteadyMediaClock::NowUs() { return clock_.nsecsElapsed() / 1000; }
 
-void TSteadyMediaClock::WakeAt(qint64 atUs, std::function<void()> wake) {
+void SteadyMediaClock::WakeAt(qint64 atUs, std::function<void()> wake) {
   wake_ = std::move(wake);
   // Whole milliseconds, rounded up: a wake-up never comes before its time.
   const qint64 waitUs = atUs - NowUs();
   timer_.start(waitUs <= 0 ? 0 : int((waitUs + 999) / 1000));
 }
 
-void TSteadyMediaClock::Cancel() {
+void SteadyMediaClock::Cancel() {
   timer_.stop();
   wake_ = nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// TMediaClock: the time the player shows its frames by, and its one wake-up. The player's own is
+// MediaClock: the time the player shows its frames by, and its one wake-up. The player's own is
 // the steady clock with a precise QTimer; tests give a player one they move by hand
-// (TMediaPlayer::UseBackend), so that the pacing and the loop are checked to the microsecond
+// (TMediaPlayer::UseSource), so that the pacing and the loop are checked to the microsecond
 // without waiting.
 #include <QElapsedTimer>
 #include <QTimer>
@@ -10,9 +10,9 @@
 
 namespace brisolet::platform {
 
-class TMediaClock {
+class MediaClock {
  public:
-  virtual ~TMediaClock() = default;
+  virtual ~MediaClock() = default;
   // Microseconds since some fixed moment.
   virtual qint64 NowUs() = 0;
   // Calls `wake` once, from the event loop, at `atUs` or a little later; replaces a wake-up asked
@@ -26,9 +26,9 @@ class TMediaClock {
 
 // The steady clock; a wake-up comes within a millisecond after its time (Qt::PreciseTimer), later
 // when the event loop is busy.
-class TSteadyMediaClock : public TMediaClock {
+class SteadyMediaClock : public MediaClock {
  public:
-  TSteadyMediaClock();
+  SteadyMediaClock();
   qint64 NowUs() override;
   void WakeAt(qint64 atUs, std::function<void()> wake) override;
   void Cancel() override;

@@ -13,8 +13,8 @@
 #include "platform/controls/FrameCount.h"
 #include "platform/controls/Guard.h"
 #include "platform/files/RegularFile.h"
-#include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/MediaPlayerModule.h"
+#include "platform/media/MediaSource.h"
 #include "platform/media/VideoView.h"
 
 namespace brisolet::platform {
@@ -39,16 +39,16 @@ std::vector<std::pair<QPointer<TMediaPlayer>, TMPNotifyValues>>& HeldNotificatio
 }
 
 // While Open waits: ends the wait when the window of the player's form is hidden (closed too).
-class TFormGoneWatch : public QObject {
+class FormGoneWatch : public QObject {
  public:
-  TFormGoneWatch(QWidget* window, QEventLoop& loop) : window_(window), loop_(&loop) {
+  FormGoneWatch(QWidget* window, QEventLoop& loop) : window_(window), loop_(&loop) {
     if (window_) window_->installEventFilter(this);
   }
-  ~TFormGoneWatch() override {
+  ~FormGoneWatch() override {
     if (window_) window_->removeEventFilter(this);
   }
-  TFormGoneWatch(const TFormGoneWatch&) = delete;
-  TFormGoneWatch& operator=(const TFormGoneWatch&) = delete;
+  FormGoneWatch(const FormGoneWatch&) = delete;
+  FormGoneWatch& operator=(const FormGoneWatch&) = delete;
   bool gone = false;
 
  private:
@@ -108,7 +108,7 @@ void TMediaPlayer::Become(State next) {
   state_ = next;
 }
 
-void TMediaPlayer::UseBackend(TMediaBackendMaker maker, TMediaClock* clock) {
+void TMediaPlayer::UseSource(MediaSourceMaker maker, MediaClock* clock) {
   Close();
   backend_.reset();
   Clock().Cancel();
@@ -118,9 +118,9 @@ void TMediaPlayer::UseBackend(TMediaBackendMaker maker, TMediaClock* clock) {
 
 void TMediaPlayer::EnsureBackend() {
   if (backend_) return;
-  TMediaEvents events;
+  MediaSourceEvents events;
   // From the back end's thread: the verdict and the frames are looked at from the event loop.
-  events.opened = [this](const TMediaVerdict& verdict) {
+  events.opened = [this](const MediaVerdict& verdict) {
     const int serial = openSerial_.load();
     QMetaObject::invokeMethod(
         this, [this, serial, verdict] { OnOpened(serial, verdict); }, Qt::QueuedConnection);
@@ -134,7 +134,7 @@ void TMediaPlayer::EnsureBackend() {
     return;
   }
   // The first time in the process this loads the module and FFmpeg's libraries.
-  const TMediaBackendFactory create = TMediaPlayerModule::Get();
+  const MediaSourceFactory create = MediaPlayerModule::Get();
   backend_.reset(create(events));
 }
 
@@ -180,36 +180,36 @@ void TMediaPlayer::Open() {
   Become(State::Opening);
   backend_->Open(absolute.string(), kOpenTimeoutMs);
   if (!WaitForVerdict(serial)) return;
-  const TMediaVerdict verdict = *std::exchange(verdict_, std::nullopt);
-  if (verdict.kind != TMediaVerdict::Loaded) {
+  const MediaVerdict verdict = *std::exchange(verdict_, std::nullopt);
+  if (verdict.kind != MediaVerdict::Loaded) {
     backend_->Close();
     Become(State::Closed);
   }
   const QString detail = WithoutFinalStop(verdict.detail);
   switch (verdict.kind) {
-    case TMediaVerdict::Loaded:
+    case MediaVerdict::Loaded:
       break;
-    case TMediaVerdict::TimedOut:
+    case MediaVerdict::TimedOut:
       Fail(QStringLiteral("The video file %1 did not open within %2 seconds")
                .arg(path)
                .arg(kOpenTimeoutMs / 1000));
-    case TMediaVerdict::NotAVideo:
+    case MediaVerdict::NotAVideo:
       if (detail.isEmpty()) Fail(QStringLiteral("The file %1 is not a playable video").arg(path));
       Fail(QStringLiteral("The file %1 is not a playable video (%2)").arg(path, detail));
-    case TMediaVerdict::NoVideo:
+    case MediaVerdict::NoVideo:
       Fail(QStringLiteral("The file %1 holds no video").arg(path));
-    case TMediaVerdict::NoDecoder:
+    case MediaVerdict::NoDecoder:
       Fail(QStringLiteral("The video file %1 uses the %2 codec, which this build cannot decode%3")
                .arg(path, detail.isEmpty() ? QStringLiteral("unknown") : detail,
                     QLatin1String(kMissingDecoderHint)));
-    case TMediaVerdict::TooLarge:
+    case MediaVerdict::TooLarge:
       Fail(QStringLiteral("The video file %1 has frames of %2 x %3 pixels, larger than the %4 x %4 this "
                           "player shows")
                .arg(path)
                .arg(verdict.size.width())
                .arg(verdict.size.height())
                .arg(kMediaLargestSide));
-    case TMediaVerdict::NoPicture:
+    case MediaVerdict::NoPicture:
       Fail(QStringLiteral("The video file %1 holds no frame that can be decoded").arg(path));
   }
 
@@ -228,7 +228,7 @@ void TMediaPlayer::Open() {
 bool TMediaPlayer::WaitForVerdict(int serial) {
   QEventLoop loop;
   QWidget* owner = qobject_cast<QWidget*>(parent());
-  TFormGoneWatch watch(owner ? owner->window() : nullptr, loop);
+  FormGoneWatch watch(owner ? owner->window() : nullptr, loop);
   waits_.push_back(&loop);
   ++g_openWaits;
   // An application already ending (QCoreApplication::exit makes every loop return at once) gives
@@ -254,7 +254,7 @@ bool TMediaPlayer::WaitForVerdict(int serial) {
   return false;
 }
 
-void TMediaPlayer::OnOpened(int serial, const TMediaVerdict& verdict) {
+void TMediaPlayer::OnOpened(int serial, const MediaVerdict& verdict) {
   if (serial != openSerial_.load() || state_ != State::Opening) return;
   verdict_ = verdict;
   EndWaits();
@@ -351,7 +351,7 @@ void TMediaPlayer::Pump() {
       Complete();
       return;
     }
-    const TVideoFrame* next = backend_->Front();
+    const VideoFrame* next = backend_->Front();
     // The back end tells when the next one is there.
     if (!next) return;
     const bool first = next->Pass() != lastPass_;
@@ -369,7 +369,7 @@ void TMediaPlayer::Pump() {
       Clock().WakeAt(nextShow - lead, [this] { Pump(); });
       return;
     }
-    std::unique_ptr<TVideoFrame> frame = backend_->Take();
+    std::unique_ptr<VideoFrame> frame = backend_->Take();
     lastPass_ = frame->Pass();
     if (frame->PassFailed()) {
       PlaybackFailed();
@@ -382,13 +382,13 @@ void TMediaPlayer::Pump() {
     }
     // The kept first frame stood in for this one at the replay.
     if (first && lastPass_ == standInPass_) continue;
-    std::shared_ptr<const TVideoFrame> shown(std::move(frame));
+    std::shared_ptr<const VideoFrame> shown(std::move(frame));
     if (first) {
       kept_ = shown;
     } else if (!last) {
       // Behind time (the GUI thread was held up): a frame whose successor is due already is not
       // shown.
-      const TVideoFrame* after = backend_->Front();
+      const VideoFrame* after = backend_->Front();
       if (after && after->Pass() == lastPass_ && originUs_ + after->StartTime() - lead <= now) continue;
     }
     Show(std::move(shown));
@@ -402,12 +402,12 @@ qint64 TMediaPlayer::ShowStepUs() const {
   return rate >= 20 && rate <= 1000 ? qint64(1000000 / rate) : 1000000 / 60;
 }
 
-void TMediaPlayer::Show(std::shared_ptr<const TVideoFrame> frame) {
+void TMediaPlayer::Show(std::shared_ptr<const VideoFrame> frame) {
   lastShownUs_ = Clock().NowUs();
   HandToOutputs(std::move(frame));
 }
 
-void TMediaPlayer::HandToOutputs(std::shared_ptr<const TVideoFrame> frame) {
+void TMediaPlayer::HandToOutputs(std::shared_ptr<const VideoFrame> frame) {
   shown_ = std::move(frame);
   ForgetGoneOutputs();
   if (!view_ && outputs_.empty()) return;

@@ -83,7 +83,7 @@
 // sooner after the one before waits for the next refresh, and is skipped when its successor is due
 // by then).
 //
-// The loop. Every frame carries the number of its pass through the file (TVideoFrame::Pass). After
+// The loop. Every frame carries the number of its pass through the file (VideoFrame::Pass). After
 // the last frame the back end goes on with the first one again, the next pass, so the loop is
 // seamless: the playback ends when the last frame's own time is over (the last frame stands until
 // then, and after the end until a replay or Close), and a replay that the notification's handler
@@ -95,10 +95,10 @@
 // A failed playback. A pass of which no frame could be read comes from the back end as one
 // PassFailed frame, and the back end then reads nothing more. The player alone times the tries
 // (kFirstRetryUs, doubled up to kLongestRetryUs): at each it has the back end open the file again by
-// its name (TMediaBackend::Reopen), and the pass that follows plays or fails again.
+// its name (MediaSource::Reopen), and the pass that follows plays or fails again.
 //
 // Nothing of the media stack is loaded before the first Open: the first Open loads the module that
-// holds it (MediaPlayerBackend.h), so an image saver or the preview never maps FFmpeg's libraries.
+// holds it (MediaSource.h), so an image saver or the preview never maps FFmpeg's libraries.
 // When the module cannot be loaded, Open throws TMediaPlayerError "The video player could not be
 // loaded: <reason>". A file that is missing or unreadable is reported before the module is loaded.
 // Measured figures: bench/README.md.
@@ -116,7 +116,7 @@
 #include <vector>
 
 #include "platform/media/MediaClock.h"
-#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/MediaSource.h"
 #include "platform/media/VideoOutput.h"
 #include "platform/media/VideoView.h"
 
@@ -126,7 +126,7 @@ namespace brisolet::platform {
 enum class TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 
 // Makes the back end a player works with.
-using TMediaBackendMaker = std::function<std::unique_ptr<TMediaBackend>(const TMediaEvents& events)>;
+using MediaSourceMaker = std::function<std::unique_ptr<MediaSource>(const MediaSourceEvents& events)>;
 
 // What Open adds to its message for a codec with no decoder here: where more decoders come from.
 // On Linux the player decodes with the system's FFmpeg libraries; Debian's fuller build of them is
@@ -156,7 +156,7 @@ class TMediaPlayer : public QObject {
   // The test seam: from now on the player opens its files with back ends made by `maker` instead
   // of the module's, and goes by `clock` (which it does not own; null: its own steady clock).
   // Closes what is open.
-  void UseBackend(TMediaBackendMaker maker, TMediaClock* clock = nullptr);
+  void UseSource(MediaSourceMaker maker, MediaClock* clock = nullptr);
 
   const std::string& FileName() const { return fileName_; }
   void SetFileName(const std::string& fileName) { fileName_ = fileName; }
@@ -217,16 +217,16 @@ class TMediaPlayer : public QObject {
   static std::atomic<int> refusedChanges_;
   // Waits for the back end's verdict as Open does (see above); false when the Open was given up.
   bool WaitForVerdict(int serial);
-  void OnOpened(int serial, const TMediaVerdict& verdict);
+  void OnOpened(int serial, const MediaVerdict& verdict);
   void EndWaits();
   void RetryNow();
   void EnsureBackend();
-  TMediaClock& Clock() { return clock_ ? *clock_ : steadyClock_; }
+  MediaClock& Clock() { return clock_ ? *clock_ : steadyClock_; }
   // Shows what is due and asks to be woken for what comes next.
   void Pump();
-  void Show(std::shared_ptr<const TVideoFrame> frame);
+  void Show(std::shared_ptr<const VideoFrame> frame);
   // The frame to the own output and every one attached.
-  void HandToOutputs(std::shared_ptr<const TVideoFrame> frame);
+  void HandToOutputs(std::shared_ptr<const VideoFrame> frame);
   void ForgetGoneOutputs();
   void StartPlayback();
   // The time between two refreshes of the display's screen.
@@ -252,7 +252,7 @@ class TMediaPlayer : public QObject {
   int lastPass_ = -1;
   int standInPass_ = -1;
   // The first frame of the pass, as shown; shown again at once by a replay from the end.
-  std::shared_ptr<const TVideoFrame> kept_;
+  std::shared_ptr<const VideoFrame> kept_;
   // After a failed playback: how many have failed in a row, and when the next try is.
   int failures_ = 0;
   qint64 retryAtUs_ = 0;
@@ -260,7 +260,7 @@ class TMediaPlayer : public QObject {
   std::atomic<int> openSerial_{0};
   // While Open waits: the verdict once it has come, and the loops waiting (a handler that runs in
   // one may open again).
-  std::optional<TMediaVerdict> verdict_;
+  std::optional<MediaVerdict> verdict_;
   std::vector<QEventLoop*> waits_;
   TMPNotifyValues notifyValue_ = TMPNotifyValues::nvSuccessful;
   QPointer<QWidget> display_;
@@ -274,12 +274,12 @@ class TMediaPlayer : public QObject {
   };
   std::vector<Attached> outputs_;
   // The frame shown last, handed at once to an output attached while it stands.
-  std::shared_ptr<const TVideoFrame> shown_;
-  TMediaBackendMaker maker_;
-  TMediaClock* clock_ = nullptr;
-  TSteadyMediaClock steadyClock_;
+  std::shared_ptr<const VideoFrame> shown_;
+  MediaSourceMaker maker_;
+  MediaClock* clock_ = nullptr;
+  SteadyMediaClock steadyClock_;
   // Made by the first Open, kept until the player is destroyed (or given another maker).
-  std::unique_ptr<TMediaBackend> backend_;
+  std::unique_ptr<MediaSource> backend_;
 };
 
 }  // namespace brisolet::platform

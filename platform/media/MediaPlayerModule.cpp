@@ -17,7 +17,7 @@ namespace {
 
 }  // namespace
 
-QString TMediaPlayerModule::FileName() {
+QString MediaPlayerModule::FileName() {
   // The build knows the name the module has on this platform (libbrisolet_media.dll with MinGW).
 #ifdef BRISOLET_MEDIA_FILE_NAME
   return QStringLiteral(BRISOLET_MEDIA_FILE_NAME);
@@ -26,7 +26,7 @@ QString TMediaPlayerModule::FileName() {
 #endif
 }
 
-QStringList TMediaPlayerModule::SearchPath() {
+QStringList MediaPlayerModule::SearchPath() {
   QStringList folders;
   // Programs run from the build tree (the tests) are told where the build put it.
   const QString told = qEnvironmentVariable("BRISOLET_MEDIA_DIR");
@@ -42,7 +42,7 @@ QStringList TMediaPlayerModule::SearchPath() {
   return folders;
 }
 
-TMediaBackendFactory TMediaPlayerModule::Load(const QStringList& folders) {
+MediaSourceFactory MediaPlayerModule::Load(const QStringList& folders) {
   // A module that is there but does not load is the likelier news than the absence of one further
   // down the list, so the first such failure is what is reported.
   QString firstFailure;
@@ -55,11 +55,11 @@ TMediaBackendFactory TMediaPlayerModule::Load(const QStringList& folders) {
       continue;
     }
     // The library stays loaded: nothing ever unloads it, and the QLibrary object may go.
-    if (auto factory = reinterpret_cast<TMediaBackendFactory>(library.resolve(kMediaBackendFactoryName)))
+    if (auto factory = reinterpret_cast<MediaSourceFactory>(library.resolve(kMediaSourceFactoryName)))
       return factory;
     if (firstFailure.isEmpty())
       firstFailure = QStringLiteral("%1 has no entry point %2 (a module of another build)")
-                         .arg(path, QString::fromLatin1(kMediaBackendFactoryName));
+                         .arg(path, QString::fromLatin1(kMediaSourceFactoryName));
     library.unload();
   }
   if (!firstFailure.isEmpty()) Fail(firstFailure);
@@ -68,9 +68,9 @@ TMediaBackendFactory TMediaPlayerModule::Load(const QStringList& folders) {
                 folders.isEmpty() ? QStringLiteral("(no folders)") : folders.join(QStringLiteral(", "))));
 }
 
-TMediaBackendFactory TMediaPlayerModule::Get() {
+MediaSourceFactory MediaPlayerModule::Get() {
   // Players live on the GUI thread only, so this needs no lock.
-  static TMediaBackendFactory factory = nullptr;
+  static MediaSourceFactory factory = nullptr;
   if (!factory) factory = Load(SearchPath());
   return factory;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// TMediaPlayerModule: finds and loads the module that holds the player's media stack
-// (libbrisolet_media.so, on Windows libbrisolet_media.dll, see MediaPlayerBackend.h). TMediaPlayer
+// MediaPlayerModule: finds and loads the module that holds the player's media stack
+// (libbrisolet_media.so, on Windows libbrisolet_media.dll, see MediaSource.h). TMediaPlayer
 // asks for it at its first Open; the module, once loaded, stays for the rest of the process. A
 // failure is not kept: the next Open searches again.
 //
@@ -14,11 +14,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/MediaSource.h"
 
 namespace brisolet::platform {
 
-class TMediaPlayerModule {
+class MediaPlayerModule {
  public:
   // The module's file name.
   static QString FileName();
@@ -26,9 +26,9 @@ class TMediaPlayerModule {
   static QStringList SearchPath();
   // Loads the module from the first folder of `folders` that holds one that loads and has the
   // entry point. Throws TMediaPlayerError "The video player could not be loaded: <reason>".
-  static TMediaBackendFactory Load(const QStringList& folders);
+  static MediaSourceFactory Load(const QStringList& folders);
   // The process's module: loaded from SearchPath() on the first call that finds it.
-  static TMediaBackendFactory Get();
+  static MediaSourceFactory Get();
 };
 
 }  // namespace brisolet::platform

@@ -8,7 +8,7 @@ VideoOutput::VideoOutput() : alive_(std::make_shared<char>()) {}
 
 VideoOutput::~VideoOutput() = default;
 
-void VideoOutput::SetFrame(std::shared_ptr<const TVideoFrame> frame) {
+void VideoOutput::SetFrame(std::shared_ptr<const VideoFrame> frame) {
   if (!frame) return;
   frame_ = std::move(frame);
   frameConverted_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 // VideoOutput: the last stage of the video's way, from a frame to pixels on one screen. The source
-// (the back end, MediaPlayerBackend.h) decodes the file into frames; the player (MediaPlayer.h)
+// (the back end, MediaSource.h) decodes the file into frames; the player (MediaPlayer.h)
 // times them and hands each frame that is due to every output attached to it; an output shows it.
 // One decoder can so feed several outputs of different sizes (a video on every monitor is decoded
 // once).
@@ -20,7 +20,7 @@
 #include <QtGlobal>
 #include <memory>
 
-#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/MediaSource.h"
 
 namespace brisolet::platform {
 
@@ -37,12 +37,12 @@ class VideoOutput {
 
   // Takes a new frame (the same frame may go to other outputs too) and shows it; no frame (null) is
   // ignored.
-  void SetFrame(std::shared_ptr<const TVideoFrame> frame);
+  void SetFrame(std::shared_ptr<const VideoFrame> frame);
   // Forgets the frame: black again.
   void Clear();
 
   // The frame shown (null before the first and after Clear).
-  const std::shared_ptr<const TVideoFrame>& Frame() const { return frame_; }
+  const std::shared_ptr<const VideoFrame>& Frame() const { return frame_; }
   // The size of the last frame taken (empty before the first).
   QSize FrameSize() const { return frame_ ? frame_->Size() : QSize(); }
   // How many of the frames handed over have been converted so far, each counted once however often
@@ -61,7 +61,7 @@ class VideoOutput {
   bool ConvertFrame(QSize shown, const QRect& part, QImage& target, QPoint at);
 
  private:
-  std::shared_ptr<const TVideoFrame> frame_;
+  std::shared_ptr<const VideoFrame> frame_;
   // Made by the factory that the frames name, again when a frame names another one.
   std::unique_ptr<VideoConverter> converter_;
   VideoConverterFactory converterFrom_ = nullptr;

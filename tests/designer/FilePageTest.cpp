@@ -15,7 +15,7 @@
 #include "tests/designer/FilePageFixture.h"
 #include "tests/platform/MediaFixtures.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/FakeMediaBackend.h"
+#include "tests/support/FakeMediaSource.h"
 
 namespace brisolet::testing {
 namespace {
@@ -556,7 +556,7 @@ TEST_F(FilePageVideoTest, ALoadedVideoIsOpenedIntoThePreviewAndDoesNotPlay) {
   // The player on the fake back end and a clock moved by hand: a played video would take its
   // frames and end within a second of that clock, and notify.
   media->clock = &clock;
-  form->MediaPlayer1->UseBackend(test::FakeMedia::Maker(media), &clock);
+  form->MediaPlayer1->UseSource(test::FakeMedia::Maker(media), &clock);
   int notifications = 0;
   Load(WriteFile(QStringLiteral("video.bri"), DesignText(VideoDesign(red))));
   form->MediaPlayer1->OnNotify = [&] { ++notifications; };

@@ -21,7 +21,7 @@
 #include "tests/designer/DesignerFixture.h"
 #include "tests/platform/MediaFixtures.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/FakeMediaBackend.h"
+#include "tests/support/FakeMediaSource.h"
 
 namespace brisolet::testing {
 namespace {
@@ -245,7 +245,7 @@ TEST_F(VideoPageTest, AStoredVideoThatIsMissingFailsBlackAndEmptyAndKeepsItsName
   EXPECT_NE(SettingsText().find("gone.avi"), std::string::npos) << "OK stores the name";
 }
 
-// The player's back end is a fake one (tests/support/FakeMediaBackend.h): the page's part is the
+// The player's back end is a fake one (tests/support/FakeMediaSource.h): the page's part is the
 // replay from the notification; the decoding has tests of its own (tests/platform).
 TEST_F(VideoPageTest, AVideoThatEndsStartsAgainWhileTheDialogIsOpen) {
   // Four colours at 10 frames a second: a playback lasts 0.4 s.
@@ -259,7 +259,7 @@ TEST_F(VideoPageTest, AVideoThatEndsStartsAgainWhileTheDialogIsOpen) {
   int notifications = 0;
   StoreVideo(cycle);
   MakeForm();
-  form->MediaPlayer1->UseBackend(test::FakeMedia::Maker(media));
+  form->MediaPlayer1->UseSource(test::FakeMedia::Maker(media));
   ShowForm();
   ASSERT_EQ(media->opened.size(), 1u);
   const auto replay = form->MediaPlayer1->OnNotify;
@@ -334,7 +334,7 @@ TEST_P(VideoPageHeldOpenTest, WhileTheVideosOpenIsHeldTheDialogRepaintsAndCancel
   if (GetParam() == HeldOpen::StoredAtShow) StoreVideo(share);
   const std::string before = SettingsExist() ? SettingsText() : std::string();
   MakeForm();
-  form->MediaPlayer1->UseBackend(test::FakeMedia::Maker(media));
+  form->MediaPlayer1->UseSource(test::FakeMedia::Maker(media));
   PaintCount painted(form.get(), [&] { return media->OpenHeld(); });
   bool upAtCancel = false;
   LowPriorityCall cancel;

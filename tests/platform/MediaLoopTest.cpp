@@ -17,8 +17,8 @@
 #include "MediaFixtures.h"
 #include "MediaPlayerTestSupport.h"
 #include "platform/media/MediaPlayer.h"
-#include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/MediaPlayerModule.h"
+#include "platform/media/MediaSource.h"
 #include "tests/support/EventLoop.h"
 
 namespace brisolet::platform {
@@ -218,19 +218,19 @@ INSTANTIATE_TEST_SUITE_P(Supersede, MediaSupersedeTest,
 
 // The module's back end, counting the frames it queues and the player takes: how many it holds
 // decoded ahead.
-class CountingBackend : public TMediaBackend {
+class CountingBackend : public MediaSource {
  public:
-  static TMediaBackendMaker Maker(std::shared_ptr<std::atomic<int>> ahead) {
-    return [ahead](const TMediaEvents& events) -> std::unique_ptr<TMediaBackend> {
-      TMediaEvents counted = events;
+  static MediaSourceMaker Maker(std::shared_ptr<std::atomic<int>> ahead) {
+    return [ahead](const MediaSourceEvents& events) -> std::unique_ptr<MediaSource> {
+      MediaSourceEvents counted = events;
       counted.frameQueued = [ahead, told = events.frameQueued] {
         ++*ahead;
         if (told) told();
       };
-      return std::make_unique<CountingBackend>(TMediaPlayerModule::Get()(counted), ahead);
+      return std::make_unique<CountingBackend>(MediaPlayerModule::Get()(counted), ahead);
     };
   }
-  CountingBackend(TMediaBackend* inner, std::shared_ptr<std::atomic<int>> ahead)
+  CountingBackend(MediaSource* inner, std::shared_ptr<std::atomic<int>> ahead)
       : inner_(inner), ahead_(std::move(ahead)) {}
   void Open(const std::string& path, int timeoutMs) override {
     *ahead_ = 0;
@@ -238,15 +238,15 @@ class CountingBackend : public TMediaBackend {
   }
   void Reopen() override { inner_->Reopen(); }
   void Close() override { inner_->Close(); }
-  const TVideoFrame* Front() override { return inner_->Front(); }
-  std::unique_ptr<TVideoFrame> Take() override {
-    std::unique_ptr<TVideoFrame> frame = inner_->Take();
+  const VideoFrame* Front() override { return inner_->Front(); }
+  std::unique_ptr<VideoFrame> Take() override {
+    std::unique_ptr<VideoFrame> frame = inner_->Take();
     if (frame) --*ahead_;
     return frame;
   }
 
  private:
-  std::unique_ptr<TMediaBackend> inner_;
+  std::unique_ptr<MediaSource> inner_;
   std::shared_ptr<std::atomic<int>> ahead_;
 };
 
@@ -266,7 +266,7 @@ class MediaEndWhileLastFrameTest : public MediaLoopTest, public testing::WithPar
 TEST_P(MediaEndWhileLastFrameTest, ClosingOrOpeningWhileTheLastFrameStandsAbortsAndNothingElseComes) {
   const EndCase& c = GetParam();
   auto ahead = std::make_shared<std::atomic<int>>(0);
-  player_.UseBackend(CountingBackend::Maker(ahead));
+  player_.UseSource(CountingBackend::Maker(ahead));
   DisplayWindow window;
   OpenInto(videos_->slow, &window);
   player_.OnNotify = [&] { notes_.push_back(player_.NotifyValue()); };

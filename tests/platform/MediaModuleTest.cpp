@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/media/MediaPlayer.h"
-#include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/MediaPlayerModule.h"
+#include "platform/media/MediaSource.h"
 
 namespace brisolet::platform {
 namespace {
@@ -26,7 +26,7 @@ class Folders {
   // A file of the module's name that is no library at all.
   QString Garbage() {
     const QString folder = Make(QStringLiteral("garbage"));
-    QFile file(QDir(folder).filePath(TMediaPlayerModule::FileName()));
+    QFile file(QDir(folder).filePath(MediaPlayerModule::FileName()));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("This is not a shared library.\n");
     return folder;
@@ -34,7 +34,7 @@ class Folders {
   // A real shared library of the module's name without the entry point.
   QString WithoutEntry() {
     const QString folder = Make(QStringLiteral("old"));
-    EXPECT_TRUE(QFile::copy(kModuleWithoutEntry, QDir(folder).filePath(TMediaPlayerModule::FileName())));
+    EXPECT_TRUE(QFile::copy(kModuleWithoutEntry, QDir(folder).filePath(MediaPlayerModule::FileName())));
     return folder;
   }
   QString Module() const { return kBuildTreeFolder; }
@@ -50,7 +50,7 @@ class Folders {
 
 std::string LoadError(const QStringList& folders) {
   try {
-    TMediaPlayerModule::Load(folders);
+    MediaPlayerModule::Load(folders);
   } catch (const TMediaPlayerError& error) {
     return error.what();
   }
@@ -63,7 +63,7 @@ std::string LoadError(const QStringList& folders) {
 TEST(MediaModuleTest, SearchedWhereToldThenBesideTheExecutableThenInItsLibFolders) {
   ASSERT_EQ(qEnvironmentVariable("BRISOLET_MEDIA_DIR"), kBuildTreeFolder) << "set by the tests' main()";
   const QString own = QCoreApplication::applicationDirPath();
-  const QStringList path = TMediaPlayerModule::SearchPath();
+  const QStringList path = MediaPlayerModule::SearchPath();
   ASSERT_GE(path.size(), 3);
   EXPECT_EQ(path.mid(0, 3),
             (QStringList{kBuildTreeFolder, own, QDir::cleanPath(own + QStringLiteral("/../lib/brisolet"))}));
@@ -73,15 +73,15 @@ TEST(MediaModuleTest, SearchedWhereToldThenBesideTheExecutableThenInItsLibFolder
     EXPECT_TRUE(path[3].endsWith(QStringLiteral("/brisolet")));
   }
   qunsetenv("BRISOLET_MEDIA_DIR");
-  EXPECT_FALSE(TMediaPlayerModule::SearchPath().contains(kBuildTreeFolder))
+  EXPECT_FALSE(MediaPlayerModule::SearchPath().contains(kBuildTreeFolder))
       << "the build tree is not compiled into the program";
   qputenv("BRISOLET_MEDIA_DIR", kBuildTreeFolder.toLocal8Bit());
 }
 
 TEST(MediaModuleTest, TheBuildTreeHoldsTheModule) {
-  ASSERT_TRUE(QFile::exists(QDir(kBuildTreeFolder).filePath(TMediaPlayerModule::FileName())));
-  EXPECT_NE(TMediaPlayerModule::Get(), nullptr);
-  EXPECT_EQ(TMediaPlayerModule::Get(), TMediaPlayerModule::Load({kBuildTreeFolder}))
+  ASSERT_TRUE(QFile::exists(QDir(kBuildTreeFolder).filePath(MediaPlayerModule::FileName())));
+  EXPECT_NE(MediaPlayerModule::Get(), nullptr);
+  EXPECT_EQ(MediaPlayerModule::Get(), MediaPlayerModule::Load({kBuildTreeFolder}))
       << "the process keeps the one module it loaded";
 }
 
@@ -90,8 +90,8 @@ TEST(MediaModuleTest, FailuresGiveTheReasonAfterTheCommonText) {
   const QString empty = folders.Empty();
   const QString garbage = folders.Garbage();
   const QString old = folders.WithoutEntry();
-  const std::string garbageFile = QDir(garbage).filePath(TMediaPlayerModule::FileName()).toStdString();
-  const std::string oldFile = QDir(old).filePath(TMediaPlayerModule::FileName()).toStdString();
+  const std::string garbageFile = QDir(garbage).filePath(MediaPlayerModule::FileName()).toStdString();
+  const std::string oldFile = QDir(old).filePath(MediaPlayerModule::FileName()).toStdString();
   struct Case {
     const char* name;
     QStringList folders;
@@ -103,7 +103,7 @@ TEST(MediaModuleTest, FailuresGiveTheReasonAfterTheCommonText) {
        {empty, QStringLiteral("/nowhere")},
        {"libbrisolet_media.so is in none of " + empty.toStdString() + ", /nowhere"}},
       {"NotALibrary", {empty, garbage}, {garbageFile}},
-      {"AnotherBuild", {old}, {oldFile, std::string("has no entry point ") + kMediaBackendFactoryName}},
+      {"AnotherBuild", {old}, {oldFile, std::string("has no entry point ") + kMediaSourceFactoryName}},
       // The first module found that fails is what the user hears of, not the later ones.
       {"FirstFailureWins", {old, garbage}, {oldFile, "has no entry point"}},
   };
@@ -123,7 +123,7 @@ TEST(MediaModuleTest, AFolderWhoseModuleFailsIsPassedOver) {
                                {folders.WithoutEntry(), folders.Module()}};
   for (const QStringList& list : order) {
     SCOPED_TRACE(list.join(QStringLiteral(", ")).toStdString());
-    EXPECT_EQ(TMediaPlayerModule::Load(list), TMediaPlayerModule::Get());
+    EXPECT_EQ(MediaPlayerModule::Load(list), MediaPlayerModule::Get());
   }
 }
 

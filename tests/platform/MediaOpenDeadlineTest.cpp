@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/MediaPlayerModule.h"
-#include "tests/support/FakeMediaBackend.h"
+#include "platform/media/MediaSource.h"
+#include "tests/support/FakeMediaSource.h"
 
 namespace brisolet::platform {
 namespace {
@@ -37,25 +37,24 @@ TEST(MediaOpenDeadlineTest, AnOpenOutOfTimeIsCancelledAndLeavesNoThreadOrFile) {
       file + "' </dev/null >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-  const TMediaBackendFactory create =
-      TMediaPlayerModule::Load({QStringLiteral(BRISOLET_TEST_MEDIA_MODULE_DIR)});
+  const MediaSourceFactory create = MediaPlayerModule::Load({QStringLiteral(BRISOLET_TEST_MEDIA_MODULE_DIR)});
   ASSERT_NE(create, nullptr);
   test::BackendVerdicts verdicts;
-  std::unique_ptr<TMediaBackend> backend(create(verdicts.Events()));
+  std::unique_ptr<MediaSource> backend(create(verdicts.Events()));
   // The module and FFmpeg's libraries are loaded and have made what they keep for the process.
-  ASSERT_EQ(verdicts.Open(*backend, file, 20000).kind, TMediaVerdict::Loaded);
+  ASSERT_EQ(verdicts.Open(*backend, file, 20000).kind, MediaVerdict::Loaded);
   backend->Close();
   const int threads = Entries("/proc/self/task");
   const int files = Entries("/proc/self/fd");
 
   int timedOut = 0;
   for (const int ms : {0, 1, 2, 5, 10, 20, 40, 60, 80, 120, 160, 250, 400}) {
-    const TMediaVerdict verdict = verdicts.Open(*backend, file, ms);
-    if (verdict.kind == TMediaVerdict::TimedOut) {
+    const MediaVerdict verdict = verdicts.Open(*backend, file, ms);
+    if (verdict.kind == MediaVerdict::TimedOut) {
       ++timedOut;
       EXPECT_EQ(backend->Front(), nullptr) << ms << " ms";
     } else {
-      EXPECT_EQ(verdict.kind, TMediaVerdict::Loaded) << ms << " ms";
+      EXPECT_EQ(verdict.kind, MediaVerdict::Loaded) << ms << " ms";
     }
     backend->Close();
     EXPECT_EQ(Entries("/proc/self/task"), threads) << "after an open of " << ms << " ms";
@@ -63,8 +62,8 @@ TEST(MediaOpenDeadlineTest, AnOpenOutOfTimeIsCancelledAndLeavesNoThreadOrFile) {
   }
   EXPECT_GE(timedOut, 1);
 
-  const TMediaVerdict again = verdicts.Open(*backend, file, 20000);
-  EXPECT_EQ(again.kind, TMediaVerdict::Loaded);
+  const MediaVerdict again = verdicts.Open(*backend, file, 20000);
+  EXPECT_EQ(again.kind, MediaVerdict::Loaded);
   EXPECT_NE(backend->Front(), nullptr);
   backend->Close();
   EXPECT_EQ(Entries("/proc/self/task"), threads);

@@ -18,7 +18,7 @@
 #include "MediaPlayerTestSupport.h"
 #include "platform/controls/FrameCount.h"
 #include "platform/media/MediaPlayer.h"
-#include "tests/support/FakeMediaBackend.h"
+#include "tests/support/FakeMediaSource.h"
 
 namespace brisolet::platform {
 namespace {
@@ -45,7 +45,7 @@ class MediaPacingTest : public testing::Test {
     file.write("not decoded: the fake back end has its own frames");
     media_->clock = &clock_;
     media_->video.frameUs = kFrameUs;
-    player_.UseBackend(FakeMedia::Maker(media_), &clock_);
+    player_.UseSource(FakeMedia::Maker(media_), &clock_);
     player_.OnNotify = [this] {
       notes_.push_back(player_.NotifyValue());
       notedAt_.push_back(clock_.NowUs());
@@ -320,7 +320,7 @@ TEST_F(MediaPacingTest, CloseWhileTheLastFrameStandsAbortsAndNothingElseComes) {
 
 struct VerdictCase {
   const char* name;
-  TMediaVerdict verdict;
+  MediaVerdict verdict;
   const char* message;  // after "<file>"
   const char* before;   // before "<file>"
 };
@@ -347,29 +347,29 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         VerdictCase{
             "NotAVideo",
-            {TMediaVerdict::NotAVideo, QStringLiteral("Invalid data found when processing input."), {}},
+            {MediaVerdict::NotAVideo, QStringLiteral("Invalid data found when processing input."), {}},
             " is not a playable video (Invalid data found when processing input)",
             "The file "},
         VerdictCase{"NotAVideoWithoutAReason",
-                    {TMediaVerdict::NotAVideo, {}, {}},
+                    {MediaVerdict::NotAVideo, {}, {}},
                     " is not a playable video",
                     "The file "},
-        VerdictCase{"NoVideoTrack", {TMediaVerdict::NoVideo, {}, {}}, " holds no video", "The file "},
+        VerdictCase{"NoVideoTrack", {MediaVerdict::NoVideo, {}, {}}, " holds no video", "The file "},
         VerdictCase{"NoDecoder",
-                    {TMediaVerdict::NoDecoder, QStringLiteral("HEVC"), {}},
+                    {MediaVerdict::NoDecoder, QStringLiteral("HEVC"), {}},
                     " uses the HEVC codec, which this build cannot decode (the package "
                     "libavcodec-extra59 has more decoders)",
                     "The video file "},
         VerdictCase{"TooLarge",
-                    {TMediaVerdict::TooLarge, {}, QSize(16384, 16384)},
+                    {MediaVerdict::TooLarge, {}, QSize(16384, 16384)},
                     " has frames of 16384 x 16384 pixels, larger than the 8192 x 8192 this player shows",
                     "The video file "},
         VerdictCase{"NoPicture",
-                    {TMediaVerdict::NoPicture, {}, {}},
+                    {MediaVerdict::NoPicture, {}, {}},
                     " holds no frame that can be decoded",
                     "The video file "},
         VerdictCase{"TimedOut",
-                    {TMediaVerdict::TimedOut, {}, {}},
+                    {MediaVerdict::TimedOut, {}, {}},
                     " did not open within 10 seconds",
                     "The video file "}),
     [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });

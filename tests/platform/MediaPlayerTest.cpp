@@ -25,7 +25,7 @@
 #include "platform/media/MediaPlayerModule.h"
 #include "platform/media/VideoView.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/FakeMediaBackend.h"
+#include "tests/support/FakeMediaSource.h"
 
 namespace brisolet::platform {
 namespace {
@@ -106,7 +106,7 @@ class MediaPlayerTest : public testing::Test {
   void UseFakeBackend() {
     media_->clock = &clock_;
     media_->video.frameUs = 200000;
-    player_.UseBackend(test::FakeMedia::Maker(media_), &clock_);
+    player_.UseSource(test::FakeMedia::Maker(media_), &clock_);
   }
   // Moves the fake clock on and runs what that made due, frames and notifications.
   void Advance(qint64 us) {
@@ -261,7 +261,7 @@ TEST_F(MediaPlayerTest, AReplayFromTheEndShowsTheFirstFrameBeforeTheDecoderDeliv
   OpenInto(videos_->mjpeg, &window, QRect(10, 20, 200, 150));
   player_.Play();
   // The file's first frame is decoded by Open, and Play shows it at once.
-  const std::shared_ptr<const TVideoFrame> first = player_.View()->Frame();
+  const std::shared_ptr<const VideoFrame> first = player_.View()->Frame();
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(WaitForNotes(1));
   ASSERT_EQ(window.At(110, 95), 'Y') << "the last frame is on the screen at the end";
@@ -291,9 +291,9 @@ TEST_P(MediaCodecTest, EveryFrameShowsStretchedInAGrabOfTheDisplayWindow) {
   // The file's own decoder (the module's back end) on the clock moved by hand: each frame is
   // looked at in its time, so none can be missed; the decoder's thread may still be at the next
   // one when its time comes, so each is waited for as it comes.
-  player_.UseBackend(
-      [](const TMediaEvents& events) {
-        return std::unique_ptr<TMediaBackend>(TMediaPlayerModule::Get()(events));
+  player_.UseSource(
+      [](const MediaSourceEvents& events) {
+        return std::unique_ptr<MediaSource>(MediaPlayerModule::Get()(events));
       },
       &clock_);
   DisplayWindow window;

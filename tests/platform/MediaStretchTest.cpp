@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/MediaPlayerModule.h"
-#include "tests/support/FakeMediaBackend.h"
+#include "platform/media/MediaSource.h"
+#include "tests/support/FakeMediaSource.h"
 
 namespace brisolet::platform {
 namespace {
@@ -39,12 +39,12 @@ std::ostream& operator<<(std::ostream& out, const StretchCase& c) { return out <
 
 class MediaStretchTest : public testing::TestWithParam<StretchCase> {};
 
-std::unique_ptr<TVideoFrame> FirstFrameOf(const QString& file) {
+std::unique_ptr<VideoFrame> FirstFrameOf(const QString& file) {
   test::BackendVerdicts verdicts;
-  std::unique_ptr<TMediaBackend> backend(TMediaPlayerModule::Get()(verdicts.Events()));
-  if (verdicts.Open(*backend, file.toStdString(), 8000).kind != TMediaVerdict::Loaded) return nullptr;
+  std::unique_ptr<MediaSource> backend(MediaPlayerModule::Get()(verdicts.Events()));
+  if (verdicts.Open(*backend, file.toStdString(), 8000).kind != MediaVerdict::Loaded) return nullptr;
   // The frame outlives its back end, as one the view keeps does.
-  std::unique_ptr<TVideoFrame> frame = backend->Take();
+  std::unique_ptr<VideoFrame> frame = backend->Take();
   backend->Close();
   return frame;
 }
@@ -70,7 +70,7 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
   ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
       << ffmpeg.readAllStandardError().toStdString();
 
-  const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
+  const std::unique_ptr<VideoFrame> frame = FirstFrameOf(file);
   ASSERT_NE(frame, nullptr) << "no frame came";
   ASSERT_EQ(frame->Size(), c.video);
   ASSERT_NE(frame->ConverterFactory(), nullptr);
@@ -163,7 +163,7 @@ TEST(MediaConvertTest, AWholeFrameWrittenStraightInMatchesOneWrittenByBands) {
                 QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"), file});
   ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
       << ffmpeg.readAllStandardError().toStdString();
-  const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
+  const std::unique_ptr<VideoFrame> frame = FirstFrameOf(file);
   ASSERT_NE(frame, nullptr);
   const QSize size = frame->Size();
   // Rows of 512 bytes from a 64-byte boundary, and rows of 516 bytes.
@@ -198,7 +198,7 @@ TEST(MediaConvertTest, AFrameAtItsOwnSizeInAWiderPictureWritesNothingBeyondItsRo
                 QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p"), file});
   ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0)
       << ffmpeg.readAllStandardError().toStdString();
-  const std::unique_ptr<TVideoFrame> frame = FirstFrameOf(file);
+  const std::unique_ptr<VideoFrame> frame = FirstFrameOf(file);
   ASSERT_NE(frame, nullptr);
   const QSize size = frame->Size();
   const std::unique_ptr<VideoConverter> converter(frame->ConverterFactory()());

@@ -30,8 +30,8 @@ class MediaUnavailableTest : public testing::Test {
   void SetUp() override {
     // The tests' main() points the player at the build tree's module; this program must find none.
     qunsetenv("BRISOLET_MEDIA_DIR");
-    for (const QString& folder : TMediaPlayerModule::SearchPath()) {
-      if (QFile::exists(QDir(folder).filePath(TMediaPlayerModule::FileName())))
+    for (const QString& folder : MediaPlayerModule::SearchPath()) {
+      if (QFile::exists(QDir(folder).filePath(MediaPlayerModule::FileName())))
         FAIL() << "a module lies in " << folder.toStdString() << ": this program must not find one";
     }
     ASSERT_TRUE(dir_.isValid());

@@ -21,7 +21,7 @@
 #include "platform/media/MediaPlayerModule.h"
 #include "platform/media/VideoView.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/FakeMediaBackend.h"
+#include "tests/support/FakeMediaSource.h"
 
 namespace brisolet::platform {
 namespace {
@@ -30,7 +30,7 @@ namespace {
 class RecordingView : public VideoView {
  public:
   using VideoView::VideoView;
-  std::vector<const TVideoFrame*> frames;
+  std::vector<const VideoFrame*> frames;
 
  protected:
   void FrameChanged() override {
@@ -40,21 +40,21 @@ class RecordingView : public VideoView {
 };
 
 // The real back end, counting the frames the player takes from its decoder.
-class CountingBackend : public TMediaBackend {
+class CountingBackend : public MediaSource {
  public:
-  CountingBackend(std::unique_ptr<TMediaBackend> real, int& taken) : real_(std::move(real)), taken_(taken) {}
+  CountingBackend(std::unique_ptr<MediaSource> real, int& taken) : real_(std::move(real)), taken_(taken) {}
   void Open(const std::string& path, int timeoutMs) override { real_->Open(path, timeoutMs); }
   void Reopen() override { real_->Reopen(); }
   void Close() override { real_->Close(); }
-  const TVideoFrame* Front() override { return real_->Front(); }
-  std::unique_ptr<TVideoFrame> Take() override {
-    std::unique_ptr<TVideoFrame> frame = real_->Take();
+  const VideoFrame* Front() override { return real_->Front(); }
+  std::unique_ptr<VideoFrame> Take() override {
+    std::unique_ptr<VideoFrame> frame = real_->Take();
     if (frame) ++taken_;
     return frame;
   }
 
  private:
-  std::unique_ptr<TMediaBackend> real_;
+  std::unique_ptr<MediaSource> real_;
   int& taken_;
 };
 
@@ -62,7 +62,7 @@ class CountingBackend : public TMediaBackend {
 // backing store) that differ from `frame` -- decoded, converted at its own size by a converter of
 // the frame's kind -- stretched to the view's size, nearest pixel at the centres. -1 when the frame
 // cannot be converted.
-int WrongPixels(VideoView& view, const TVideoFrame& frame) {
+int WrongPixels(VideoView& view, const VideoFrame& frame) {
   const std::unique_ptr<VideoConverter> converter(frame.ConverterFactory()());
   QImage decoded(frame.Size(), QImage::Format_RGB32);
   if (!converter->Convert(frame, frame.Size(), decoded.rect(), decoded, QPoint(0, 0))) return -1;
@@ -105,10 +105,10 @@ TEST_P(TwoOutputsTest, OneDecoderFeedsTwoOutputsOfDifferentSizesEachStretchedRig
 
   int backends = 0, taken = 0;
   TMediaPlayer player;
-  player.UseBackend([&](const TMediaEvents& events) -> std::unique_ptr<TMediaBackend> {
+  player.UseSource([&](const MediaSourceEvents& events) -> std::unique_ptr<MediaSource> {
     ++backends;
-    return std::make_unique<CountingBackend>(
-        std::unique_ptr<TMediaBackend>(TMediaPlayerModule::Get()(events)), taken);
+    return std::make_unique<CountingBackend>(std::unique_ptr<MediaSource>(MediaPlayerModule::Get()(events)),
+                                             taken);
   });
   bool ended = false;
   player.OnNotify = [&] { ended = true; };
@@ -184,7 +184,7 @@ class OutputsOnSeamsTest : public testing::Test {
     any.close();
     media_->video = {QSize(16, 12), {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)}, 100000};
     media_->clock = &clock_;
-    player_.UseBackend(test::FakeMedia::Maker(media_), &clock_);
+    player_.UseSource(test::FakeMedia::Maker(media_), &clock_);
     player_.SetFileName(file_.toStdString());
     window_.resize(100, 50);
     window_.show();
@@ -263,7 +263,7 @@ TEST_F(OutputsOnSeamsTest, WithoutADisplayTheAttachedOutputsStillGetEveryFrameAn
   ASSERT_EQ(notes.size(), 1u) << "the playback of three frames ended";
   ASSERT_EQ(a->frames.size(), 3u);
   EXPECT_EQ(player_.View(), nullptr) << "no own output without a display";
-  const TVideoFrame* first = a->frames.front();
+  const VideoFrame* first = a->frames.front();
   player_.Play();
   ASSERT_EQ(a->frames.size(), 4u);
   EXPECT_EQ(a->frames.back(), first) << "the replay shows the kept first frame at once";

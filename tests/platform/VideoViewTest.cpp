@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/MediaSource.h"
 #include "platform/media/VideoView.h"
 #include "tests/support/StillFrame.h"
 

@@ -21,7 +21,7 @@
 #include "platform/media/VideoView.h"
 #include "saver/SaverForm.h"
 #include "tests/saver/SaverFixtures.h"
-#include "tests/support/FakeMediaBackend.h"
+#include "tests/support/FakeMediaSource.h"
 
 namespace brisolet::saver_test {
 namespace {
@@ -570,7 +570,7 @@ bool WaitFor(Pred done, int ms) {
 }
 
 // 1024 x 768, 320 x 240 at the bottom-right anchor, no effect.
-// The player's back end is a fake one (tests/support/FakeMediaBackend.h): the form's part is to
+// The player's back end is a fake one (tests/support/FakeMediaSource.h): the form's part is to
 // open, place and replay; the decoding has tests of its own (tests/platform).
 TEST_F(SaverFormTest, VideoPlaysLoopingInItsPanelAtTheAnchorWithoutATimer) {
   design::SaverSettings design;
@@ -586,7 +586,7 @@ TEST_F(SaverFormTest, VideoPlaysLoopingInItsPanelAtTheAnchorWithoutATimer) {
   media->video = {QSize(64, 48),
                   {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::red, Qt::green, Qt::blue, Qt::yellow},
                   125000};
-  form.MediaPlayer1->UseBackend(test::FakeMedia::Maker(media));
+  form.MediaPlayer1->UseSource(test::FakeMedia::Maker(media));
   int notifications = 0;
   Present(form, 1024, 768);
   ASSERT_EQ(media->opened.size(), 1u) << "the form opens its video as it shows";

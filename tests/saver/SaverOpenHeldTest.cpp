@@ -23,7 +23,7 @@
 #include "platform/framework/TerminationSignals.h"
 #include "saver/SaverForm.h"
 #include "tests/saver/SaverFixtures.h"
-#include "tests/support/FakeMediaBackend.h"
+#include "tests/support/FakeMediaSource.h"
 
 namespace brisolet::saver_test {
 namespace {
@@ -120,7 +120,7 @@ TEST_P(SaverOpenHeldTest, InputOrSigtermEndsTheSaverWhileItsVideosOpenIsHeld) {
   TSaverForm* saver = world.app->CreateForm<TSaverForm>();
   auto media = std::make_shared<test::FakeMedia>();
   media->holdOpen = true;
-  saver->MediaPlayer1->UseBackend(test::FakeMedia::Maker(media));
+  saver->MediaPlayer1->UseSource(test::FakeMedia::Maker(media));
   HideWatch watch(saver, *media);
 
   // At the window's first paint while the Open waits (the show's own, served by the Open's wait),

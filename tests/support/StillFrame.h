@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/MediaSource.h"
 
 namespace brisolet::test {
 
-class StillFrame : public platform::TVideoFrame {
+class StillFrame : public platform::VideoFrame {
  public:
   explicit StillFrame(QImage image) : image_(std::move(image)) {}
   QSize Size() const override { return image_.size(); }
@@ -53,7 +53,7 @@ class StillFrame : public platform::TVideoFrame {
  private:
   class Converter : public platform::VideoConverter {
    public:
-    bool Convert(const platform::TVideoFrame& frame, QSize shown, const QRect& part, QImage& target,
+    bool Convert(const platform::VideoFrame& frame, QSize shown, const QRect& part, QImage& target,
                  QPoint at) override {
       const auto* still = dynamic_cast<const StillFrame*>(&frame);
       if (!still || !target.rect().contains(QRect(at, part.size()))) return false;

@@ -9,7 +9,7 @@ namespace {
 
 class FfmpegConverter : public VideoConverter {
  public:
-  bool Convert(const TVideoFrame& frame, QSize shown, const QRect& part, QImage& target, QPoint at) override {
+  bool Convert(const VideoFrame& frame, QSize shown, const QRect& part, QImage& target, QPoint at) override {
     const auto* picture = dynamic_cast<const FfmpegPicture*>(&frame);
     if (!picture || part.isEmpty()) return false;
     const QImage::Format format = target.format();

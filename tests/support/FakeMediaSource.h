@@ -8,7 +8,7 @@
 //
 //   auto media = std::make_shared<test::FakeMedia>();
 //   media->video = {QSize(160, 120), {Qt::red, Qt::green}, 100000};
-//   player.UseBackend(test::FakeMedia::Maker(media), &clock);
+//   player.UseSource(test::FakeMedia::Maker(media), &clock);
 //
 // The player still checks that the file exists and can be read before it asks the back end, so a
 // test names a file that is there (any content).
@@ -27,7 +27,7 @@
 
 #include "platform/media/MediaClock.h"
 #include "platform/media/MediaPlayer.h"
-#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/MediaSource.h"
 
 namespace brisolet::test {
 
@@ -40,18 +40,18 @@ struct FakeVideo {
 // What the test sets and reads; shared by every back end the maker makes.
 class FakeMedia {
  public:
-  // A maker for TMediaPlayer::UseBackend.
-  static platform::TMediaBackendMaker Maker(std::shared_ptr<FakeMedia> media);
+  // A maker for TMediaPlayer::UseSource.
+  static platform::MediaSourceMaker Maker(std::shared_ptr<FakeMedia> media);
 
   FakeVideo video;
   // What Open answers; Loaded plays `video`.
-  platform::TMediaVerdict verdict{platform::TMediaVerdict::Loaded, {}, {}};
+  platform::MediaVerdict verdict{platform::MediaVerdict::Loaded, {}, {}};
   // Frames are decoded ahead by themselves (as the real back end does, kAhead of them); when false,
   // only Deliver queues them (after Open has queued the first).
   bool automatic = true;
   static constexpr std::size_t kAhead = 3;
   // The file is cut short: from the next frame queued on, each pass of it yields no frame, and the
-  // back end queues a failed pass's frame (TVideoFrame::PassFailed, index -1) in place of each,
+  // back end queues a failed pass's frame (VideoFrame::PassFailed, index -1) in place of each,
   // then nothing until the player's Reopen.
   bool cut = false;
 
@@ -84,7 +84,7 @@ class FakeMedia {
   std::size_t Queued() const;
 
   // The clock the taken times are read from (null: none).
-  platform::TMediaClock* clock = nullptr;
+  platform::MediaClock* clock = nullptr;
 
  private:
   friend class FakeBackend;
@@ -95,17 +95,17 @@ class FakeMedia {
 // Open that waits for one (bounded, in case the back end never tells).
 class BackendVerdicts {
  public:
-  platform::TMediaEvents Events();
-  platform::TMediaVerdict Open(platform::TMediaBackend& backend, const std::string& path, int timeoutMs);
+  platform::MediaSourceEvents Events();
+  platform::MediaVerdict Open(platform::MediaSource& backend, const std::string& path, int timeoutMs);
 
  private:
   std::mutex mutex_;
   std::condition_variable told_;
-  std::optional<platform::TMediaVerdict> verdict_;
+  std::optional<platform::MediaVerdict> verdict_;
 };
 
 // A clock that stands still until the test moves it.
-class FakeMediaClock : public platform::TMediaClock {
+class FakeMediaClock : public platform::MediaClock {
  public:
   qint64 NowUs() override { return now_; }
   void WakeAt(qint64 atUs, std::function<void()> wake) override {

@@ -3,12 +3,12 @@
 // ahead (the source), and the converter that turns its frames into pixels for one output. The
 // program does not link FFmpeg's libraries: an image saver and the preview never map them, and the
 // player loads the module libbrisolet_media.so (platform/media/backend/) at its first Open
-// (TMediaPlayerModule). The module offers one entry point, kMediaBackendFactoryName, that makes a
+// (MediaPlayerModule). The module offers one entry point, kMediaSourceFactoryName, that makes a
 // back end for one player; tests give a player a back end of their own instead
-// (TMediaPlayer::UseBackend).
+// (TMediaPlayer::UseSource).
 //
 // A frame is only data for the outputs: it has no conversion of its own. It names the maker of the
-// converters that read frames of its kind (TVideoFrame::ConverterFactory: the module's, or a test
+// converters that read frames of its kind (VideoFrame::ConverterFactory: the module's, or a test
 // back end's), and each output makes one converter of its own from that maker and from then on
 // calls only it (VideoOutput.h): an output has its own size, its own libswscale contexts and its
 // own stretch table, and it never calls back into the back end. So the module has no second entry
@@ -41,7 +41,7 @@ class TMediaPlayerError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class TVideoFrame;
+class VideoFrame;
 
 // Writes frames of one kind into 32-bit pixels 0xffRRGGBB for one output. Made for an output by the
 // factory its frames name, used by that output alone, on the GUI thread; it keeps what it needs
@@ -58,7 +58,7 @@ class VideoConverter {
   // the window's backing store); `part` lies within `shown`, and `part` moved to `at` within
   // `target`. False, the target's part left unfinished, for a frame it cannot convert (of another
   // kind, or a pixel format it does not read).
-  virtual bool Convert(const TVideoFrame& frame, QSize shown, const QRect& part, QImage& target,
+  virtual bool Convert(const VideoFrame& frame, QSize shown, const QRect& part, QImage& target,
                        QPoint at) = 0;
 };
 
@@ -66,9 +66,9 @@ class VideoConverter {
 using VideoConverterFactory = VideoConverter* (*)();
 
 // One picture as the back end decoded it; an output converts the part of it that it shows.
-class TVideoFrame {
+class VideoFrame {
  public:
-  virtual ~TVideoFrame() = default;
+  virtual ~VideoFrame() = default;
   virtual QSize Size() const = 0;
   // The maker of the converters that read this frame (the same for every frame of one back end).
   virtual VideoConverterFactory ConverterFactory() const = 0;
@@ -89,7 +89,7 @@ class TVideoFrame {
 };
 
 // What opening a file made of it.
-struct TMediaVerdict {
+struct MediaVerdict {
   enum Kind {
     Loaded,
     TimedOut,
@@ -106,19 +106,19 @@ struct TMediaVerdict {
 
 // What a back end tells its player. Both are called on the back end's own thread, never inside a
 // call into the back end, and not once Close (or the next Open) has returned.
-struct TMediaEvents {
+struct MediaSourceEvents {
   // Opening has come to its verdict (Open's first frame decoded, or why not).
-  std::function<void(const TMediaVerdict& verdict)> opened;
+  std::function<void(const MediaVerdict& verdict)> opened;
   // A frame has been queued.
   std::function<void()> frameQueued;
 };
 
-class TMediaBackend {
+class MediaSource {
  public:
-  virtual ~TMediaBackend() = default;
+  virtual ~MediaSource() = default;
   // Starts opening `path` (closing what was open) and returns at once: the demuxer's probe and the
   // first frame run on a thread of the back end's own, for at most timeoutMs, and end in one
-  // TMediaEvents::opened with the verdict (Loaded once the first frame is queued). Once Loaded,
+  // MediaSourceEvents::opened with the verdict (Loaded once the first frame is queued). Once Loaded,
   // frames are decoded ahead on that thread, a few at a time: the file's frames in order, and after
   // the last one the first one again (the next pass's), on and on. A pass that finds no frame is
   // reported by a PassFailed frame, and then nothing is decoded until Reopen: when to try again is
@@ -134,26 +134,26 @@ class TMediaBackend {
   // opening thread caught in one is left to end by itself, and tells nothing more.
   virtual void Close() = 0;
   // The next frame without taking it (null while none is decoded); valid until Take or Close.
-  virtual const TVideoFrame* Front() = 0;
+  virtual const VideoFrame* Front() = 0;
   // Takes the next frame (null while none is decoded); the back end decodes another in its place.
-  virtual std::unique_ptr<TVideoFrame> Take() = 0;
+  virtual std::unique_ptr<VideoFrame> Take() = 0;
 };
 
-using TMediaBackendFactory = TMediaBackend* (*)(const TMediaEvents& events);
+using MediaSourceFactory = MediaSource* (*)(const MediaSourceEvents& events);
 
 }  // namespace brisolet::platform
 
 // The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
 // Its name carries the version of the classes above; change it whenever they change.
 #define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v8
-extern "C" Q_DECL_EXPORT brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
-    const brisolet::platform::TMediaEvents& events);
+extern "C" Q_DECL_EXPORT brisolet::platform::MediaSource* BRISOLET_MEDIA_BACKEND_FACTORY(
+    const brisolet::platform::MediaSourceEvents& events);
 
 namespace brisolet::platform {
 
 #define BRISOLET_MEDIA_STRINGIFY_(name) #name
 #define BRISOLET_MEDIA_STRINGIFY(name) BRISOLET_MEDIA_STRINGIFY_(name)
-inline constexpr char kMediaBackendFactoryName[] = BRISOLET_MEDIA_STRINGIFY(BRISOLET_MEDIA_BACKEND_FACTORY);
-static_assert(std::is_same_v<TMediaBackendFactory, decltype(&BRISOLET_MEDIA_BACKEND_FACTORY)>);
+inline constexpr char kMediaSourceFactoryName[] = BRISOLET_MEDIA_STRINGIFY(BRISOLET_MEDIA_BACKEND_FACTORY);
+static_assert(std::is_same_v<MediaSourceFactory, decltype(&BRISOLET_MEDIA_BACKEND_FACTORY)>);
 
 }  // namespace brisolet::platform

@@ -1,4 +1,4 @@
-#include "tests/support/FakeMediaBackend.h"
+#include "tests/support/FakeMediaSource.h"
 
 #include <QImage>
 #include <algorithm>
@@ -10,7 +10,7 @@ namespace {
 
 platform::VideoConverter* MakeFakeConverter();
 
-class FakeFrame : public platform::TVideoFrame {
+class FakeFrame : public platform::VideoFrame {
  public:
   FakeFrame(QSize size, QColor colour, qint64 start, qint64 end, bool last, int pass, bool failed = false)
       : size_(size), colour_(colour), start_(start), end_(end), last_(last), pass_(pass), failed_(failed) {}
@@ -35,7 +35,7 @@ class FakeFrame : public platform::TVideoFrame {
 // A solid colour is the same at every size: each pixel of the part is the frame's colour.
 class FakeConverter : public platform::VideoConverter {
  public:
-  bool Convert(const platform::TVideoFrame& frame, QSize, const QRect& part, QImage& target,
+  bool Convert(const platform::VideoFrame& frame, QSize, const QRect& part, QImage& target,
                QPoint at) override {
     const auto* fake = dynamic_cast<const FakeFrame*>(&frame);
     if (!fake || target.depth() != 32 || !target.rect().contains(QRect(at, part.size()))) return false;
@@ -52,9 +52,9 @@ platform::VideoConverter* MakeFakeConverter() { return new FakeConverter; }
 
 }  // namespace
 
-class FakeBackend : public platform::TMediaBackend {
+class FakeBackend : public platform::MediaSource {
  public:
-  FakeBackend(std::shared_ptr<FakeMedia> media, platform::TMediaEvents events)
+  FakeBackend(std::shared_ptr<FakeMedia> media, platform::MediaSourceEvents events)
       : media_(std::move(media)), events_(std::move(events)) {}
   ~FakeBackend() override { Close(); }
   FakeBackend(const FakeBackend&) = delete;
@@ -71,8 +71,8 @@ class FakeBackend : public platform::TMediaBackend {
   // The verdict of Open: told to the player, and with Loaded the first frame is there.
   void Decide() {
     held_ = false;
-    platform::TMediaVerdict verdict = media_->verdict;
-    if (verdict.kind != platform::TMediaVerdict::Loaded) {
+    platform::MediaVerdict verdict = media_->verdict;
+    if (verdict.kind != platform::MediaVerdict::Loaded) {
       media_->open_ = nullptr;
       if (events_.opened) events_.opened(verdict);
       return;
@@ -102,10 +102,10 @@ class FakeBackend : public platform::TMediaBackend {
     ++media_->closes;
     queue_.clear();
   }
-  const platform::TVideoFrame* Front() override {
+  const platform::VideoFrame* Front() override {
     return queue_.empty() ? nullptr : queue_.front().frame.get();
   }
-  std::unique_ptr<platform::TVideoFrame> Take() override {
+  std::unique_ptr<platform::VideoFrame> Take() override {
     if (queue_.empty()) return nullptr;
     Entry entry = std::move(queue_.front());
     queue_.pop_front();
@@ -149,10 +149,10 @@ class FakeBackend : public platform::TMediaBackend {
 
   struct Entry {
     int index;
-    std::unique_ptr<platform::TVideoFrame> frame;
+    std::unique_ptr<platform::VideoFrame> frame;
   };
   std::shared_ptr<FakeMedia> media_;
-  platform::TMediaEvents events_;
+  platform::MediaSourceEvents events_;
   std::deque<Entry> queue_;
   int next_ = 0;
   int pass_ = 0;
@@ -162,8 +162,8 @@ class FakeBackend : public platform::TMediaBackend {
   bool held_ = false;
 };
 
-platform::TMediaBackendMaker FakeMedia::Maker(std::shared_ptr<FakeMedia> media) {
-  return [media](const platform::TMediaEvents& events) -> std::unique_ptr<platform::TMediaBackend> {
+platform::MediaSourceMaker FakeMedia::Maker(std::shared_ptr<FakeMedia> media) {
+  return [media](const platform::MediaSourceEvents& events) -> std::unique_ptr<platform::MediaSource> {
     return std::make_unique<FakeBackend>(media, events);
   };
 }
@@ -184,9 +184,9 @@ bool FakeMedia::OpenHeld() const { return open_ && open_->Held(); }
 
 std::size_t FakeMedia::Queued() const { return open_ ? open_->Queued() : 0; }
 
-platform::TMediaEvents BackendVerdicts::Events() {
-  platform::TMediaEvents events;
-  events.opened = [this](const platform::TMediaVerdict& verdict) {
+platform::MediaSourceEvents BackendVerdicts::Events() {
+  platform::MediaSourceEvents events;
+  events.opened = [this](const platform::MediaVerdict& verdict) {
     {
       std::lock_guard lock(mutex_);
       verdict_ = verdict;
@@ -196,8 +196,8 @@ platform::TMediaEvents BackendVerdicts::Events() {
   return events;
 }
 
-platform::TMediaVerdict BackendVerdicts::Open(platform::TMediaBackend& backend, const std::string& path,
-                                              int timeoutMs) {
+platform::MediaVerdict BackendVerdicts::Open(platform::MediaSource& backend, const std::string& path,
+                                             int timeoutMs) {
   {
     std::lock_guard lock(mutex_);
     verdict_.reset();
@@ -205,7 +205,7 @@ platform::TMediaVerdict BackendVerdicts::Open(platform::TMediaBackend& backend, 
   backend.Open(path, timeoutMs);
   std::unique_lock lock(mutex_);
   if (!told_.wait_for(lock, std::chrono::seconds(60), [this] { return verdict_.has_value(); }))
-    return {platform::TMediaVerdict::NotAVideo, QStringLiteral("the back end told no verdict"), {}};
+    return {platform::MediaVerdict::NotAVideo, QStringLiteral("the back end told no verdict"), {}};
   return *verdict_;
 }
 

@@ -17,7 +17,7 @@
 
 #include "FfmpegConverter.h"
 #include "VideoDecoder.h"
-#include "platform/media/MediaPlayerBackend.h"
+#include "platform/media/MediaSource.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -53,8 +53,8 @@ class FfmpegFrame : public FfmpegPicture {
   int pass_;
 };
 
-// A failed pass: no picture, only its place in the queue (TVideoFrame::PassFailed).
-class FailedPass : public TVideoFrame {
+// A failed pass: no picture, only its place in the queue (VideoFrame::PassFailed).
+class FailedPass : public VideoFrame {
  public:
   FailedPass(qint64 end, int pass) : end_(end), pass_(pass) {}
   QSize Size() const override { return {}; }
@@ -71,12 +71,12 @@ class FailedPass : public TVideoFrame {
   int pass_;
 };
 
-class FfmpegBackend : public TMediaBackend {
+class FfmpegSource : public MediaSource {
  public:
-  explicit FfmpegBackend(const TMediaEvents& events) : events_(events) {}
-  ~FfmpegBackend() override { Close(); }
-  FfmpegBackend(const FfmpegBackend&) = delete;
-  FfmpegBackend& operator=(const FfmpegBackend&) = delete;
+  explicit FfmpegSource(const MediaSourceEvents& events) : events_(events) {}
+  ~FfmpegSource() override { Close(); }
+  FfmpegSource(const FfmpegSource&) = delete;
+  FfmpegSource& operator=(const FfmpegSource&) = delete;
 
   void Open(const std::string& path, int timeoutMs) override {
     Close();
@@ -115,15 +115,15 @@ class FfmpegBackend : public TMediaBackend {
     session_.reset();
   }
 
-  const TVideoFrame* Front() override {
+  const VideoFrame* Front() override {
     if (!session_) return nullptr;
     std::lock_guard lock(session_->mutex);
     return session_->queue.empty() ? nullptr : session_->queue.front().get();
   }
 
-  std::unique_ptr<TVideoFrame> Take() override {
+  std::unique_ptr<VideoFrame> Take() override {
     if (!session_) return nullptr;
-    std::unique_ptr<TVideoFrame> frame;
+    std::unique_ptr<VideoFrame> frame;
     {
       std::lock_guard lock(session_->mutex);
       if (session_->queue.empty()) return nullptr;
@@ -143,10 +143,10 @@ class FfmpegBackend : public TMediaBackend {
   // opening left behind by Close still has what it reads into.
   struct Session {
     VideoDecoder decoder;
-    TMediaEvents events;
+    MediaSourceEvents events;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::unique_ptr<TVideoFrame>> queue;
+    std::deque<std::unique_ptr<VideoFrame>> queue;
     bool stop = false;
     // The file is being opened (its first frame not yet queued).
     bool opening = true;
@@ -154,35 +154,35 @@ class FfmpegBackend : public TMediaBackend {
     bool reopen = false;
   };
 
-  static TMediaVerdict VerdictOf(const VideoDecoder::OpenResult& opened) {
-    TMediaVerdict verdict;
+  static MediaVerdict VerdictOf(const VideoDecoder::OpenResult& opened) {
+    MediaVerdict verdict;
     verdict.detail = QString::fromStdString(opened.detail);
     verdict.size = QSize(opened.width, opened.height);
     switch (opened.error) {
       case VideoDecoder::Error::None:
-        verdict.kind = TMediaVerdict::Loaded;
+        verdict.kind = MediaVerdict::Loaded;
         break;
       case VideoDecoder::Error::NotAVideo:
-        verdict.kind = TMediaVerdict::NotAVideo;
+        verdict.kind = MediaVerdict::NotAVideo;
         break;
       case VideoDecoder::Error::NoVideoStream:
-        verdict.kind = TMediaVerdict::NoVideo;
+        verdict.kind = MediaVerdict::NoVideo;
         break;
       case VideoDecoder::Error::NoDecoder:
-        verdict.kind = TMediaVerdict::NoDecoder;
+        verdict.kind = MediaVerdict::NoDecoder;
         break;
       case VideoDecoder::Error::TooLarge:
-        verdict.kind = TMediaVerdict::TooLarge;
+        verdict.kind = MediaVerdict::TooLarge;
         break;
       case VideoDecoder::Error::TimedOut:
-        verdict.kind = TMediaVerdict::TimedOut;
+        verdict.kind = MediaVerdict::TimedOut;
         break;
     }
     return verdict;
   }
 
   // Queues `frame` and tells the player, unless the session is closed. False once it is.
-  static bool Queue(Session& s, std::unique_ptr<TVideoFrame> frame) {
+  static bool Queue(Session& s, std::unique_ptr<VideoFrame> frame) {
     {
       std::lock_guard lock(s.mutex);
       if (s.stop) return false;
@@ -197,17 +197,17 @@ class FfmpegBackend : public TMediaBackend {
   // The session's thread: the file opened and its first frame decoded (both bounded by the
   // deadline), then the frames decoded ahead, pass after pass.
   static void Run(Session& s, const std::string& path, VideoDecoder::Clock::time_point deadline) {
-    TMediaVerdict verdict = VerdictOf(s.decoder.OpenFile(path, deadline));
+    MediaVerdict verdict = VerdictOf(s.decoder.OpenFile(path, deadline));
     VideoDecoder::Frame frame;
     bool first = false;
-    if (verdict.kind == TMediaVerdict::Loaded) {
+    if (verdict.kind == MediaVerdict::Loaded) {
       s.decoder.SetDeadline(deadline);
       first = s.decoder.Next(frame);
       s.decoder.SetDeadline(VideoDecoder::Clock::time_point::max());
       // A file of which nothing decodes fails here.
       if (!first)
         verdict.kind =
-            VideoDecoder::Clock::now() > deadline ? TMediaVerdict::TimedOut : TMediaVerdict::NoPicture;
+            VideoDecoder::Clock::now() > deadline ? MediaVerdict::TimedOut : MediaVerdict::NoPicture;
     }
     {
       std::lock_guard lock(s.mutex);
@@ -217,8 +217,8 @@ class FfmpegBackend : public TMediaBackend {
         return;
       }
       if (first)
-        s.queue.push_back(std::make_unique<FfmpegFrame>(frame.frame, frame.startUs, frame.endUs,
-                                                        frame.last, 0));
+        s.queue.push_back(
+            std::make_unique<FfmpegFrame>(frame.frame, frame.startUs, frame.endUs, frame.last, 0));
       if (s.events.opened) s.events.opened(verdict);
       if (first && s.events.frameQueued) s.events.frameQueued();
     }
@@ -250,8 +250,8 @@ class FfmpegBackend : public TMediaBackend {
       VideoDecoder::Frame frame;
       if (s.decoder.Next(frame)) {
         ++framesInPass;
-        if (!Queue(s, std::make_unique<FfmpegFrame>(frame.frame, frame.startUs, frame.endUs,
-                                                    frame.last, pass)))
+        if (!Queue(s,
+                   std::make_unique<FfmpegFrame>(frame.frame, frame.startUs, frame.endUs, frame.last, pass)))
           return;
       } else if (framesInPass == 0) {
         // A pass of which not one frame could be read: the file was cut short or replaced since
@@ -266,7 +266,7 @@ class FfmpegBackend : public TMediaBackend {
     }
   }
 
-  TMediaEvents events_;
+  MediaSourceEvents events_;
   std::shared_ptr<Session> session_;
   std::thread worker_;
 };
@@ -274,10 +274,10 @@ class FfmpegBackend : public TMediaBackend {
 }  // namespace
 }  // namespace brisolet::platform
 
-extern "C" brisolet::platform::TMediaBackend* BRISOLET_MEDIA_BACKEND_FACTORY(
-    const brisolet::platform::TMediaEvents& events) {
+extern "C" brisolet::platform::MediaSource* BRISOLET_MEDIA_BACKEND_FACTORY(
+    const brisolet::platform::MediaSourceEvents& events) {
   // A damaged file is the player's to report, in its own words: FFmpeg's notes about it would only
   // reach the saver's standard error.
   av_log_set_level(AV_LOG_FATAL);
-  return new brisolet::platform::FfmpegBackend(events);
+  return new brisolet::platform::FfmpegSource(events);
 }
