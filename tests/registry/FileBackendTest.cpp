@@ -328,7 +328,9 @@ TEST(FileBackendWrite, AFileDamagedAfterTheOpenIsNotWrittenOver) {
   ASSERT_TRUE(reg.OpenKey(kKey, false));
   const std::string damaged = kTwoValues + "\"Pos\"=dword:xyz\n";
   WriteBytes(file, damaged);
-  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }),
+            "Failed to set data for 'Vsize': the settings file " + file +
+                " is damaged at line 6: a dword: value needs 1 to 8 hex digits");
   EXPECT_EQ(ReadBytes(file), damaged);
   EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
 }
@@ -380,7 +382,9 @@ TEST(FileBackendBatch, AFailureWritesNoneAndNamesTheFirstValue) {
   reg.BeginWrites(kKey);
   reg.WriteString("FileName", "a.avi");
   reg.WriteInteger("Vsize", 1);
-  EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), "Failed to set data for 'FileName'");
+  EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }),
+            "Failed to set data for 'FileName': cannot write the settings file " + file + ": " +
+                std::strerror(ENOSPC));
   EXPECT_EQ(ReadBytes(file), kTwoValues);
   EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
 }
@@ -472,10 +476,12 @@ TEST(FileBackendLinks, ALinkIntoAReadOnlyStoreIsReadAndRefusesWrites) {
     ASSERT_TRUE(reg.OpenKey(kKey, false));
     EXPECT_EQ(reg.ReadInteger("Vsize"), 240);
     EXPECT_EQ(reg.ReadString("FileName"), "fish.avi");
-    EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+    const std::string refused =
+        "Failed to set data for 'Vsize': the settings file " + link.string() + " may not be written";
+    EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), refused);
     reg.BeginWrites(kKey);
     reg.WriteInteger("Vsize", 1);
-    EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), "Failed to set data for 'Vsize'");
+    EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), refused);
     EXPECT_TRUE(fs::is_symlink(link));
     ::chmod(store.c_str(), 0755);
     EXPECT_EQ(ReadBytes(target), kTwoValues);
@@ -548,7 +554,13 @@ TEST_P(FailedStep, RaisesFailedToSetDataAndLeavesNoTemporaryFile) {
   Registry reg(backend);
   ASSERT_TRUE(reg.OpenKey(kKey, false));
 
-  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 99); }), "Failed to set data for 'Vsize'");
+  // The message says which step failed, on which file, with the system's reason.
+  const std::string doing = c.step == FileBackend::Step::Lock   ? "cannot lock"
+                            : c.step == FileBackend::Step::Read ? "cannot read"
+                                                                : "cannot write";
+  EXPECT_EQ(
+      WriteMessage([&] { reg.WriteInteger("Vsize", 99); }),
+      "Failed to set data for 'Vsize': " + doing + " the settings file " + file + ": " + std::strerror(EIO));
   const std::string after = FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:00000063\n");
   EXPECT_EQ(ReadBytes(file), c.replaced ? after : kTwoValues);
   EXPECT_THAT(Names(dir.path()), ::testing::Contains("user.reg"));
@@ -650,7 +662,8 @@ TEST(FileBackendDisk, AFullDiskFailsTheWriteAndKeepsThePreviousFile) {
   Fill(dir.path() / "filler");
 
   EXPECT_EQ(WriteMessage([&] { reg.WriteString("FileName", std::string(3000, 'f')); }),
-            "Failed to set data for 'FileName'");
+            "Failed to set data for 'FileName': cannot write the settings file " + file + ": " +
+                std::strerror(ENOSPC));
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_THAT(Names(dir.path()), ElementsAre("filler", "user.reg", "user.reg.lock"));
 
@@ -677,9 +690,11 @@ TEST(FileBackendDisk, AReadOnlyDiskIsReadAndRefusesWrites) {
   Registry openedAfter(late);
   ASSERT_TRUE(openedAfter.OpenKey(kKey, false));
   EXPECT_EQ(openedAfter.ReadInteger("Vsize"), 240);
-  EXPECT_EQ(WriteMessage([&] { openedAfter.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+  const std::string refused =
+      "Failed to set data for 'Vsize': the settings file " + file + " may not be written";
+  EXPECT_EQ(WriteMessage([&] { openedAfter.WriteInteger("Vsize", 1); }), refused);
   EXPECT_FALSE(openedAfter.OpenKey(kKey, true));
-  EXPECT_EQ(WriteMessage([&] { openedBefore.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+  EXPECT_EQ(WriteMessage([&] { openedBefore.WriteInteger("Vsize", 1); }), refused);
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
 }
