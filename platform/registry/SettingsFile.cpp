@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -178,8 +179,9 @@ class SettingsFileParser {
     if (lines_.empty()) Fail(1, "the file is empty; its first line must be REGEDIT4");
     if (TrimRight(lines_[0]) != kHeader) Fail(1, "the first line must be REGEDIT4");
     file.header_ = std::string(lines_[0]);
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) Fail(1, "the file is larger than 4 GB");
     const auto offset = [&](std::string_view part) {
-      return static_cast<std::size_t>(part.data() - text.data());
+      return static_cast<std::uint32_t>(part.data() - text.data());
     };
     std::size_t keys = 0;
     for (std::size_t i = 1; i < lines_.size(); ++i) {
@@ -196,9 +198,9 @@ class SettingsFileParser {
         if (!file.sections_.empty()) file.sections_.back().end = offset(line);
         SettingsFile::Section section;
         section.begin = offset(line);
-        section.end = text.size();
+        section.end = static_cast<std::uint32_t>(text.size());
         section.pathBegin = path.data() == nullptr ? offset(line) : offset(path);
-        section.pathSize = path.size();
+        section.pathSize = static_cast<std::uint32_t>(path.size());
         file.sections_.push_back(std::move(section));
       } else {
         if (file.sections_.empty()) FailAt(i, "a value comes before the first key line");

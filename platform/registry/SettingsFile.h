@@ -97,10 +97,12 @@ class SettingsFile {
   struct Section {
     // While `detail` is null, the section is the bytes [begin, end) of text_, its header line first,
     // and its key path the bytes [pathBegin, pathBegin + pathSize) of that line.
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::size_t pathBegin = 0;
-    std::size_t pathSize = 0;
+    // Four bytes each, so that a section costs little more than a pointer: the text is bounded
+    // far below 4 GB.
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::uint32_t pathBegin = 0;
+    std::uint32_t pathSize = 0;
     std::unique_ptr<Detail> detail;
   };
 
