@@ -1396,7 +1396,10 @@ case "$case_name" in
     ka=$!
     xdotool key --window "$db" Return &
     kb=$!
-    wait "$ka" "$kb"
+    # A dialog that stores its OK quickly is gone before the key's release reaches it, and xdotool
+    # then fails on the window; whether each designer got its OK is what the ends below tell.
+    wait "$ka" || true
+    wait "$kb" || true
     expect_exit_0 10 "$pa"
     expect_exit_0 10 "$pb"
     [ ! -s "$work/app.err" ] || ! grep -q '^brisolet:' "$work/app.err" || fail "the first designer reported an error"
