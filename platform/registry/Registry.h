@@ -88,7 +88,8 @@ class Backend {
   // at once, and reads still see the store as it was) and CommitBatch makes them all or none;
   // CancelBatch drops them. CommitBatch returns Ok, or the failure with `firstName` set to the name
   // of the first value held, which the message names. A batch begun inside another one is part of
-  // it. This default holds nothing: every change is made when it is asked for, and CommitBatch and
+  // it: its commit and its cancel only end it, and the outer batch's commit or cancel decides for
+  // all. This default holds nothing: every change is made when it is asked for, and CommitBatch and
   // CancelBatch have nothing left to do (the Windows registry writes value by value).
   virtual void BeginBatch() {}
   virtual Status CommitBatch(std::string& firstName);
