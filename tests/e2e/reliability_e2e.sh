@@ -1094,9 +1094,15 @@ store_case() {
   local factor
   read -r _ bound_s factor < <(store_table | awk -v n="$case_name" '$1 == n')
   [ -n "$bound_s" ] || fail "no store case named $case_name"
+  # Under AddressSanitizer the program runs several times slower and every allocation carries its
+  # redzones and shadow; freed memory waits in a quarantine (256 MB by default), which for files of
+  # this size would be the whole measure, so it is kept small here.
+  local slow=1
   if [ -n "${ASAN_OPTIONS:-}" ]; then
-    bound_s=$((bound_s * 4))
-    factor=$((factor * 3))
+    slow=4
+    bound_s=$((bound_s * slow))
+    factor=$((factor * 2))
+    export ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=16"
   fi
   local bmp="$work/pic.bmp" size_mb
   make_bitmap "$bmp"
@@ -1125,7 +1131,7 @@ store_case() {
       expect_exit_0 10
       cmp -s "$settings" "$work/settings.before" || fail "OK changed the file (now $(stat -c %s "$settings") bytes)"
       # The next start reads it: the saver shows the stored picture.
-      bound_mb=300
+      bound_mb=$((300 * slow))
       expect_saver_shows
       ;;
     store_million_keys_saver)
@@ -1193,7 +1199,7 @@ store_case() {
         cp "$work/b.reg" "$work/b.new" && mv "$work/b.new" "$settings"
         timeout 3 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
         xdotool key Return
-        wait_ms=$((100 + RANDOM % 1500))
+        wait_ms=$(((100 + RANDOM % 1500) * slow))
         sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
         kill -s "$signal" "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
@@ -1235,7 +1241,7 @@ store_case() {
       ;;
     store_image_mode_without_a_picture)
       write_design VideoImage=0 ImageFile= ImageWidth=200 ImageHeight=160
-      bound_mb=300
+      bound_mb=$((300 * slow))
       start_expecting_box /s "^brisolet: No picture is chosen\.$"
       ;;
     *) fail "no such store case" ;;
