@@ -250,8 +250,9 @@ std::unique_ptr<KeyHandle> FileBackend::open(std::string_view rawPath, bool crea
   }
   // A key is read whatever the file's write permission; only an open for writing (`create`) needs
   // the right to write. A write through a key opened to read is refused when the file may not be
-  // written, and the file is left untouched.
-  if (create && !MayWrite()) {
+  // written, and the file is left untouched. In a batch the refusal comes at the commit, with its
+  // reason and the first value's name, as for every other change the batch holds.
+  if (create && !Batching() && !MayWrite()) {
     status = Status::AccessDenied;
     return nullptr;
   }

@@ -512,12 +512,11 @@ ok_refused() {
   press_on "$dialog" Return
   local box
   box=$(wait_window "$box_title")
-  # A full disk is the system's reason, given with the message; a read-only folder or file is
-  # refused before anything is tried.
+  # The message names the first value OK stores and the reason: the system's for a full disk.
   if [ "$how" = full ]; then
     expect_box_text "^brisolet: Failed to set data for 'MouseThresholdIndex': cannot write the settings file $settings: No space left on device\.$"
   else
-    expect_box_text "^brisolet: Failed to set data for '[A-Za-z]+'\.$"
+    expect_box_text "^brisolet: Failed to set data for 'MouseThresholdIndex': the settings file $settings may not be written\.$"
   fi
   # The box is a real one: it shows more than its background.
   import -window "$box" "$work/box.png" 2>/dev/null || fail "no screenshot of the box"
@@ -762,8 +761,8 @@ expect_ok_refused() {
   t0=$(now_ms)
   press_on "$dialog" Return
   wait_message "$bound_s"
-  # The framework's own options are saved first, so the first value refused may be one of theirs.
-  expect_box_line "^brisolet: Failed to set data for '[A-Za-z]+'\.$"
+  # The framework's own options are stored first, so the first value refused is one of theirs.
+  expect_box_line "^brisolet: Failed to set data for 'MouseThresholdIndex': the settings file $settings may not be written\.$"
   [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
   expect_exit_0 10
   cmp -s "$settings" "$work/settings.before" || fail "the read-only settings file was changed"

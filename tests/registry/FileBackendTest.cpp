@@ -495,6 +495,27 @@ TEST(FileBackendOkBatch, ABatchInsideAnotherIsWrittenByTheOuterCommit) {
   EXPECT_NE(ReadBytes(file).find("\"Corners\"=\"-+--\""), std::string::npos);
 }
 
+// A file that may not be written: an OK's stores are held as any others, and the commit refuses
+// them all with the reason, naming the first value.
+TEST(FileBackendOkBatch, AReadOnlyFileRefusesTheCommitWithTheReason) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  ::chmod(file.c_str(), 0444);
+  FaultyFileSystem files;
+  FileBackend backend(file, {}, files);
+  WriteBatch batch(backend);
+  StoreAnOk(backend);
+  EXPECT_EQ(
+      WriteMessage([&] { batch.Commit(); }),
+      "Failed to set data for 'MouseThresholdIndex': the settings file " + file + " may not be written");
+  EXPECT_EQ(ReadBytes(file), kTwoValues);
+  EXPECT_EQ(Renames(files), 0);
+  // Without a batch the key to be made is refused at once, as before.
+  Registry reg(backend);
+  EXPECT_FALSE(reg.OpenKey(kOptionsKey, true));
+}
+
 // A batch that fails is written not at all, and its message names the first value held, with the
 // reason.
 struct FailedBatchCase {
