@@ -20,6 +20,7 @@
 #include "platform/framework/ScrControl.h"
 #include "platform/framework/ScrTimer.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/registry/Registry.h"
 #include "ui_ConfigForm.h"
 
 namespace brisolet {
@@ -125,9 +126,13 @@ void TConfigForm::FormCreate() {
 void TConfigForm::StatusBarHint() { ui->StatusBar->setSimpleText(Owner()->Hint()); }
 
 void TConfigForm::BtnOkClick() {
-  // The framework's options first, then the design; the dialog closes with OK either way.
+  // The framework's options first, then the design; the dialog closes with OK either way. Both are
+  // one batch of the store: one replacement of the settings file holds them all, so a kill or a
+  // refusal halfway leaves the file as it was, never the options of one OK without its design.
+  registry::WriteBatch batch(Owner()->RegistryBackend());
   ScrSettings.Save();
   design::SettingsStore(Owner()->RegistryBackend()).Write(WorkingCopy, MediaPlayer1->FileName());
+  batch.Commit();
 }
 
 void TConfigForm::BtnPreviewClick() { BtnOkClick(); }

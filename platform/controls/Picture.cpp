@@ -90,6 +90,8 @@ std::string PictureExtension(const std::string& fileName) {
 }
 
 QImage LoadPicture(const std::string& fileName) {
+  // An empty name is no file with a strange extension but a design whose picture was never chosen.
+  if (fileName.empty()) throw TPictureError("No picture is chosen");
   const std::string extension = PictureExtension(fileName);
   const std::string bare = extension.empty() ? std::string() : extension.substr(1);
   const std::string key = Lower(bare);

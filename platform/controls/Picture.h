@@ -12,9 +12,10 @@
 // ".ico" (icons), ".png", ".jpg", ".jpeg" and ".gif". Every picture comes back as a plain image, so a
 // form draws an icon or a PNG the way it draws a bitmap. Messages (without a final ".", which the
 // error box adds):
+// - "No picture is chosen" for the empty name.
 // - "Unknown picture file extension (.%s)", %s the extension without its dot: for any other
-//   extension, and for a name without one (the empty name included), which reads "(.)". This is
-//   decided from the name alone, before the file is looked at.
+//   extension, and for a name without one, which reads "(.)". This is decided from the name alone,
+//   before the file is looked at.
 // - "Cannot open file %s", %s the name as given (shortened to a few hundred bytes with "..." in the
 //   middle, files::NameForMessage): a missing or unreadable file, a folder, a device, a named pipe,
 //   a name longer than the system takes.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -102,7 +103,10 @@ Status WaitForLock(int fd) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return FromErrno(errno);
-    if (std::chrono::steady_clock::now() >= deadline) return Status::Failed;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      errno = EWOULDBLOCK;  // still held by another: the caller tells this from a system error
+      return Status::Failed;
+    }
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::microseconds(2000));
   }
@@ -139,20 +143,26 @@ class FileKey : public KeyHandle {
   }
 
   Status set(std::string_view name, ValueType type, std::span<const std::uint8_t> data) override {
+    backend_.failure_.clear();
     if (!SettingsFile::ValidName(name)) return Status::Failed;
-    const Value value{std::string(name), type, {data.begin(), data.end()}};
-    Status status = Status::Failed;
-    try {
-      status = backend_.Change(
-          [&](SettingsFile& file) {
-            file.Set(path_, value);
-            return true;
-          },
-          nullptr);
-    } catch (const RegistryError&) {
-      return Status::Failed;  // the file was damaged since the open; it is left as it is
+    Value value{std::string(name), type, {data.begin(), data.end()}};
+    if (backend_.Batching()) {
+      backend_.held_.push_back({path_, {value}});
+    } else {
+      Status status = Status::Failed;
+      try {
+        status = backend_.Change(
+            [&](SettingsFile& file) {
+              file.Set(path_, value);
+              return true;
+            },
+            nullptr);
+      } catch (const RegistryError& e) {
+        // The file was damaged since the open; it is left as it is.
+        return backend_.Failure(Status::Failed, e.what());
+      }
+      if (status != Status::Ok) return status;
     }
-    if (status != Status::Ok) return status;
     if (Value* v = Find(name)) {
       v->type = type;
       v->data = value.data;
@@ -226,12 +236,13 @@ std::unique_ptr<KeyHandle> FileBackend::open(std::string_view rawPath, bool crea
     status = Status::Failed;
     return nullptr;
   }
-  const FileRead read = ReadWhole(file_);
+  FileRead read = ReadWhole(file_);
   if (read.status != Status::Ok) {
     status = read.status;
     return nullptr;
   }
-  SettingsFile file = read.exists ? SettingsFile::Parse(read.text, file_.string()) : SettingsFile();
+  SettingsFile file =
+      read.exists ? SettingsFile::ParseTaking(std::move(read.text), file_.string()) : SettingsFile();
   const bool present = file.HasKey(path);
   if (!present && !create) {
     status = Status::NotFound;
@@ -239,12 +250,15 @@ std::unique_ptr<KeyHandle> FileBackend::open(std::string_view rawPath, bool crea
   }
   // A key is read whatever the file's write permission; only an open for writing (`create`) needs
   // the right to write. A write through a key opened to read is refused when the file may not be
-  // written, and the file is left untouched.
-  if (create && !MayWrite()) {
+  // written, and the file is left untouched. In a batch the refusal comes at the commit, with its
+  // reason and the first value's name, as for every other change the batch holds.
+  if (create && !Batching() && !MayWrite()) {
     status = Status::AccessDenied;
     return nullptr;
   }
-  if (!present) {
+  if (!present && Batching()) {
+    held_.push_back({path, {}});
+  } else if (!present) {
     status = Change(
         [&](SettingsFile& current) {
           if (current.HasKey(path)) return false;
@@ -258,30 +272,59 @@ std::unique_ptr<KeyHandle> FileBackend::open(std::string_view rawPath, bool crea
   return std::make_unique<FileKey>(*this, path, file.Values(path));
 }
 
-Status FileBackend::Change(const std::function<bool(SettingsFile&)>& edit, SettingsFile* result) {
-  if (!MayWrite()) return Status::AccessDenied;
-  const fs::path folder = FolderOf(file_);
-  if (Status s = MakeFolders(folder); s != Status::Ok) return s;
+Status FileBackend::Failure(Status status, std::string reason) {
+  failure_ = std::move(reason);
+  return status;
+}
 
-  if (Injected(Step::Lock)) return FromErrno(errno);
+Status FileBackend::Change(const std::function<bool(SettingsFile&)>& edit, SettingsFile* result) {
+  failure_.clear();
+  const std::string shown = files::NameForMessage(file_.string());
+  const auto systemError = [&](int error, const std::string& doing) {
+    return Failure(FromErrno(error), doing + ": " + std::strerror(error));
+  };
+  if (!MayWrite()) return Failure(Status::AccessDenied, "the settings file " + shown + " may not be written");
+  const fs::path folder = FolderOf(file_);
+  if (Status s = MakeFolders(folder); s != Status::Ok) {
+    return systemError(errno, "cannot make the folder " + files::NameForMessage(folder.string()));
+  }
+
   const std::string lockName = file_.string() + ".lock";
+  const std::string lockShown = "cannot lock the settings file " + shown;
+  if (Injected(Step::Lock)) return systemError(errno, lockShown);
   int lockFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd < 0 && (errno == EACCES || errno == EROFS)) {
     const int refused = errno;
     lockFd = ::open(lockName.c_str(), O_RDONLY | O_CLOEXEC);  // a lock works on a file opened to read
-    if (lockFd < 0) return FromErrno(refused);
+    if (lockFd < 0) return systemError(refused, lockShown);
   }
-  if (lockFd < 0) return FromErrno(errno);
+  if (lockFd < 0) return systemError(errno, lockShown);
   files::FileHandle lock(lockFd);
-  if (Status s = WaitForLock(lock.get()); s != Status::Ok) return s;
+  if (Status s = WaitForLock(lock.get()); s != Status::Ok) {
+    if (errno == EWOULDBLOCK) {
+      return Failure(s, "another program has kept the settings file " + shown + " locked for " +
+                            std::to_string(kLockWait.count()) + " s");
+    }
+    return systemError(errno, lockShown);
+  }
 
   // Read again under the lock: another process may have changed the file since this one opened it.
-  if (Injected(Step::Read)) return FromErrno(errno);
-  const FileRead read = ReadWhole(file_);
-  if (read.status != Status::Ok) return read.status;
-  SettingsFile file = read.exists ? SettingsFile::Parse(read.text, file_.string()) : SettingsFile();
+  const std::string readShown = "cannot read the settings file " + shown;
+  if (Injected(Step::Read)) return systemError(errno, readShown);
+  FileRead read = ReadWhole(file_);
+  if (read.status == Status::AccessDenied)
+    return Failure(read.status, "the settings file " + shown + " may not be read");
+  if (read.status != Status::Ok) return Failure(read.status, readShown);
+  SettingsFile file =
+      read.exists ? SettingsFile::ParseTaking(std::move(read.text), file_.string()) : SettingsFile();
   if (edit(file)) {
-    if (Status s = Replace(file.Text(), read.exists ? read.mode : 0600); s != Status::Ok) return s;
+    // What is written must read again: a text past the bound would lock every later start out.
+    const std::string text = file.Text();
+    if (text.size() > kLargestFile) {
+      return Failure(Status::Failed, "the settings file " + shown + " would be larger than " +
+                                         std::to_string(kLargestFile / (1024 * 1024)) + " MB");
+    }
+    if (Status s = Replace(text, read.exists ? read.mode : 0600); s != Status::Ok) return s;
   }
   if (result != nullptr) *result = std::move(file);
   return Status::Ok;
@@ -297,12 +340,16 @@ Status FileBackend::Replace(const std::string& text, unsigned mode) {
   // A failed flush of the folder leaves the new file in place but maybe not for long, so the change
   // is reported as failed.
   const files::SaveResult saved = files::SaveAtomically(target, text, {.mode = mode}, *files_);
-  return saved.ok() ? Status::Ok : FromErrno(saved.error);
+  if (saved.ok()) return Status::Ok;
+  return Failure(FromErrno(saved.error), "cannot write the settings file " +
+                                             files::NameForMessage(file_.string()) + ": " +
+                                             std::strerror(saved.error));
 }
 
 Status FileBackend::update(std::string_view rawPath, std::span<const Value> values,
                            std::size_t& firstUnwritten) {
   firstUnwritten = 0;
+  failure_.clear();
   const std::string path(WithoutLeadingBackslash(rawPath));
   if (!SettingsFile::ValidKeyPath(path)) return Status::Failed;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -310,6 +357,10 @@ Status FileBackend::update(std::string_view rawPath, std::span<const Value> valu
       firstUnwritten = i;
       return Status::Failed;
     }
+  }
+  if (Batching()) {
+    held_.push_back({path, {values.begin(), values.end()}});
+    return Status::Ok;
   }
   // One read and one replacement of the file for all of them, the key made with them when missing.
   return Change(
@@ -319,6 +370,47 @@ Status FileBackend::update(std::string_view rawPath, std::span<const Value> valu
         return true;
       },
       nullptr);
+}
+
+void FileBackend::BeginBatch() { ++batchDepth_; }
+
+void FileBackend::CancelBatch() {
+  if (batchDepth_ == 0) return;
+  if (--batchDepth_ == 0) held_.clear();
+}
+
+void FileBackend::ApplyHeld(SettingsFile& file, const std::vector<HeldChange>& held) {
+  for (const HeldChange& change : held) {
+    file.AddKey(change.path);
+    if (!change.values.empty()) file.SetAll(change.path, change.values);
+  }
+}
+
+Status FileBackend::CommitBatch(std::string& firstName) {
+  firstName.clear();
+  failure_.clear();
+  if (batchDepth_ == 0) return Status::Ok;
+  if (--batchDepth_ > 0) return Status::Ok;  // the outer batch commits
+  const std::vector<HeldChange> held = std::move(held_);
+  held_.clear();
+  for (const HeldChange& change : held) {
+    if (!change.values.empty()) {
+      firstName = change.values.front().name;
+      break;
+    }
+  }
+  if (held.empty()) return Status::Ok;
+  try {
+    return Change(
+        [&](SettingsFile& file) {
+          ApplyHeld(file, held);
+          return true;
+        },
+        nullptr);
+  } catch (const RegistryError& e) {
+    // The file was damaged, or became no file this program reads, since the batch began.
+    return Failure(Status::Failed, e.what());
+  }
 }
 
 std::unique_ptr<Backend> MakeDefaultBackend() { return std::make_unique<FileBackend>(); }

@@ -22,11 +22,21 @@
 //
 // A symbolic link stays a link: a change replaces the file it names, in that file's own folder.
 // A design's values are written together (update): one read and one replacement of the file.
+// A batch (BeginBatch .. CommitBatch) holds every change, keys made included, and makes them all in
+// one read and one replacement of the file: the designer's OK stores its options and its design so.
+//
+// No change writes a file this program would refuse to read: a change whose text would be larger
+// than kLargestFile is refused before anything is written, and the file stays as it was.
+//
+// A change that fails says why (FailureReason): the system's error, the file that would grow past
+// its bound, the lock another program keeps, the damage found in the file since it was read.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/SafeSave.h"
 #include "platform/registry/Registry.h"
@@ -67,8 +77,23 @@ class FileBackend : public Backend {
   // `firstUnwritten` is 0, or the index of a name the file cannot hold).
   Status update(std::string_view path, std::span<const Value> values, std::size_t& firstUnwritten) override;
 
+  void BeginBatch() override;
+  Status CommitBatch(std::string& firstName) override;
+  void CancelBatch() override;
+  std::string FailureReason() const override { return failure_; }
+
  private:
   friend class FileKey;
+
+  // A change held by a batch: the values to set in the key `path`, or with none, the key to make.
+  struct HeldChange {
+    std::string path;
+    std::vector<Value> values;
+  };
+  bool Batching() const { return batchDepth_ > 0; }
+  // Applies the held changes to `file`, in the order they were made.
+  static void ApplyHeld(SettingsFile& file, const std::vector<HeldChange>& held);
+  Status Failure(Status status, std::string reason);
 
   // Applies `edit` to the current file under the lock and writes the result when `edit` returns
   // true. Raises RegistryError when the current file does not parse (and writes nothing).
@@ -81,6 +106,9 @@ class FileBackend : public Backend {
   std::filesystem::path file_;
   FaultHook fault_;
   files::FileSystemOps* files_;
+  int batchDepth_ = 0;
+  std::vector<HeldChange> held_;
+  std::string failure_;
 };
 
 }  // namespace brisolet::registry

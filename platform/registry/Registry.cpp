@@ -10,7 +10,39 @@ namespace {
   throw RegistryError(std::string(what) + " '" + std::string(name) + "'");
 }
 
+// "Failed to set data for '%s'", and why when the back end says: a reason that starts a sentence of
+// its own ("The settings file ... is damaged at line 3: ...") continues this one in lower case.
+[[noreturn]] void RaiseWriteFailure(const Backend& backend, std::string_view name) {
+  std::string message = "Failed to set data for '" + std::string(name) + "'";
+  std::string reason = backend.FailureReason();
+  if (!reason.empty()) {
+    if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' && reason[1] <= 'z') {
+      reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    }
+    message += ": " + reason;
+  }
+  throw RegistryError(message);
+}
+
 }  // namespace
+
+Status Backend::CommitBatch(std::string& firstName) {
+  firstName.clear();
+  return Status::Ok;
+}
+
+WriteBatch::WriteBatch(Backend& backend) : backend_(backend) { backend_.BeginBatch(); }
+
+WriteBatch::~WriteBatch() {
+  if (open_) backend_.CancelBatch();
+}
+
+void WriteBatch::Commit() {
+  if (!open_) return;
+  open_ = false;
+  std::string firstName;
+  if (backend_.CommitBatch(firstName) != Status::Ok) RaiseWriteFailure(backend_, firstName);
+}
 
 Registry::Registry(Backend& backend) : backend_(backend) {}
 
@@ -56,7 +88,7 @@ void Registry::CommitWrites() {
   if (values.empty()) return;
   std::size_t firstUnwritten = 0;
   if (backend_.update(path, values, firstUnwritten) != Status::Ok) {
-    Raise("Failed to set data for", values[std::min(firstUnwritten, values.size() - 1)].name);
+    RaiseWriteFailure(backend_, values[std::min(firstUnwritten, values.size() - 1)].name);
   }
 }
 
@@ -114,7 +146,8 @@ void Registry::Put(std::string_view name, ValueType type, std::span<const std::u
     batch_.push_back({std::string(name), type, {data.begin(), data.end()}});
     return;
   }
-  if (key_ == nullptr || key_->set(name, type, data) != Status::Ok) Raise("Failed to set data for", name);
+  if (key_ == nullptr) Raise("Failed to set data for", name);
+  if (key_->set(name, type, data) != Status::Ok) RaiseWriteFailure(backend_, name);
 }
 
 void Registry::WriteString(std::string_view name, std::string_view value) {

@@ -82,6 +82,39 @@ class Backend {
   // stopping at the first that fails (the values before it stay written), which is all the Windows
   // registry offers.
   virtual Status update(std::string_view path, std::span<const Value> values, std::size_t& firstUnwritten);
+
+  // A batch: every change made between BeginBatch and CommitBatch, through any key or update, is
+  // one change of the store where the store can make one. The changes are held (each call answers
+  // at once, and reads still see the store as it was) and CommitBatch makes them all or none;
+  // CancelBatch drops them. CommitBatch returns Ok, or the failure with `firstName` set to the name
+  // of the first value held, which the message names. A batch begun inside another one is part of
+  // it: its commit and its cancel only end it, and the outer batch's commit or cancel decides for
+  // all. This default holds nothing: every change is made when it is asked for, and CommitBatch and
+  // CancelBatch have nothing left to do (the Windows registry writes value by value).
+  virtual void BeginBatch() {}
+  virtual Status CommitBatch(std::string& firstName);
+  virtual void CancelBatch() {}
+
+  // Why the last change that failed failed, in words ("the settings file ... would be larger than
+  // 64 MB", "No space left on device"), or empty when the back end has nothing to add to its Status.
+  virtual std::string FailureReason() const { return {}; }
+};
+
+// One batch of a back end (Backend::BeginBatch) for the life of this object: Commit makes its changes
+// or raises "Failed to set data for '%s'" with the first value held; a batch not committed is
+// dropped when this goes.
+class WriteBatch {
+ public:
+  explicit WriteBatch(Backend& backend);
+  ~WriteBatch();
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+
+  void Commit();
+
+ private:
+  Backend& backend_;
+  bool open_ = true;
 };
 
 // The registry class: one key open at a time, typed reads and writes.
@@ -109,7 +142,8 @@ class Registry {
   bool ReadBool(std::string_view name);
 
   // Every write replaces the value whatever it held; a refused write, or a write without an open key,
-  // raises "Failed to set data for '%s'". Texts are REG_SZ with a terminating zero byte.
+  // raises "Failed to set data for '%s'", followed by ": " and the back end's reason when it gives
+  // one (Backend::FailureReason). Texts are REG_SZ with a terminating zero byte.
   //
   // Between BeginWrites and CommitWrites the writes are gathered instead, for the key `path` (no key
   // need be open), and CommitWrites makes them in one change of the store (Backend::update),

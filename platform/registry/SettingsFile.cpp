@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -64,16 +67,22 @@ std::string Folded(std::string_view name) {
 
 // The physical lines of the text, without their LF or CR LF ends (a CR that stands before the LF
 // belongs to the line end however many there are, so that a line is written back as it is read).
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+template <class Each>
+void ForEachPhysicalLine(std::string_view text, Each each) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    each(line);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  ForEachPhysicalLine(text, [&](std::string_view line) { lines.push_back(line); });
   return lines;
 }
 
@@ -163,29 +172,61 @@ class SettingsFileParser {
   SettingsFileParser(std::string_view text, const std::string& fileName)
       : lines_(SplitLines(text)), fileName_(fileName) {}
 
-  SettingsFile Run() {
-    SettingsFile file;
+  // Checks every line of `file.text_` and marks out its sections; only the preamble's lines are
+  // kept as lines.
+  void Run(SettingsFile& file) {
+    const std::string_view text = file.text_;
     if (lines_.empty()) Fail(1, "the file is empty; its first line must be REGEDIT4");
     if (TrimRight(lines_[0]) != kHeader) Fail(1, "the first line must be REGEDIT4");
     file.header_ = std::string(lines_[0]);
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) Fail(1, "the file is larger than 4 GB");
+    const auto offset = [&](std::string_view part) {
+      return static_cast<std::uint32_t>(part.data() - text.data());
+    };
+    std::size_t keys = 0;
+    for (std::size_t i = 1; i < lines_.size(); ++i) {
+      if (const std::string_view t = TrimLeft(lines_[i]); !t.empty() && t.front() == '[') ++keys;
+    }
+    file.sections_.reserve(keys);
     for (std::size_t i = 1; i < lines_.size(); ++i) {
       const std::string_view line = lines_[i];
       const std::string_view t = TrimLeft(line);
-      std::vector<SettingsFile::Line>& into =
-          file.sections_.empty() ? file.preamble_ : file.sections_.back().lines;
       if (t.empty() || t.front() == ';') {
-        into.push_back({std::string(line), false, true, {}});
+        if (file.sections_.empty()) file.preamble_.push_back({std::string(line), false, true, {}});
       } else if (t.front() == '[') {
-        file.sections_.push_back({KeyLine(i, t), std::string(line), {}});
+        const std::string_view path = KeyLine(i, t);
+        if (!file.sections_.empty()) file.sections_.back().end = offset(line);
+        SettingsFile::Section section;
+        section.begin = offset(line);
+        section.end = static_cast<std::uint32_t>(text.size());
+        section.pathBegin = path.data() == nullptr ? offset(line) : offset(path);
+        section.pathSize = static_cast<std::uint32_t>(path.size());
+        file.sections_.push_back(std::move(section));
       } else {
         if (file.sections_.empty()) FailAt(i, "a value comes before the first key line");
-        SettingsFile::Line value;
-        value.isValue = true;
-        value.value = ValueLine(i, value.raw);
-        into.push_back(std::move(value));
+        ValueLine(i, nullptr);
       }
     }
-    return file;
+  }
+
+  // The lines of one section's text, which Run has checked: its header line first, then each
+  // comment, blank and value line, a value with its continuation lines.
+  void Lines(bool withRaw, const std::function<void(const SettingsFile::Line&)>& each) {
+    SettingsFile::Line line;
+    if (lines_.empty()) return;
+    line.raw = std::string(lines_[0]);
+    each(line);
+    for (std::size_t i = 1; i < lines_.size(); ++i) {
+      const std::string_view t = TrimLeft(lines_[i]);
+      line = {};
+      if (t.empty() || t.front() == ';') {
+        line.raw = std::string(lines_[i]);
+      } else {
+        line.isValue = true;
+        line.value = ValueLine(i, withRaw ? &line.raw : nullptr);
+      }
+      each(line);
+    }
   }
 
  private:
@@ -196,7 +237,8 @@ class SettingsFileParser {
   // Line numbers count from 1; `i` is an index into lines_.
   [[noreturn]] void FailAt(std::size_t i, std::string_view what) const { Fail(i + 1, what); }
 
-  std::string KeyLine(std::size_t i, std::string_view t) const {
+  // The key's path, a part of the line (empty for the root).
+  std::string_view KeyLine(std::size_t i, std::string_view t) const {
     t = TrimRight(t);
     if (t.size() < 2 || t.back() != ']') FailAt(i, "a key line must end with ]");
     const std::string_view inner = t.substr(1, t.size() - 2);
@@ -210,7 +252,7 @@ class SettingsFileParser {
     if (rest.empty() || !SettingsFile::ValidKeyPath(rest)) {
       FailAt(i, "a key name must not have an empty part or a control character");
     }
-    return std::string(rest);
+    return rest;
   }
 
   // Reads a quoted text from just after its opening quote; `pos` ends just after the closing quote.
@@ -233,9 +275,10 @@ class SettingsFileParser {
     }
   }
 
-  Value ValueLine(std::size_t& i, std::string& raw) const {
+  // `raw`, when given, gathers the value's lines as read.
+  Value ValueLine(std::size_t& i, std::string* raw) const {
     const std::string_view t = TrimLeft(lines_[i]);
-    raw = std::string(lines_[i]);
+    if (raw != nullptr) *raw = std::string(lines_[i]);
     Value v;
     std::size_t pos = 1;
     if (t.front() == '"') {
@@ -286,7 +329,7 @@ class SettingsFileParser {
 
   // Comma-separated bytes; a line ending in "\" continues on the next. `i` moves to the last line
   // of the value, and `raw` gathers its lines.
-  std::vector<std::uint8_t> HexBytes(std::size_t& i, std::string_view first, std::string& raw) const {
+  std::vector<std::uint8_t> HexBytes(std::size_t& i, std::string_view first, std::string* raw) const {
     std::string joined;
     std::vector<std::pair<std::size_t, std::size_t>> starts;  // offset in `joined`, line index
     std::string_view piece = first;
@@ -300,8 +343,10 @@ class SettingsFileParser {
       joined += p.substr(0, p.size() - 1);
       if (i + 1 >= lines_.size()) FailAt(i, "the value continues past the end of the file");
       ++i;
-      raw += '\n';
-      raw += lines_[i];
+      if (raw != nullptr) {
+        *raw += '\n';
+        *raw += lines_[i];
+      }
       piece = TrimLeft(lines_[i]);
     }
     const auto lineOf = [&](std::size_t offset) {
@@ -346,26 +391,111 @@ class SettingsFileParser {
 };
 
 SettingsFile SettingsFile::Parse(std::string_view text, const std::string& fileName) {
-  return SettingsFileParser(text, fileName).Run();
+  return ParseTaking(std::string(text), fileName);
+}
+
+SettingsFile SettingsFile::ParseTaking(std::string text, const std::string& fileName) {
+  SettingsFile file;
+  file.text_ = std::move(text);
+  SettingsFileParser(file.text_, fileName).Run(file);
+  return file;
+}
+
+SettingsFile::SettingsFile(const SettingsFile& other)
+    : text_(other.text_), header_(other.header_), preamble_(other.preamble_) {
+  sections_.reserve(other.sections_.size());
+  for (const Section& s : other.sections_) {
+    Section copy{s.begin, s.end, s.pathBegin, s.pathSize, nullptr};
+    if (s.detail) copy.detail = std::make_unique<Detail>(*s.detail);
+    sections_.push_back(std::move(copy));
+  }
+}
+
+SettingsFile& SettingsFile::operator=(const SettingsFile& other) {
+  if (this != &other) *this = SettingsFile(other);
+  return *this;
+}
+
+SettingsFile::~SettingsFile() = default;
+
+std::string_view SettingsFile::PathOf(const Section& section) const {
+  if (section.detail) return section.detail->path;
+  return std::string_view(text_).substr(section.pathBegin, section.pathSize);
+}
+
+void SettingsFile::ForEachLine(const Section& section, bool withRaw,
+                               const std::function<void(const Line&)>& each) const {
+  if (section.detail) {
+    Line header;
+    header.raw = section.detail->rawHeader;
+    each(header);
+    for (const Line& line : section.detail->lines) each(line);
+    return;
+  }
+  const std::string noName;
+  SettingsFileParser(std::string_view(text_).substr(section.begin, section.end - section.begin), noName)
+      .Lines(withRaw, each);
+}
+
+SettingsFile::Detail& SettingsFile::Expand(Section& section) {
+  if (section.detail) return *section.detail;
+  auto detail = std::make_unique<Detail>();
+  detail->path = std::string(PathOf(section));
+  bool first = true;
+  ForEachLine(section, true, [&](const Line& line) {
+    if (first) {
+      detail->rawHeader = line.raw;
+      first = false;
+    } else {
+      detail->lines.push_back(line);
+    }
+  });
+  section.detail = std::move(detail);
+  return *section.detail;
 }
 
 std::string SettingsFile::Write(bool canonical) const {
-  std::string out = header_ + "\n";
-  const auto writeLines = [&](const std::vector<Line>& lines) {
-    for (const Line& line : lines) {
-      out += (line.isValue && (canonical || !line.keepRaw)) ? FormatValueLine(line.value) : line.raw;
-      out += '\n';
-    }
-  };
-  writeLines(preamble_);
-  for (const Section& section : sections_) {
-    if (!section.rawHeader.empty()) {
-      out += section.rawHeader;
-    } else {
-      out += "[" + std::string(kRoot) + (section.path.empty() ? "" : "\\" + section.path) + "]";
-    }
+  std::string out;
+  // The text read and a little more: the result is built in place, never grown by doubling.
+  out.reserve(text_.size() + 64 * 1024);
+  out += header_;
+  out += '\n';
+  const auto writeLine = [&](const Line& line) {
+    out += (line.isValue && (canonical || !line.keepRaw)) ? FormatValueLine(line.value) : line.raw;
     out += '\n';
-    writeLines(section.lines);
+  };
+  for (const Line& line : preamble_) writeLine(line);
+  for (const Section& section : sections_) {
+    if (!section.detail && !canonical) {
+      // Nothing changed here: its lines as they were read, with LF line ends.
+      std::string_view rest = std::string_view(text_).substr(section.begin, section.end - section.begin);
+      ForEachPhysicalLine(rest, [&](std::string_view line) {
+        out += line;
+        out += '\n';
+      });
+      continue;
+    }
+    bool header = true;
+    ForEachLine(section, !canonical, [&](const Line& line) {
+      if (!header) {
+        writeLine(line);
+        return;
+      }
+      header = false;
+      if (!line.raw.empty()) {
+        out += line.raw;
+      } else {
+        const std::string_view path = PathOf(section);
+        out += "[";
+        out += kRoot;
+        if (!path.empty()) {
+          out += "\\";
+          out += path;
+        }
+        out += "]";
+      }
+      out += '\n';
+    });
   }
   return out;
 }
@@ -375,27 +505,31 @@ std::string SettingsFile::CanonicalText() const { return Write(true); }
 
 bool SettingsFile::HasKey(std::string_view path) const {
   return std::any_of(sections_.begin(), sections_.end(), [&](const Section& s) {
-    if (path.empty() || SameName(s.path, path)) return true;
-    return s.path.size() > path.size() && s.path[path.size()] == '\\' &&
-           SameName(std::string_view(s.path).substr(0, path.size()), path);
+    const std::string_view p = PathOf(s);
+    if (path.empty() || SameName(p, path)) return true;
+    return p.size() > path.size() && p[path.size()] == '\\' && SameName(p.substr(0, path.size()), path);
   });
 }
 
 void SettingsFile::AddKey(std::string_view path) {
   for (const Section& s : sections_) {
-    if (SameName(s.path, path)) return;
+    if (SameName(PathOf(s), path)) return;
   }
   // A blank line before every key line, as the registry editor writes them.
-  std::vector<Line>& before = sections_.empty() ? preamble_ : sections_.back().lines;
+  std::vector<Line>& before = sections_.empty() ? preamble_ : Expand(sections_.back()).lines;
   if (before.empty() || before.back().isValue || !IsBlankLine(before.back().raw)) before.push_back({});
-  sections_.push_back({std::string(path), {}, {}});
+  Section section;
+  section.detail = std::make_unique<Detail>();
+  section.detail->path = std::string(path);
+  sections_.push_back(std::move(section));
 }
 
 std::vector<std::string> SettingsFile::Keys() const {
   std::vector<std::string> keys;
   std::unordered_set<std::string> seen;
   for (const Section& s : sections_) {
-    if (seen.insert(Folded(s.path)).second) keys.push_back(s.path);
+    const std::string_view path = PathOf(s);
+    if (seen.insert(Folded(path)).second) keys.emplace_back(path);
   }
   return keys;
 }
@@ -404,9 +538,9 @@ std::vector<Value> SettingsFile::Values(std::string_view path) const {
   std::vector<Value> values;
   std::unordered_map<std::string, std::size_t> index;  // folded name -> place in `values`
   for (const Section& s : sections_) {
-    if (!SameName(s.path, path)) continue;
-    for (const Line& line : s.lines) {
-      if (!line.isValue) continue;
+    if (!SameName(PathOf(s), path)) continue;
+    ForEachLine(s, false, [&](const Line& line) {
+      if (!line.isValue) return;
       const auto [it, added] = index.emplace(Folded(line.value.name), values.size());
       if (added) {
         values.push_back(line.value);
@@ -414,7 +548,7 @@ std::vector<Value> SettingsFile::Values(std::string_view path) const {
         values[it->second].type = line.value.type;
         values[it->second].data = line.value.data;
       }
-    }
+    });
   }
   return values;
 }
@@ -443,10 +577,11 @@ void SettingsFile::SetAll(std::string_view path, std::span<const Value> values) 
   std::vector<Place> last(values.size());
   std::vector<std::vector<bool>> drop(sections_.size());
   for (std::size_t s = 0; s < sections_.size(); ++s) {
-    if (!SameName(sections_[s].path, path)) continue;
-    drop[s].assign(sections_[s].lines.size(), false);
-    for (std::size_t l = 0; l < sections_[s].lines.size(); ++l) {
-      const Line& line = sections_[s].lines[l];
+    if (!SameName(PathOf(sections_[s]), path)) continue;
+    const std::vector<Line>& lines = Expand(sections_[s]).lines;
+    drop[s].assign(lines.size(), false);
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      const Line& line = lines[l];
       if (!line.isValue) continue;
       const auto it = wanted.find(Folded(line.value.name));
       if (it == wanted.end()) continue;
@@ -457,14 +592,14 @@ void SettingsFile::SetAll(std::string_view path, std::span<const Value> values) 
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!last[i].found) continue;
-    Line& line = sections_[last[i].section].lines[last[i].line];
+    Line& line = sections_[last[i].section].detail->lines[last[i].line];
     line.value.type = values[i].type;
     line.value.data = values[i].data;
     line.keepRaw = false;
   }
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     if (drop[s].empty()) continue;
-    std::vector<Line>& lines = sections_[s].lines;
+    std::vector<Line>& lines = sections_[s].detail->lines;
     std::size_t kept = 0;
     for (std::size_t l = 0; l < lines.size(); ++l) {
       if (drop[s][l]) continue;
@@ -479,8 +614,8 @@ void SettingsFile::SetAll(std::string_view path, std::span<const Value> values) 
     if (last[i].found || wanted[Folded(values[i].name)] != i) continue;
     AddKey(path);
     auto section = std::find_if(sections_.rbegin(), sections_.rend(),
-                                [&](const Section& s) { return SameName(s.path, path); });
-    std::vector<Line>& lines = section->lines;
+                                [&](const Section& s) { return SameName(PathOf(s), path); });
+    std::vector<Line>& lines = Expand(*section).lines;
     // After the key's last line that is not blank, so that the blank line before the next key stays.
     auto at = std::find_if(lines.rbegin(), lines.rend(), [](const Line& l) {
                 return l.isValue || !IsBlankLine(l.raw);

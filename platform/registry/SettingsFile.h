@@ -12,8 +12,15 @@
 // blank lines in order. Written back, every line that was read and not changed since is written as
 // it was read, so keys, values and comments the program does not touch keep their place and their
 // spelling; a changed or new value is written in the canonical form.
+//
+// The file keeps the text it was read from, and a key section that nothing has changed is only a
+// place in that text (its lines are read again when asked for): so a file of a million keys costs
+// little more than its own size, however many sections it has, and writing it back copies the
+// untouched sections as they are.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +39,14 @@ class SettingsFile {
   // Reads the text of a settings file. A text that does not parse raises RegistryError
   // "The settings file <fileName> is damaged at line <n>: <what is wrong>".
   static SettingsFile Parse(std::string_view text, const std::string& fileName);
+  // The same for a text the file may keep as it is, without a copy.
+  static SettingsFile ParseTaking(std::string text, const std::string& fileName);
+
+  SettingsFile(SettingsFile&&) noexcept = default;
+  SettingsFile& operator=(SettingsFile&&) noexcept = default;
+  SettingsFile(const SettingsFile& other);
+  SettingsFile& operator=(const SettingsFile& other);
+  ~SettingsFile();
 
   // The text to write: lines kept as they were read where nothing changed, LF line ends.
   std::string Text() const;
@@ -73,14 +88,33 @@ class SettingsFile {
     bool keepRaw = true;  // false once the value changed, or for a line made by the program
     Value value;
   };
-  struct Section {
+  // The lines of a section that the program changed or made.
+  struct Detail {
     std::string path;
     std::string rawHeader;  // empty for a section made by the program
     std::vector<Line> lines;
   };
+  struct Section {
+    // While `detail` is null, the section is the bytes [begin, end) of text_, its header line first,
+    // and its key path the bytes [pathBegin, pathBegin + pathSize) of that line.
+    // Four bytes each, so that a section costs little more than a pointer: the text is bounded
+    // far below 4 GB.
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::uint32_t pathBegin = 0;
+    std::uint32_t pathSize = 0;
+    std::unique_ptr<Detail> detail;
+  };
 
   std::string Write(bool canonical) const;
+  std::string_view PathOf(const Section& section) const;
+  // The section's lines, read from the text when nothing changed them (without their raw text
+  // unless `withRaw`), given to `each` in order with the header line's raw text first.
+  void ForEachLine(const Section& section, bool withRaw, const std::function<void(const Line&)>& each) const;
+  // Makes the section's lines the program's own, so that they can change.
+  Detail& Expand(Section& section);
 
+  std::string text_;  // the text read; untouched sections are places in it
   std::string header_ = "REGEDIT4";
   std::vector<Line> preamble_;  // comment and blank lines before the first key
   std::vector<Section> sections_;

@@ -14,6 +14,12 @@
 // follows the data in the caller's buffer (as measured under Wine), so it reads back with one; the
 // registry class reads a text up to its first zero either way. A name or key path holding a zero
 // byte is refused rather than cut short at it.
+//
+// A batch (Backend::BeginBatch) holds nothing here: each value is written when it is set, as the
+// registry itself stores values one by one, each whole. The registry has transacted keys
+// (RegCreateKeyTransacted under a kernel transaction), but an OK writes a few small values in a
+// moment, not a file rewritten whole, so they are left out for the simpler code: an OK ended
+// halfway leaves the values before the end written and the others as they were.
 
 #include <memory>
 #include <string>

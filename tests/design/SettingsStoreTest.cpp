@@ -895,8 +895,9 @@ TEST(StoreOnTheSettingsFile, ADesignIsOneChangeOfTheFile) {
   Seed(world->backend(), kKey, KeyOf(old));
   const std::optional<std::string> before = world->FileText();
   ASSERT_TRUE(world->FailNthChange(1));
-  EXPECT_EQ(Write(world->backend(), StoredDesign(), StoredDesign().FileName),
-            "Failed to set data for 'FileName'");
+  // The settings file adds the system's reason to the message.
+  EXPECT_THAT(Write(world->backend(), StoredDesign(), StoredDesign().FileName).value_or(""),
+              ::testing::StartsWith("Failed to set data for 'FileName': "));
   EXPECT_EQ(world->FileText(), before) << "nothing of the new design was written";
   EXPECT_TRUE(world->StrayFiles().empty());
 

@@ -139,9 +139,27 @@ hostile_video_of_1000_frames_a_second      5 150
 EOF
 }
 
+# --- the settings file's bound and OK's one write: NAME SECONDS FACTOR ----------------------------
+# OK at the settings file's size bound, a file of a million keys, OK ended while it writes, OK while
+# another program keeps the file locked, and the picture a design never chose. Each case has its
+# bound: the message (or the saver's picture, or OK's end) within SECONDS, exit code 0, and where
+# the file is large the program's peak resident size above its own with the design alone at most
+# FACTOR times the file's size.
+store_table() {
+  cat <<'EOF'
+store_ok_at_the_size_bound                 10 3
+store_million_keys_saver                   10 3
+store_million_keys_designer_ok             15 3
+store_ok_killed_while_it_writes            15 3
+store_ok_while_another_keeps_the_lock      20 3
+store_image_mode_without_a_picture          5 3
+EOF
+}
+
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${fault_cases[@]}"
   hostile_table | awk '{print $1}'
+  store_table | awk '{print $1}'
   damage_table | while read -r name kind _; do
     if [ "$kind" = settings ]; then
       echo "damaged_${name}_saver"
@@ -494,7 +512,12 @@ ok_refused() {
   press_on "$dialog" Return
   local box
   box=$(wait_window "$box_title")
-  expect_box_text "^brisolet: Failed to set data for '[A-Za-z]+'\.$"
+  # The message names the first value OK stores and the reason: the system's for a full disk.
+  if [ "$how" = full ]; then
+    expect_box_text "^brisolet: Failed to set data for 'MouseThresholdIndex': cannot write the settings file $settings: No space left on device\.$"
+  else
+    expect_box_text "^brisolet: Failed to set data for 'MouseThresholdIndex': the settings file $settings may not be written\.$"
+  fi
   # The box is a real one: it shows more than its background.
   import -window "$box" "$work/box.png" 2>/dev/null || fail "no screenshot of the box"
   [ "$(convert "$work/box.png" -format '%k' info:)" -gt 2 ] || fail "the error box shows nothing"
@@ -738,8 +761,8 @@ expect_ok_refused() {
   t0=$(now_ms)
   press_on "$dialog" Return
   wait_message "$bound_s"
-  # The framework's own options are saved first, so the first value refused may be one of theirs.
-  expect_box_line "^brisolet: Failed to set data for '[A-Za-z]+'\.$"
+  # The framework's own options are stored first, so the first value refused is one of theirs.
+  expect_box_line "^brisolet: Failed to set data for 'MouseThresholdIndex': the settings file $settings may not be written\.$"
   [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
   expect_exit_0 10
   cmp -s "$settings" "$work/settings.before" || fail "the read-only settings file was changed"
@@ -999,6 +1022,231 @@ PY
   esac
 }
 
+# --- the settings file's bound and OK's one write ------------------------------------------------
+# The design key, then COUNT keys of one value each after it: 63 bytes a key, a million of them 63 MB.
+write_many_keys() {
+  local count=$1
+  shift
+  design_text "$@" >"$settings"
+  awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "\n[HKEY_CURRENT_USER\\Software\\Junk\\k%07d]\n\"v\"=dword:%08x\n", i, i }' \
+    >>"$settings"
+}
+
+# mb_of FILE: its size in MB, rounded up.
+mb_of() { echo $((($(stat -c %s "$1") + 1048575) / 1048576)); }
+
+# own_peak MODE: the program's peak resident size in MODE with the design alone in the settings
+# file, in `base` (MB); the memory bounds count from it.
+own_peak() {
+  design_text "${design[@]}" >"$settings"
+  start_app "$1"
+  if [ "$1" = /c ]; then
+    wait_window ConfigForm >/dev/null
+  else
+    wait_window SaverForm >/dev/null
+  fi
+  sleep 1
+  base=$(peak_mb)
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  echo "with the design alone: peak resident $base MB"
+}
+
+# check_store_bounds FILE_MB FACTOR: `elapsed` against SECONDS, `peak` less the program's own
+# (`base`) against FACTOR x FILE_MB.
+check_store_bounds() {
+  local above=$((peak - base)) most=$(($2 * $1))
+  echo "bound: after $elapsed ms (at most $bound_s s), peak resident $peak MB, $above MB above the" \
+    "program's own (at most $most MB: $2 x the file's $1 MB)"
+  [ "$elapsed" -le $((bound_s * 1000)) ] || fail "it took $elapsed ms"
+  [ "$above" -le "$most" ] || fail "the program took $above MB beyond its own for a settings file of $1 MB"
+}
+
+# Polls the settings file while the program runs and writes the inode numbers it had, one a line,
+# to $work/inodes: each replacement of the file gives it a new one. Also keeps the program's peak
+# resident size in $work/peak.
+watch_replacements() {
+  local last="" now
+  : >"$work/inodes"
+  while kill -0 "$app_pid" 2>/dev/null; do
+    now=$(stat -c %i "$settings" 2>/dev/null || true)
+    if [ -n "$now" ] && [ "$now" != "$last" ]; then echo "$now" >>"$work/inodes"; last=$now; fi
+    now=$(peak_mb)
+    [ "${now:-0}" -gt 0 ] && echo "$now" >"$work/peak"
+    sleep 0.01
+  done
+}
+
+# The General page's key holds every value OK stores there.
+kOptionsLine='[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Screen Savers]'
+options_complete() {
+  local value
+  grep -qxF "$kOptionsLine" "$settings" || return 1
+  for value in MouseThresholdIndex PasswordDelay PasswordDelayIndex DisableActiveConfig MuteSound Corners; do
+    grep -q "^\"$value\"=" "$settings" || return 1
+  done
+}
+
+junk_keys() { grep -c '^\[HKEY_CURRENT_USER\\Software\\Junk\\k' "$settings"; }
+
+store_case() {
+  local factor
+  read -r _ bound_s factor < <(store_table | awk -v n="$case_name" '$1 == n')
+  [ -n "$bound_s" ] || fail "no store case named $case_name"
+  # Under AddressSanitizer the program runs several times slower and every allocation carries its
+  # redzones and shadow; freed memory waits in a quarantine (256 MB by default), which for files of
+  # this size would be the whole measure, so it is kept small here.
+  local slow=1
+  if [ -n "${ASAN_OPTIONS:-}" ]; then
+    slow=4
+    bound_s=$((bound_s * slow))
+    factor=$((factor * 2))
+    export ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=16"
+  fi
+  local bmp="$work/pic.bmp" size_mb
+  make_bitmap "$bmp"
+  design=(VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160 Hsize=400)
+  case "$case_name" in
+    store_ok_at_the_size_bound)
+      # The file one byte short of its bound (a long comment after the design): OK would make it
+      # longer, so OK refuses with the reason and writes nothing, and the next start reads it.
+      design_text "${design[@]}" >"$settings"
+      local pad=$((64 * 1024 * 1024 - 1 - $(stat -c %s "$settings") - 2))
+      { printf ';'; head -c "$pad" /dev/zero | tr '\0' p; printf '\n'; } >>"$settings"
+      [ "$(stat -c %s "$settings")" = $((64 * 1024 * 1024 - 1)) ] || fail "the file is not 64 MiB - 1"
+      cp "$settings" "$work/settings.before"
+      start_x --retry
+      start_app /c
+      dialog=$(wait_window ConfigForm)
+      sleep 1
+      [ -z "$(visible "$box_title")" ] ||
+        fail "the designer reported an error at start: $(grep -a '^brisolet:' "$work/app.err")"
+      t0=$(now_ms)
+      press_on "$dialog" Return
+      wait_message "$bound_s"
+      expect_box_line "^brisolet: Failed to set data for 'MouseThresholdIndex': the settings file $settings would be larger than 64 MB\.$"
+      echo "the refusal came after $elapsed ms (at most $bound_s s)"
+      [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+      expect_exit_0 10
+      cmp -s "$settings" "$work/settings.before" || fail "OK changed the file (now $(stat -c %s "$settings") bytes)"
+      # The next start reads it: the saver shows the stored picture.
+      bound_mb=$((300 * slow))
+      expect_saver_shows
+      ;;
+    store_million_keys_saver)
+      start_x --retry
+      own_peak /s
+      write_many_keys 1000000 "${design[@]}"
+      size_mb=$(mb_of "$settings")
+      bound_mb=100000  # the bound that counts is check_store_bounds'
+      expect_saver_shows --keep
+      peak=$(peak_mb)
+      check_store_bounds "$size_mb" "$factor"
+      press_on "$(visible SaverForm)" a
+      expect_exit_0 10
+      ;;
+    store_million_keys_designer_ok)
+      # The designer opens on it, OK replaces the file once, and every key is still there.
+      start_x --retry
+      own_peak /c
+      write_many_keys 1000000 "${design[@]}"
+      size_mb=$(mb_of "$settings")
+      t0=$(now_ms)
+      start_app /c
+      dialog=$(wait_window ConfigForm)
+      echo "the dialog opened after $(($(now_ms) - t0)) ms"
+      [ -z "$(visible "$box_title")" ] ||
+        fail "the designer reported an error at start: $(grep -a '^brisolet:' "$work/app.err")"
+      sleep 1
+      watch_replacements &
+      local watcher=$!
+      t0=$(now_ms)
+      press_on "$dialog" Return
+      expect_exit_0 "$bound_s"
+      elapsed=$(($(now_ms) - t0))
+      wait "$watcher" 2>/dev/null || true
+      ! grep -q '^brisolet:' "$work/app.err" || fail "OK reported an error: $(grep -a '^brisolet:' "$work/app.err")"
+      local replaced=$(($(wc -l <"$work/inodes") - 1))
+      echo "OK took $elapsed ms and replaced the settings file $replaced times"
+      [ "$replaced" = 1 ] || fail "OK replaced the settings file $replaced times, not once"
+      [ "$(junk_keys)" = 1000000 ] || fail "OK lost keys"
+      options_complete || fail "the General page's key lacks values"
+      grep -q '^"Hsize"=dword:00000190$' "$settings" || fail "OK did not store the design"
+      peak=$(cat "$work/peak")
+      check_store_bounds "$size_mb" "$factor"
+      ;;
+    store_ok_killed_while_it_writes)
+      # The designer read design A at start; the file is then changed to design B, without the
+      # General page's key, behind its back. OK is ended by SIGKILL, SIGHUP or SIGPIPE at moments
+      # over its whole write. The file holds B alone (OK had not written) or everything OK stores:
+      # A's design and the General page's values, never one without the other.
+      start_x --retry
+      local a=("${design[@]}" Vsize=300 Pos=5 Effect=1)
+      local b=(VideoImage=0 ImageFile="$bmp" ImageWidth=90 ImageHeight=70 Hsize=160 Vsize=120 Pos=1 Effect=3)
+      write_many_keys 1000000 "${b[@]}"
+      cp "$settings" "$work/b.reg"
+      write_many_keys 1000000 "${a[@]}"
+      cp "$settings" "$work/a.reg"
+      RANDOM=${BRISOLET_RELIABILITY_SEED:-13}
+      local round signal untouched=0 whole=0 wait_ms
+      for round in $(seq 9); do
+        signal=$(echo KILL HUP PIPE | cut -d' ' -f$(((round - 1) % 3 + 1)))
+        cp "$work/a.reg" "$settings"
+        start_app /c
+        dialog=$(wait_window ConfigForm)
+        sleep 0.5
+        cp "$work/b.reg" "$work/b.new" && mv "$work/b.new" "$settings"
+        timeout 3 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+        xdotool key Return
+        wait_ms=$(((100 + RANDOM % 1500) * slow))
+        sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
+        kill -s "$signal" "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+        head -n 1 "$settings" | grep -qx REGEDIT4 || fail "round $round: the file lost its first line"
+        if cmp -s "$settings" "$work/b.reg"; then
+          untouched=$((untouched + 1))
+        else
+          options_complete ||
+            fail "round $round (SIG$signal after $wait_ms ms): the file changed, but the General page's key lacks values"
+          grep -q '^"Hsize"=dword:00000190$' "$settings" ||
+            fail "round $round (SIG$signal after $wait_ms ms): the file holds the General page's values without the design"
+          [ "$(junk_keys)" = 1000000 ] || fail "round $round: keys were lost"
+          whole=$((whole + 1))
+        fi
+      done
+      echo "of 9 ends during OK, $untouched came before its write and $whole after it"
+      ;;
+    store_ok_while_another_keeps_the_lock)
+      # Another program keeps the settings file locked: OK waits its while, then says why.
+      design_text "${design[@]}" >"$settings"
+      cp "$settings" "$work/settings.before"
+      start_x --retry
+      start_app /c
+      dialog=$(wait_window ConfigForm)
+      sleep 1
+      flock "$settings.lock" sleep $((bound_s + 5)) &
+      local holder=$!
+      pids+=("$holder")
+      sleep 0.5
+      t0=$(now_ms)
+      press_on "$dialog" Return
+      wait_message "$bound_s"
+      expect_box_line "^brisolet: Failed to set data for 'MouseThresholdIndex': another program has kept the settings file $settings locked for 10 s\.$"
+      echo "the message came after $elapsed ms (at most $bound_s s)"
+      [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"
+      expect_exit_0 10
+      kill "$holder" 2>/dev/null || true
+      cmp -s "$settings" "$work/settings.before" || fail "the settings file was changed"
+      ;;
+    store_image_mode_without_a_picture)
+      write_design VideoImage=0 ImageFile= ImageWidth=200 ImageHeight=160
+      bound_mb=$((300 * slow))
+      start_expecting_box /s "^brisolet: No picture is chosen\.$"
+      ;;
+    *) fail "no such store case" ;;
+  esac
+}
+
 # The checker, with the designs that may be in the file.
 check_store() { "$writer" check "$settings" "$@" 2>>"$work/check.err" || fail "after $note: $(tail -n 3 "$work/check.err")"; }
 
@@ -1153,7 +1401,10 @@ case "$case_name" in
     ka=$!
     xdotool key --window "$db" Return &
     kb=$!
-    wait "$ka" "$kb"
+    # A dialog that stores its OK quickly is gone before the key's release reaches it, and xdotool
+    # then fails on the window; whether each designer got its OK is what the ends below tell.
+    wait "$ka" || true
+    wait "$kb" || true
     expect_exit_0 10 "$pa"
     expect_exit_0 10 "$pb"
     [ ! -s "$work/app.err" ] || ! grep -q '^brisolet:' "$work/app.err" || fail "the first designer reported an error"
@@ -1177,6 +1428,7 @@ case "$case_name" in
     ;;
 
   hostile_*) hostile_case ;;
+  store_*) store_case ;;
   damaged_*_saver) damaged_case "$(sed 's/^damaged_//; s/_saver$//' <<<"$case_name")" saver ;;
   damaged_*_designer) damaged_case "$(sed 's/^damaged_//; s/_designer$//' <<<"$case_name")" designer ;;
   damaged_*) damaged_case "${case_name#damaged_}" - ;;

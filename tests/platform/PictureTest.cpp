@@ -83,7 +83,7 @@ TEST_P(PictureNameTest, UnknownExtensionsAreToldFromTheNameAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Names, PictureNameTest,
     testing::Values(
-        NameCase{"EmptyName", "", "Unknown picture file extension (.)"},
+        NameCase{"EmptyName", "", "No picture is chosen"},
         NameCase{"NoDot", "/tmp/picture", "Unknown picture file extension (.)"},
         NameCase{"EndsInADot", "/tmp/picture.", "Unknown picture file extension (.)"},
         NameCase{"DotOnlyInAFolder", "/tmp/v1.5/picture", "Unknown picture file extension (.)"},

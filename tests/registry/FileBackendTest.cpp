@@ -328,7 +328,9 @@ TEST(FileBackendWrite, AFileDamagedAfterTheOpenIsNotWrittenOver) {
   ASSERT_TRUE(reg.OpenKey(kKey, false));
   const std::string damaged = kTwoValues + "\"Pos\"=dword:xyz\n";
   WriteBytes(file, damaged);
-  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }),
+            "Failed to set data for 'Vsize': the settings file " + file +
+                " is damaged at line 6: a dword: value needs 1 to 8 hex digits");
   EXPECT_EQ(ReadBytes(file), damaged);
   EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
 }
@@ -380,7 +382,9 @@ TEST(FileBackendBatch, AFailureWritesNoneAndNamesTheFirstValue) {
   reg.BeginWrites(kKey);
   reg.WriteString("FileName", "a.avi");
   reg.WriteInteger("Vsize", 1);
-  EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), "Failed to set data for 'FileName'");
+  EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }),
+            "Failed to set data for 'FileName': cannot write the settings file " + file + ": " +
+                std::strerror(ENOSPC));
   EXPECT_EQ(ReadBytes(file), kTwoValues);
   EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
 }
@@ -397,6 +401,244 @@ TEST(FileBackendBatch, ANameTheFileCannotHoldIsNamedAndNothingIsWritten) {
   EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), "Failed to set data for 'Bad\nName'");
   EXPECT_EQ(ReadBytes(file), kTwoValues);
 }
+
+// A batch of the back end holds every change, of any key and by any means (a key made, a value
+// set through an open key, a batch of the registry class), and makes them in one replacement of
+// the file at its commit, as the designer's OK stores its options and its design.
+namespace batch {
+
+const std::string kOptionsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers";
+
+// The two stores of an OK: the framework's options through an open key, value by value, then the
+// design through a batch of the registry class.
+void StoreAnOk(Backend& backend) {
+  Registry options(backend);
+  ASSERT_TRUE(options.OpenKey(kOptionsKey, true));
+  options.WriteInteger("MouseThresholdIndex", 2);
+  options.WriteInteger("PasswordDelay", 15);
+  options.WriteString("Corners", "-+--");
+  options.CloseKey();
+  Registry design(backend);
+  design.BeginWrites(kKey);
+  design.WriteString("FileName", "a.avi");
+  design.WriteInteger("Vsize", 100);
+  design.CommitWrites();
+}
+
+std::int64_t Renames(const FaultyFileSystem& files) {
+  return std::count(files.log().begin(), files.log().end(), Call::Rename);
+}
+
+TEST(FileBackendOkBatch, EverythingAnOkStoresIsOneReplacementAtTheCommit) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  FaultyFileSystem files;
+  FileBackend backend(file, {}, files);
+  WriteBatch batch(backend);
+  StoreAnOk(backend);
+  EXPECT_EQ(Renames(files), 0) << "a change was written before the commit";
+  EXPECT_EQ(ReadBytes(file), kTwoValues);
+  batch.Commit();
+  EXPECT_EQ(Renames(files), 1);
+  EXPECT_EQ(ReadBytes(file), FileWith("\"FileName\"=\"a.avi\"\n\"Vsize\"=dword:00000064\n") +
+                                 "\n[HKEY_CURRENT_USER\\" + kOptionsKey +
+                                 "]\n\"MouseThresholdIndex\"=dword:00000002\n\"PasswordDelay\"=dword:"
+                                 "0000000f\n\"Corners\"=\"-+--\"\n");
+}
+
+TEST(FileBackendOkBatch, WithoutABatchEachValueIsAReplacementOfItsOwn) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  FaultyFileSystem files;
+  FileBackend backend(file, {}, files);
+  StoreAnOk(backend);
+  // The key made, three values, the design: what a batch saves.
+  EXPECT_EQ(Renames(files), 5);
+}
+
+TEST(FileBackendOkBatch, ABatchNotCommittedWritesNothingAndTheNextWriteIsItsOwn) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  FaultyFileSystem files;
+  FileBackend backend(file, {}, files);
+  {
+    WriteBatch batch(backend);
+    StoreAnOk(backend);
+  }
+  EXPECT_EQ(Renames(files), 0);
+  EXPECT_EQ(ReadBytes(file), kTwoValues);
+  Registry reg(backend);
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  reg.WriteInteger("Vsize", 7);
+  EXPECT_EQ(Renames(files), 1);
+  EXPECT_EQ(ReadBytes(file), FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:00000007\n"));
+}
+
+TEST(FileBackendOkBatch, ABatchInsideAnotherIsWrittenByTheOuterCommit) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  FaultyFileSystem files;
+  FileBackend backend(file, {}, files);
+  WriteBatch outer(backend);
+  {
+    WriteBatch inner(backend);
+    StoreAnOk(backend);
+    inner.Commit();
+  }
+  EXPECT_EQ(Renames(files), 0);
+  outer.Commit();
+  EXPECT_EQ(Renames(files), 1);
+  EXPECT_NE(ReadBytes(file).find("\"Corners\"=\"-+--\""), std::string::npos);
+}
+
+// A file that may not be written: an OK's stores are held as any others, and the commit refuses
+// them all with the reason, naming the first value.
+TEST(FileBackendOkBatch, AReadOnlyFileRefusesTheCommitWithTheReason) {
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  ::chmod(file.c_str(), 0444);
+  FaultyFileSystem files;
+  FileBackend backend(file, {}, files);
+  WriteBatch batch(backend);
+  StoreAnOk(backend);
+  EXPECT_EQ(
+      WriteMessage([&] { batch.Commit(); }),
+      "Failed to set data for 'MouseThresholdIndex': the settings file " + file + " may not be written");
+  EXPECT_EQ(ReadBytes(file), kTwoValues);
+  EXPECT_EQ(Renames(files), 0);
+  // Without a batch the key to be made is refused at once, as before.
+  Registry reg(backend);
+  EXPECT_FALSE(reg.OpenKey(kOptionsKey, true));
+}
+
+// A batch that fails is written not at all, and its message names the first value held, with the
+// reason.
+struct FailedBatchCase {
+  const char* name;
+  std::function<void(const std::string& file, FaultyFileSystem& files)> fault;
+  std::function<std::string(const std::string& file)> reason;
+};
+
+void PrintTo(const FailedBatchCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedOkBatch : public ::testing::TestWithParam<FailedBatchCase> {};
+
+TEST_P(FailedOkBatch, LeavesTheFileAsItWasAndNamesTheFirstValue) {
+  const FailedBatchCase& c = GetParam();
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  WriteBytes(file, kTwoValues);
+  FaultyFileSystem files;
+  FileBackend backend(file, {}, files);
+  WriteBatch batch(backend);
+  StoreAnOk(backend);
+  c.fault(file, files);
+  const std::string before = ReadBytes(file);
+  EXPECT_EQ(WriteMessage([&] { batch.Commit(); }),
+            "Failed to set data for 'MouseThresholdIndex': " + c.reason(file));
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(Renames(files), 0);
+  for (const std::string& name : Names(dir.path()))
+    EXPECT_THAT(name, ::testing::Not(::testing::HasSubstr("tmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedOkBatch,
+    ::testing::Values(
+        FailedBatchCase{"FullDisk",
+                        [](const std::string&, FaultyFileSystem& f) { f.Fail(Call::Write, ENOSPC); },
+                        [](const std::string& file) {
+                          return "cannot write the settings file " + file + ": " + std::strerror(ENOSPC);
+                        }},
+        // Another program wrote half a file over it, without the lock, since the designer read it.
+        FailedBatchCase{"DamagedMeanwhile",
+                        [](const std::string& file, FaultyFileSystem&) {
+                          WriteBytes(file, "REGEDIT4\n\n" + kKeyLine + "\n\"FileName\"=\"fi");
+                        },
+                        [](const std::string& file) {
+                          return "the settings file " + file +
+                                 " is damaged at line 4: a quoted text has no closing quote";
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// No write makes a file that the program would refuse to read: a change whose text would pass the
+// bound is refused before anything is written, with the reason; one that stays within it lands.
+struct BoundCase {
+  const char* name;
+  std::size_t size;  // of the file before the change, all of it one value's text
+  bool inBatch;      // the change made as an OK makes it
+  bool growing;      // a new value, or the same value again (the same length)
+  bool refused;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+class SizeBound : public ::testing::TestWithParam<BoundCase> {};
+
+// A settings file of exactly `size` bytes: the design key with one long text.
+std::string FileOfSize(std::size_t size) {
+  const std::string head = "REGEDIT4\n\n" + kKeyLine + "\n\"Pad\"=\"";
+  return head + std::string(size - head.size() - 2, 'p') + "\"\n";
+}
+
+TEST_P(SizeBound, AChangePastTheBoundIsRefusedAndTheFileKept) {
+  const BoundCase& c = GetParam();
+  TempDir dir;
+  const std::string file = dir.File("user.reg");
+  const std::string before = FileOfSize(c.size);
+  WriteBytes(file, before);
+  FileBackend backend(file);
+  std::string message;
+  if (c.inBatch) {
+    WriteBatch batch(backend);
+    Registry reg(backend);
+    reg.BeginWrites(kKey);
+    if (c.growing) reg.WriteInteger("Vsize", 1);
+    reg.WriteString("Pad", std::string(before.size() - kKeyLine.size() - 20, 'q'));
+    reg.CommitWrites();
+    message = WriteMessage([&] { batch.Commit(); });
+  } else {
+    Registry reg(backend);
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    message = WriteMessage([&] {
+      if (c.growing) {
+        reg.WriteInteger("Vsize", 1);
+      } else {
+        reg.WriteString("Pad", std::string(before.size() - kKeyLine.size() - 20, 'q'));
+      }
+    });
+  }
+  const std::string first = c.growing ? "Vsize" : "Pad";
+  if (c.refused) {
+    EXPECT_EQ(message, "Failed to set data for '" + first + "': the settings file " + file +
+                           " would be larger than 64 MB");
+    EXPECT_TRUE(ReadBytes(file) == before) << "the file was changed";
+  } else {
+    EXPECT_EQ(message, "");
+    EXPECT_LE(fs::file_size(file), FileBackend::kLargestFile);
+  }
+  // Whatever happened, the file reads.
+  Registry again(backend);
+  EXPECT_TRUE(again.OpenKey(kKey, false));
+  EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
+}
+
+constexpr std::size_t kBound = FileBackend::kLargestFile;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SizeBound,
+    ::testing::Values(BoundCase{"NewValueAtTheBound", kBound - 1, false, true, true},
+                      BoundCase{"NewValueInABatchAtTheBound", kBound - 1, true, true, true},
+                      BoundCase{"NewValueThatJustFits", kBound - 24, false, true, false},
+                      BoundCase{"SameLengthAtTheBound", kBound, false, false, false},
+                      BoundCase{"SameLengthInABatchAtTheBound", kBound, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace batch
 
 TEST(FileBackendBatch, ManyDefinitionsOfANameAreAllRemovedButTheOneSet) {
   TempDir dir;
@@ -472,10 +714,12 @@ TEST(FileBackendLinks, ALinkIntoAReadOnlyStoreIsReadAndRefusesWrites) {
     ASSERT_TRUE(reg.OpenKey(kKey, false));
     EXPECT_EQ(reg.ReadInteger("Vsize"), 240);
     EXPECT_EQ(reg.ReadString("FileName"), "fish.avi");
-    EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+    const std::string refused =
+        "Failed to set data for 'Vsize': the settings file " + link.string() + " may not be written";
+    EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 1); }), refused);
     reg.BeginWrites(kKey);
     reg.WriteInteger("Vsize", 1);
-    EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), "Failed to set data for 'Vsize'");
+    EXPECT_EQ(WriteMessage([&] { reg.CommitWrites(); }), refused);
     EXPECT_TRUE(fs::is_symlink(link));
     ::chmod(store.c_str(), 0755);
     EXPECT_EQ(ReadBytes(target), kTwoValues);
@@ -548,7 +792,13 @@ TEST_P(FailedStep, RaisesFailedToSetDataAndLeavesNoTemporaryFile) {
   Registry reg(backend);
   ASSERT_TRUE(reg.OpenKey(kKey, false));
 
-  EXPECT_EQ(WriteMessage([&] { reg.WriteInteger("Vsize", 99); }), "Failed to set data for 'Vsize'");
+  // The message says which step failed, on which file, with the system's reason.
+  const std::string doing = c.step == FileBackend::Step::Lock   ? "cannot lock"
+                            : c.step == FileBackend::Step::Read ? "cannot read"
+                                                                : "cannot write";
+  EXPECT_EQ(
+      WriteMessage([&] { reg.WriteInteger("Vsize", 99); }),
+      "Failed to set data for 'Vsize': " + doing + " the settings file " + file + ": " + std::strerror(EIO));
   const std::string after = FileWith("\"FileName\"=\"fish.avi\"\n\"Vsize\"=dword:00000063\n");
   EXPECT_EQ(ReadBytes(file), c.replaced ? after : kTwoValues);
   EXPECT_THAT(Names(dir.path()), ::testing::Contains("user.reg"));
@@ -650,7 +900,8 @@ TEST(FileBackendDisk, AFullDiskFailsTheWriteAndKeepsThePreviousFile) {
   Fill(dir.path() / "filler");
 
   EXPECT_EQ(WriteMessage([&] { reg.WriteString("FileName", std::string(3000, 'f')); }),
-            "Failed to set data for 'FileName'");
+            "Failed to set data for 'FileName': cannot write the settings file " + file + ": " +
+                std::strerror(ENOSPC));
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_THAT(Names(dir.path()), ElementsAre("filler", "user.reg", "user.reg.lock"));
 
@@ -677,9 +928,11 @@ TEST(FileBackendDisk, AReadOnlyDiskIsReadAndRefusesWrites) {
   Registry openedAfter(late);
   ASSERT_TRUE(openedAfter.OpenKey(kKey, false));
   EXPECT_EQ(openedAfter.ReadInteger("Vsize"), 240);
-  EXPECT_EQ(WriteMessage([&] { openedAfter.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+  const std::string refused =
+      "Failed to set data for 'Vsize': the settings file " + file + " may not be written";
+  EXPECT_EQ(WriteMessage([&] { openedAfter.WriteInteger("Vsize", 1); }), refused);
   EXPECT_FALSE(openedAfter.OpenKey(kKey, true));
-  EXPECT_EQ(WriteMessage([&] { openedBefore.WriteInteger("Vsize", 1); }), "Failed to set data for 'Vsize'");
+  EXPECT_EQ(WriteMessage([&] { openedBefore.WriteInteger("Vsize", 1); }), refused);
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_THAT(Names(dir.path()), ElementsAre("user.reg", "user.reg.lock"));
 }

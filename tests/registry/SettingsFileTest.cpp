@@ -302,5 +302,68 @@ TEST(SettingsFileDamage, MessagesSayWhatIsWrong) {
   EXPECT_THAT(messageOf(FileWith("\"V\"=hex:00,\n")), HasSubstr("ends in a comma"));
 }
 
+// --- Sections kept as their text ------------------------------------------------------------------
+// A section nothing changed is written as it was read (line ends made LF), whichever section
+// beside it changed, and reads the same values as one the program has taken apart.
+
+const std::string kThreeKeys =
+    "REGEDIT4\r\n\r\n; kept\r\n[HKEY_CURRENT_USER\\A]\r\n\"One\"=dword:1\r\n\"Hex\"=hex:01,\\\r\n  "
+    "02\r\n\r\n" +
+    kKeyLine + "\r\n\"Vsize\"=dword:000000f0\r\n\r\n[HKEY_CURRENT_USER\\B]\r\n;note\r\n\"Two\"=\"2\"";
+
+std::string WithLf(std::string text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  return out + "\n";
+}
+
+TEST(SettingsFileSections, AnUntouchedFileIsWrittenAsReadWithLfEnds) {
+  EXPECT_EQ(ParseText(kThreeKeys).Text(), WithLf(kThreeKeys));
+}
+
+TEST(SettingsFileSections, AChangeOfOneKeyLeavesTheOthersLineForLine) {
+  SettingsFile file = ParseText(kThreeKeys);
+  file.Set(kKey, {"Vsize", kRegDword, {1, 0, 0, 0}});
+  std::string want = WithLf(kThreeKeys);
+  want.replace(want.find("\"Vsize\"=dword:000000f0"), 22, "\"Vsize\"=dword:00000001");
+  EXPECT_EQ(file.Text(), want);
+}
+
+TEST(SettingsFileSections, ValuesReadTheSameFromTheTextAndAfterAChange) {
+  SettingsFile file = ParseText(kThreeKeys);
+  const std::vector<Value> before = file.Values("A");
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[1].data, (std::vector<std::uint8_t>{1, 2}));
+  file.Set("A", {"New", kRegDword, {9, 0, 0, 0}});
+  std::vector<Value> after = file.Values("A");
+  ASSERT_EQ(after.size(), 3u);
+  after.pop_back();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(file.Values("B"), ParseText(kThreeKeys).Values("B"));
+}
+
+TEST(SettingsFileSections, ACopyChangesApartFromItsOriginal) {
+  SettingsFile original = ParseText(kThreeKeys);
+  original.Set("B", {"Two", kRegSz, {'x', 0}});
+  SettingsFile copy = original;
+  copy.Set("B", {"Two", kRegSz, {'y', 0}});
+  copy.AddKey("C");
+  EXPECT_EQ(original.Find("B", "Two")->data, (std::vector<std::uint8_t>{'x', 0}));
+  EXPECT_EQ(copy.Find("B", "Two")->data, (std::vector<std::uint8_t>{'y', 0}));
+  EXPECT_FALSE(original.HasKey("C"));
+  SettingsFile assigned;
+  assigned = copy;
+  EXPECT_EQ(assigned.Text(), copy.Text());
+}
+
+TEST(SettingsFileSections, ACanonicalTextOfUntouchedSectionsIsAsIfEachValueWereSet) {
+  const SettingsFile file = ParseText(kThreeKeys);
+  SettingsFile set = ParseText(kThreeKeys);
+  for (const std::string& key : set.Keys()) set.SetAll(key, set.Values(key));
+  EXPECT_EQ(file.CanonicalText(), set.Text());
+  EXPECT_THAT(file.CanonicalText(), HasSubstr("\"One\"=dword:00000001\n"));
+}
+
 }  // namespace
 }  // namespace brisolet::registry
