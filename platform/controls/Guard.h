@@ -60,4 +60,21 @@ bool GuardLater(Fn&& fn) noexcept {
   return false;
 }
 
+// A handler that waits for something while it serves the window system (the video player's Open
+// serves input and paints so that the saver can be ended meanwhile) holds the program's timer
+// ticks for as long as it waits: no tick handler runs inside another handler. Where the event loop
+// can leave timers out of such a wait (X11) they never come; elsewhere a tick that comes meanwhile
+// waits for the timer's next interval. Scopes nest; GUI thread only.
+class HandlerWait {
+ public:
+  HandlerWait() { ++depth_; }
+  ~HandlerWait() { --depth_; }
+  HandlerWait(const HandlerWait&) = delete;
+  HandlerWait& operator=(const HandlerWait&) = delete;
+  static bool Active() { return depth_ > 0; }
+
+ private:
+  static inline int depth_ = 0;
+};
+
 }  // namespace brisolet::platform

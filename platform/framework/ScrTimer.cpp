@@ -100,6 +100,11 @@ void TScrTimer::ScheduleNext() {
 
 void TScrTimer::Tick() {
   if (!running_) return;
+  // Not inside a handler that waits (HandlerWait): the tick comes an interval later.
+  if (HandlerWait::Active()) {
+    alarm_->Start(std::chrono::milliseconds(interval_));
+    return;
+  }
   lastTickStart_ = clock_.Now();
   ticked_ = true;
   inTick_ = true;

@@ -231,6 +231,7 @@ bool TMediaPlayer::WaitForVerdict(int serial) {
   FormGoneWatch watch(owner ? owner->window() : nullptr, loop);
   waits_.push_back(&loop);
   ++g_openWaits;
+  const HandlerWait holdTicks;
   // An application already ending (QCoreApplication::exit makes every loop return at once) gives
   // the Open up here.
   if (!verdict_) loop.exec(QEventLoop::X11ExcludeTimers);

@@ -32,8 +32,9 @@
 //   the notifications of every player are held until no Open waits any more. So the timer ticks and
 //   notifications of the program never run inside a handler, while the saver's window is up and
 //   black, a key ends it, SIGTERM ends it, and the designer repaints and its Cancel works. (Windows'
-//   event dispatcher does not leave timers out of a loop: there a tick that falls due while an Open
-//   waits runs in the wait.) The form's window is up by then: the framework runs OnShow once its
+//   event dispatcher does not leave timers out of a loop: there the wait is a HandlerWait, and a
+//   program timer's tick that falls due meanwhile waits for the timer's next interval.) The form's
+//   window is up by then: the framework runs OnShow once its
 //   window is shown (platform/framework/Form.h).
 //   An Open that ends this way is given up: when the form that owns the player goes away (hidden or
 //   closed: input ended the saver, the designer was cancelled), the application ends, or a handler

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/controls/Guard.h"
 #include "platform/framework/ScrTimer.h"
 #include "tests/platform/FrameworkFakes.h"
 #include "tests/support/EventLoop.h"
@@ -94,6 +95,31 @@ TEST(ScrTimer, FirstTickComesAtOnceThenEachIntervalAfterTheLastBegan) {
   EXPECT_EQ(ticks, 2);
   clock.Advance(1);
   EXPECT_EQ(ticks, 3);
+}
+
+// A tick that falls due while a handler waits serving events (the video player's Open, where the
+// event loop cannot leave timers out) does not run inside it: it comes an interval later.
+TEST(ScrTimer, NoTickRunsWhileAHandlerWaits) {
+  int ticks = 0;
+  FakeClock clock;
+  TScrTimer timer(nullptr, clock);
+  timer.SetEnabled(false);
+  timer.SetInterval(100);
+  timer.SetOnTimer([&] { ++ticks; });
+  timer.SetEnabled(true);
+  clock.Advance(0);
+  ASSERT_EQ(ticks, 1);
+  {
+    const HandlerWait wait;
+    clock.Advance(250);
+    EXPECT_EQ(ticks, 1) << "no tick while the handler waits";
+  }
+  clock.Advance(49);
+  EXPECT_EQ(ticks, 1) << "the held tick waits for the next interval";
+  clock.Advance(1);
+  EXPECT_EQ(ticks, 2);
+  clock.Advance(100);
+  EXPECT_EQ(ticks, 3) << "and the ticks go on at their interval";
 }
 
 TEST(ScrTimer, SettingTheHandlerLastStartsIt) {
