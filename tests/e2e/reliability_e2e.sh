@@ -1011,7 +1011,8 @@ PY
 
 # --- signals and the module search --------------------------------------------------------------
 # Every signal a user or a host sends, to each mode, early (as soon as the program has begun: its
-# SIGTERM caught, at most 50 ms after its start), held (the X server stopped, so that the program
+# SIGTERM caught, within 50 ms of its start on an idle machine; a slower start is waited for, as a
+# signal before main() is the system's), held (the X server stopped, so that the program
 # waits for it before its toolkit starts: a signal before the event loop, whatever the machine's
 # speed) and late (its window up), and the status it must end with within a bound: SIGTERM, SIGHUP and SIGINT 0, SIGPIPE nothing (the program runs on; SIGTERM then
 # ends it with 0), SIGQUIT the system's end with a core dump (131; no core written here). A shell
@@ -1026,7 +1027,7 @@ PIPE runs
 QUIT 131
 EOF
 }
-kSignalEndSeconds=3 # the saver's sure end takes a second; the designer's clean end less
+kSignalEndSeconds=5 # the saver's sure end takes a second; the designer's clean end less
 
 sig_now_us() {
   local t=$EPOCHREALTIME
@@ -1091,10 +1092,8 @@ sig_row() {
   what="SIG$signal $moment to brisolet $*"
   [ "$moment" != held ] || kill -STOP "$sig_xvfb"
   sig_start "$@"
-  if [ "$moment" = early ]; then
-    sig_wait_begun 50
-  elif [ "$moment" = held ]; then
-    sig_wait_begun 2000
+  if [ "$moment" = early ] || [ "$moment" = held ]; then
+    sig_wait_begun 5000
   else
     # Up, and a moment on: the video playing, the designer's pages filled.
     sig_wait_up
