@@ -1192,6 +1192,7 @@ signals_case() {
         sleep 0.2
       done
       [ "$drawn" != 0 ] || fail "the video did not play"
+      ! grep -q "could not be loaded" "$work/app.err" || fail "the player was not loaded: what is drawn is its error"
       grep -qF -- "$want" "$work/app.err" || fail "standard error does not say: $want"
       if [ "$case_name" = module_relative_folder_ignored ]; then
         [ ! -e "$work/mark" ] || fail "the module in the relative folder was loaded"
