@@ -1083,6 +1083,10 @@ sig_expect_end() {
   done
   kill -0 "$app_pid" 2>/dev/null && fail "$2: brisolet still runs ${kSignalEndSeconds} s after the signal"
   wait "$app_pid" || rc=$?
+  # Ended and reaped: its number may soon be another process's, which the clean-up must not end.
+  local kept=() p
+  for p in "${pids[@]}"; do [ "$p" = "$app_pid" ] || kept+=("$p"); done
+  pids=("${kept[@]}")
   [ "$rc" = "$1" ] || fail "$2: brisolet ended with status $rc, expected $1"
 }
 # sig_row SIGNAL EXPECT MOMENT ARG...: one row.
