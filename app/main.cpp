@@ -1,5 +1,5 @@
-// The entry point: the command line read once, the answers that need no display, the termination
-// signals, the application title, the four forms in their order, the event loop. The application
+// The entry point: the termination signals caught first, the command line read once, the answers that
+// need no display, the application title, the four forms in their order, the event loop. The application
 // keeps the command line; the framework presents the form of its mode. The exit status is 0 for every end of
 // a mode, after an error box too; a command line that cannot be understood ends with 2, a missing display or
 // window to draw into with 1.
@@ -28,6 +28,9 @@
 
 int main(int argc, char** argv) {
   namespace platform = brisolet::platform;
+  // Before anything else: a host may end a saver the moment it has started it, and a signal from
+  // here on ends the run with the status it is given (TerminationSignals.h).
+  platform::CatchTerminationSignals();
   const platform::StartLine line = platform::ReadStartLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   if (const std::optional<int> status = platform::PrepareForQt(line, BRISOLET_VERSION)) return *status;
   for (const std::string& option : line.command.ignored)
@@ -45,12 +48,15 @@ int main(int argc, char** argv) {
       return platform::kExitFailed;
     }
   }
+  // Each step before the event loop ends the run when a signal has asked it to.
+  if (const std::optional<int> status = platform::EndAskedBySignal()) return *status;
   std::optional<platform::ToolkitStartWatch> watch(std::in_place);
   QApplication qt(argc, argv);
   watch.reset();
-  // SIGTERM and SIGINT count from here, while the forms are made (reading a file may hang), for the
-  // whole run: the one place they are installed.
+  // The loop ends on a signal from here, while the forms are made (reading a file may hang), for the
+  // whole run.
   platform::QuitOnTerminationSignals(line.command.action);
+  if (const std::optional<int> status = platform::EndAskedBySignal()) return *status;
   platform::TApplication app(std::move(seams));
   app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
 #ifdef BRISOLET_FIRST_PAINT_PROBE
@@ -62,6 +68,8 @@ int main(int argc, char** argv) {
     app.CreateForm(brisolet::SaverForm);
     app.CreateForm(brisolet::PreviewForm);
     app.CreateForm(brisolet::AllertForm);
+    // A signal while the forms were made (or one that ended a start-up box's loop) ends it here.
+    if (const std::optional<int> asked = platform::EndAskedBySignal()) return *asked;
     status = app.Run();
   } catch (const std::exception& error) {
     app.HandleException(error);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <cstdio>
 
 namespace brisolet::platform {
 
@@ -17,6 +18,10 @@ namespace {
 
 }  // namespace
 
+void MediaPlayerModule::OnStandardError(const QString& text) {
+  std::fprintf(stderr, "brisolet: %s\n", text.toLocal8Bit().constData());
+}
+
 QString MediaPlayerModule::FileName() {
   // The build knows the name the module has on this platform (libbrisolet_media.dll with MinGW).
 #ifdef BRISOLET_MEDIA_FILE_NAME
@@ -26,11 +31,15 @@ QString MediaPlayerModule::FileName() {
 #endif
 }
 
-QStringList MediaPlayerModule::SearchPath() {
+QStringList MediaPlayerModule::SearchPath(const Notes& notes) {
   QStringList folders;
-  // Programs run from the build tree (the tests) are told where the build put it.
+  // Programs run from the build tree (the tests) are told where the build put it. Only an absolute
+  // folder: a relative one would name a different folder in each folder the program is started in.
   const QString told = qEnvironmentVariable("BRISOLET_MEDIA_DIR");
-  if (!told.isEmpty()) folders << told;
+  if (QDir::isAbsolutePath(told))
+    folders << QDir::cleanPath(told);
+  else if (!told.isEmpty() && notes)
+    notes(QStringLiteral("BRISOLET_MEDIA_DIR=%1 is not an absolute folder: ignored").arg(told));
   if (QCoreApplication::instance()) {
     const QString own = QCoreApplication::applicationDirPath();
     folders << own << QDir::cleanPath(own + QStringLiteral("/../lib/brisolet"));
@@ -42,24 +51,33 @@ QStringList MediaPlayerModule::SearchPath() {
   return folders;
 }
 
-MediaSourceFactory MediaPlayerModule::Load(const QStringList& folders) {
+MediaSourceFactory MediaPlayerModule::Load(const QStringList& folders, const Notes& notes) {
   // A module that is there but does not load is the likelier news than the absence of one further
   // down the list, so the first such failure is what is reported.
   QString firstFailure;
+  const auto refuse = [&](const QString& path, const QString& reason) {
+    if (firstFailure.isEmpty()) firstFailure = reason;
+    // The reasons name the file; one that would not gets it put in front.
+    if (notes)
+      notes(QStringLiteral("the video player's module is refused: %1")
+                .arg(reason.contains(path) ? reason : path + QStringLiteral(": ") + reason));
+  };
   for (const QString& folder : folders) {
     const QString path = QDir(folder).filePath(FileName());
     if (!QFileInfo(path).isFile()) continue;
     QLibrary library(path);
     if (!library.load()) {
-      if (firstFailure.isEmpty()) firstFailure = library.errorString();
+      refuse(path, library.errorString());
       continue;
     }
     // The library stays loaded: nothing ever unloads it, and the QLibrary object may go.
-    if (auto factory = reinterpret_cast<MediaSourceFactory>(library.resolve(kMediaSourceFactoryName)))
+    if (auto factory = reinterpret_cast<MediaSourceFactory>(library.resolve(kMediaSourceFactoryName))) {
+      if (!firstFailure.isEmpty() && notes)
+        notes(QStringLiteral("the video player's module %1 is used instead").arg(path));
       return factory;
-    if (firstFailure.isEmpty())
-      firstFailure = QStringLiteral("%1 has no entry point %2 (a module of another build)")
-                         .arg(path, QString::fromLatin1(kMediaSourceFactoryName));
+    }
+    refuse(path, QStringLiteral("%1 has no entry point %2 (a module of another build)")
+                     .arg(path, QString::fromLatin1(kMediaSourceFactoryName)));
     library.unload();
   }
   if (!firstFailure.isEmpty()) Fail(firstFailure);

@@ -15,3 +15,19 @@ foreach(case IN LISTS reliability_cases)
     COMMAND ${reliability_driver} ${case} $<TARGET_FILE:brisolet> $<TARGET_FILE:brisolet_e2e_store_writer>)
   set_tests_properties(e2e_reliability_${case} PROPERTIES LABELS e2e TIMEOUT 180 SKIP_RETURN_CODE 77)
 endforeach()
+
+# Signals and the module search: each signal sent to the real program in each mode, early (as soon as
+# it has begun) and once its window is up, with the exit status it must end with; pipes nobody reads;
+# the module search's environment variable. These cases also need the stand-in host window
+# (modes.cmake) and a library that stands for a module of another build.
+add_library(brisolet_e2e_module_mark MODULE ${CMAKE_CURRENT_LIST_DIR}/ReliabilityModuleMark.cpp)
+target_link_libraries(brisolet_e2e_module_mark PRIVATE brisolet_flags)
+execute_process(COMMAND bash ${reliability_driver} --list-signals
+  OUTPUT_VARIABLE reliability_signal_cases OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" reliability_signal_cases "${reliability_signal_cases}")
+foreach(case IN LISTS reliability_signal_cases)
+  add_test(NAME e2e_reliability_${case}
+    COMMAND ${reliability_driver} ${case} $<TARGET_FILE:brisolet> $<TARGET_FILE:brisolet_e2e_store_writer>
+      $<TARGET_FILE:brisolet_e2e_xhost> $<TARGET_FILE:brisolet_e2e_module_mark>)
+  set_tests_properties(e2e_reliability_${case} PROPERTIES LABELS e2e TIMEOUT 180)
+endforeach()

@@ -156,6 +156,16 @@ store_image_mode_without_a_picture          5 3
 EOF
 }
 
+# --- signals and the module search (their cases are at the end) ----------------------------------
+# "reliability_e2e.sh --list-signals" prints their names; tests/e2e/reliability.cmake gives them the
+# stand-in host window and the marking library as the fourth and fifth arguments.
+if [ "${1:-}" = "--list-signals" ]; then
+  printf '%s\n' signals_saver signals_preview signals_designer signals_designer_no_option signals_host_root \
+    signals_host_window signals_password_change signals_pipes_nobody_reads module_relative_folder_ignored \
+    module_refused_is_named
+  exit 0
+fi
+
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${fault_cases[@]}"
   hostile_table | awk '{print $1}'
@@ -1247,6 +1257,213 @@ store_case() {
   esac
 }
 
+# --- signals and the module search --------------------------------------------------------------
+# Every signal a user or a host sends, to each mode, early (as soon as the program has begun: its
+# SIGTERM caught, within 50 ms of its start on an idle machine; a slower start is waited for, as a
+# signal before main() is the system's), held (the X server stopped, so that the program
+# waits for it before its toolkit starts: a signal before the event loop, whatever the machine's
+# speed) and late (its window up), and the status it must end with within a bound: SIGTERM, SIGHUP and SIGINT 0, SIGPIPE nothing (the program runs on; SIGTERM then
+# ends it with 0), SIGQUIT the system's end with a core dump (131; no core written here). A shell
+# starts its background jobs with SIGINT and SIGQUIT ignored, so the program is started with both set
+# back (env --default-signal), as from a terminal.
+signal_table() {
+  cat <<'EOF'
+TERM 0
+HUP  0
+INT  0
+PIPE runs
+QUIT 131
+EOF
+}
+kSignalEndSeconds=5 # the saver's sure end takes a second; the designer's clean end less
+
+sig_now_us() {
+  local t=$EPOCHREALTIME
+  echo "${t/./}"
+}
+sig_start() {
+  sig_t0=$(sig_now_us)
+  env --default-signal=INT,QUIT "$brisolet" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  pids+=("$app_pid")
+}
+sig_ms() {
+  local now=$EPOCHREALTIME
+  echo $(((${now/./} - sig_t0) / 1000))
+}
+# sig_wait_begun MS: until the program (no longer the shell's fork, nor env) catches SIGTERM, or MS
+# milliseconds after its start.
+sig_wait_begun() {
+  local key value name cgt now
+  while :; do
+    now=$EPOCHREALTIME
+    [ $((${now/./} - sig_t0)) -lt $(($1 * 1000)) ] || return 0
+    name="" cgt=0
+    if [ -r "/proc/$app_pid/status" ]; then
+      while read -r key value; do
+        case "$key" in Name:) name=$value ;; SigCgt:) cgt=$value ;; esac
+      done <"/proc/$app_pid/status" 2>/dev/null || true
+    fi
+    [ "$name" = brisolet ] && (((0x$cgt >> 14) & 1)) && return 0
+  done
+  return 0
+}
+# Until the mode's window is up: a window of that name, or our window inside the host's.
+sig_wait_up() {
+  case "$sig_ready" in
+    host)
+      for _ in $(seq 150); do
+        kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before it drew into the host's window"
+        [ "$(xwininfo -children -id "$host_id" | awk '/child(ren)?[:.]/{print $1; exit}')" = 1 ] && return 0
+        sleep 0.1
+      done
+      fail "brisolet drew nothing into the host's window"
+      ;;
+    *) wait_window "$sig_ready" 15 >/dev/null ;;
+  esac
+}
+# sig_expect_end STATUS WHAT: the program ends within the bound with STATUS.
+sig_expect_end() {
+  local rc=0
+  for _ in $(seq $((kSignalEndSeconds * 20))); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "$2: brisolet still runs ${kSignalEndSeconds} s after the signal"
+  wait "$app_pid" || rc=$?
+  # Ended and reaped: its number may soon be another process's, which the clean-up must not end.
+  local kept=() p
+  for p in "${pids[@]}"; do [ "$p" = "$app_pid" ] || kept+=("$p"); done
+  pids=("${kept[@]}")
+  [ "$rc" = "$1" ] || fail "$2: brisolet ended with status $rc, expected $1"
+}
+# sig_row SIGNAL EXPECT MOMENT ARG...: one row.
+sig_row() {
+  local signal=$1 expect=$2 moment=$3 what at
+  shift 3
+  what="SIG$signal $moment to brisolet $*"
+  [ "$moment" != held ] || kill -STOP "$sig_xvfb"
+  sig_start "$@"
+  if [ "$moment" = early ] || [ "$moment" = held ]; then
+    sig_wait_begun 5000
+  else
+    # Up, and a moment on: the video playing, the designer's pages filled.
+    sig_wait_up
+    sleep 0.5
+  fi
+  at=$(sig_ms)
+  kill -s "$signal" "$app_pid" 2>/dev/null || fail "$what: brisolet had ended before the signal"
+  if [ "$moment" = held ] && [ "$expect" != runs ]; then
+    sig_expect_end "$expect" "$what"
+    kill -CONT "$sig_xvfb"
+  elif [ "$expect" = runs ]; then
+    [ "$moment" != held ] || kill -CONT "$sig_xvfb"
+    # Nothing happens: the window comes (or stays) and the program runs on.
+    [ "$sig_ready" = none ] || sig_wait_up
+    sleep 0.5
+    if [ "$sig_ready" = none ]; then
+      sig_expect_end 0 "$what"
+    else
+      kill -0 "$app_pid" 2>/dev/null || sig_expect_end running "$what"
+      kill -s TERM "$app_pid"
+      sig_expect_end 0 "$what, then SIGTERM"
+    fi
+  else
+    sig_expect_end "$expect" "$what"
+  fi
+  echo "$what: sent at $at ms, ended as it must ($expect)"
+}
+
+signals_case() {
+  ulimit -c 0
+  xhost=${4:-}
+  local mark_module=${5:-} args=() moments=(early held late) signal expect moment rc folder want drawn
+  make_video "$work/clip.avi" mjpeg
+  write_design FileName="$work/clip.avi"
+  start_x --retry
+  sig_xvfb=${pids[-1]}
+  # A stopped server takes no SIGTERM: the clean-up lets it go on first.
+  e2e_before_stop() { kill -CONT "$sig_xvfb" 2>/dev/null || true; }
+  sig_ready=none
+  case "$case_name" in
+    signals_saver) args=(/s) sig_ready=SaverForm ;;
+    signals_designer) args=(/c) sig_ready=ConfigForm ;;
+    signals_designer_no_option) args=() sig_ready=ConfigForm ;;
+    signals_host_root) args=(-root) sig_ready=SaverForm ;;
+    signals_preview | signals_host_window)
+      start_host_window 320 240
+      sig_ready=host
+      if [ "$case_name" = signals_preview ]; then args=(/p "$host_id"); else args=(-window-id "$host_id"); fi
+      ;;
+    signals_password_change) args=(/a 1) moments=(early held) ;; # it ends at once by itself
+  esac
+  case "$case_name" in
+    signals_pipes_nobody_reads)
+      # A write to a pipe whose reader has gone raises SIGPIPE: the usage text into a pipe closed
+      # before it is written, and a saver's message into the host's log that nobody reads any more.
+      exec 5> >(exec true)
+      wait $! 2>/dev/null || true
+      rc=0
+      "$brisolet" --help >&5 2>"$work/help.err" || rc=$?
+      [ "$rc" = 0 ] || fail "--help into a pipe nobody reads ended with $rc"
+      write_design VideoImage=0 ImageFile="$work/gone.bmp" ImageWidth=100 ImageHeight=80
+      "$brisolet" -root >/dev/null 2>&5 &
+      app_pid=$!
+      pids+=("$app_pid")
+      sig_ready=SaverForm
+      sig_wait_up
+      # The message about the missing picture is written at the start; the saver stays.
+      sleep 1
+      kill -0 "$app_pid" 2>/dev/null || sig_expect_end running "the saver whose stderr nobody reads"
+      kill -s TERM "$app_pid"
+      sig_expect_end 0 "the saver whose stderr nobody reads, SIGTERM"
+      exec 5>&-
+      ;;
+    module_relative_folder_ignored | module_refused_is_named)
+      # A library of the module's name with no entry point, whose constructor leaves a mark.
+      export BRISOLET_E2E_MODULE_MARK="$work/mark"
+      [ -f "$mark_module" ] || fail "no marking library given"
+      mkdir -p "$work/run/lib"
+      cp "$mark_module" "$work/run/lib/libbrisolet_media.so"
+      if [ "$case_name" = module_relative_folder_ignored ]; then
+        folder=lib
+        want="brisolet: BRISOLET_MEDIA_DIR=lib is not an absolute folder: ignored"
+      else
+        folder="$work/run/lib"
+        want="brisolet: the video player's module is refused: $folder/libbrisolet_media.so has no entry point"
+      fi
+      (cd "$work/run" && BRISOLET_MEDIA_DIR=$folder exec "$brisolet" /s >"$work/app.out" 2>"$work/app.err") &
+      app_pid=$!
+      pids+=("$app_pid")
+      wait_window SaverForm >/dev/null
+      # The video plays all the same, from the module beside the program.
+      drawn=0
+      for _ in $(seq 50); do
+        drawn=$(drawn_pixels)
+        [ "$drawn" != 0 ] && break
+        sleep 0.2
+      done
+      [ "$drawn" != 0 ] || fail "the video did not play"
+      ! grep -q "could not be loaded" "$work/app.err" || fail "the player was not loaded: what is drawn is its error"
+      grep -qF -- "$want" "$work/app.err" || fail "standard error does not say: $want"
+      if [ "$case_name" = module_relative_folder_ignored ]; then
+        [ ! -e "$work/mark" ] || fail "the module in the relative folder was loaded"
+      else
+        [ -e "$work/mark" ] || fail "the refused module was not even loaded (a wrong folder?)"
+        grep -q "^brisolet: the video player's module .* is used instead\$" "$work/app.err" ||
+          fail "standard error does not name the module used instead"
+      fi
+      kill -s TERM "$app_pid"
+      sig_expect_end 0 "the saver after the module search, SIGTERM"
+      ;;
+    *)
+      while read -r signal expect; do
+        for moment in "${moments[@]}"; do sig_row "$signal" "$expect" "$moment" "${args[@]}"; done
+      done < <(signal_table)
+      ;;
+  esac
+}
+
 # The checker, with the designs that may be in the file.
 check_store() { "$writer" check "$settings" "$@" 2>>"$work/check.err" || fail "after $note: $(tail -n 3 "$work/check.err")"; }
 
@@ -1427,6 +1644,7 @@ case "$case_name" in
     head -n 1 "$settings" | grep -qx REGEDIT4 || fail "the file lost its first line"
     ;;
 
+  signals_* | module_*) signals_case "$@" ;;
   hostile_*) hostile_case ;;
   store_*) store_case ;;
   damaged_*_saver) damaged_case "$(sed 's/^damaged_//; s/_saver$//' <<<"$case_name")" saver ;;
