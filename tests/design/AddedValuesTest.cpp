@@ -541,7 +541,14 @@ struct FolderStoredCase {
 
 void PrintTo(const FolderStoredCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kLongFolder(4096, 'f');
+const std::string kLongFolder(files::LongestFileName(), 'f');
+#ifdef _WIN32
+// The registry holds texts in UTF-16: a name in UTF-8 comes back as it was.
+const std::string kForeignFolder = "/media/caf\xc3\xa9";
+#else
+// The settings file holds the system's bytes: a Latin-1 name comes back as it was.
+const std::string kForeignFolder = "/media/caf\xe9";
+#endif
 
 class FolderStored : public ::testing::TestWithParam<std::tuple<std::string, FolderStoredCase>> {};
 
@@ -569,8 +576,8 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             FolderStoredCase{"Folder", "Folder", Sz("/home/ann/Holiday videos"),
                              [](SaverSettings& s) { s.Folder = "/home/ann/Holiday videos"; }, std::nullopt},
-            FolderStoredCase{"FolderInLatin1", "Folder", Sz("/media/caf\xe9"),
-                             [](SaverSettings& s) { s.Folder = "/media/caf\xe9"; }, std::nullopt},
+            FolderStoredCase{"FolderNotInAscii", "Folder", Sz(kForeignFolder),
+                             [](SaverSettings& s) { s.Folder = kForeignFolder; }, std::nullopt},
             FolderStoredCase{"FolderEmpty", "Folder", Sz(""), [](SaverSettings&) {}, std::nullopt},
             FolderStoredCase{"FolderAsDword", "Folder", Dword(1), nullptr, "Invalid data type for 'Folder'"},
             FolderStoredCase{"FolderTooLong", "Folder", Sz(kLongFolder), nullptr,
