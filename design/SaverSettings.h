@@ -36,6 +36,10 @@ struct SaverSettings {
   // Values beyond the first seventeen (kAddedValues); each default shows the design as before.
   std::int32_t Screens = 0;  // which monitors show the design (0: the primary, 1: each, 2: one across all)
   std::int32_t Fit = 0;      // the size shown (0: stored, 1: whole screen keeping the shape, 2: fill, 3: own)
+  std::string Folder;        // a folder whose files are shown in turn; empty: FileName or ImageFile alone
+  std::int32_t Order = 0;    // the folder's order (0: by name, 1: shuffled)
+  std::int32_t PictureSeconds = 10;  // how long each picture of the folder is shown, seconds
+  bool RandomStart = false;          // one video starts at a random time, a folder at a random file
 
   friend bool operator==(const SaverSettings&, const SaverSettings&) = default;
 };
@@ -63,6 +67,10 @@ struct SaverCopy {
   std::int32_t ImageHeight = 0;
   std::int32_t Screens = 0;
   std::int32_t Fit = 0;
+  std::string Folder;
+  std::int32_t Order = 0;
+  std::int32_t PictureSeconds = 10;
+  bool RandomStart = false;
 
   friend bool operator==(const SaverCopy&, const SaverCopy&) = default;
 };
@@ -185,11 +193,19 @@ struct AddedValue {
   std::int32_t most = 0;
 };
 
+// The longest time a picture of a folder is shown: a day. The saver's timers count milliseconds in
+// 32 bits, which this keeps far from their end.
+inline constexpr std::int32_t kLongestPictureSeconds = 86400;
+
 // clang-format off
-inline constexpr std::array<AddedValue, 2> kAddedValues = {{
-    // name     working copy            saver's copy        range
-    {"Screens", &SaverSettings::Screens, &SaverCopy::Screens, 0, 2},
-    {"Fit",     &SaverSettings::Fit,     &SaverCopy::Fit,     0, 3},
+inline constexpr std::array<AddedValue, 6> kAddedValues = {{
+    // name            working copy                   saver's copy                range
+    {"Screens",        &SaverSettings::Screens,        &SaverCopy::Screens,        0, 2},
+    {"Fit",            &SaverSettings::Fit,            &SaverCopy::Fit,            0, 3},
+    {"Folder",         &SaverSettings::Folder,         &SaverCopy::Folder},
+    {"Order",          &SaverSettings::Order,          &SaverCopy::Order,          0, 1},
+    {"PictureSeconds", &SaverSettings::PictureSeconds, &SaverCopy::PictureSeconds, 1, kLongestPictureSeconds},
+    {"RandomStart",    &SaverSettings::RandomStart,    &SaverCopy::RandomStart},
 }};
 // clang-format on
 

@@ -72,7 +72,8 @@ const std::vector<std::string> kWriteOrder = {
 
 // The values added after the seventeen, read last by both readers; a write at their defaults first
 // asks the store whether it holds them.
-const std::vector<std::string> kAddedOrder = {"Screens", "Fit"};
+const std::vector<std::string> kAddedOrder = {"Screens",        "Fit",        "Folder", "Order",
+                                              "PictureSeconds", "RandomStart"};
 std::vector<std::string> AddedQueries() {
   std::vector<std::string> queries;
   for (const std::string& name : kAddedOrder) queries.push_back("query " + name);
@@ -794,13 +795,13 @@ TEST(StoreOrder, SaverReadOrderReadsEffectSpeedTwice) {
   SettingsStore(fake).ReadSaver(
       c, [&](std::int32_t ms) { fake.Note("VideoTimer " + std::to_string(ms)); },
       [&](std::int32_t ms) { fake.Note("ImageTimer " + std::to_string(ms)); });
-  const std::vector<std::string> expected = {
+  std::vector<std::string> expected = {
       "open " + kKey,      "query FileName",    "query Vsize",          "query Hsize",
       "query Pos",         "query Effect",      "query EffectSpeed",    "VideoTimer 20",
       "query EffectSpeed", "ImageTimer 20",     "query HstepF",         "query VstepF",
       "query ImageWidth",  "query ImageHeight", "query VideoImage",     "query ImageFile",
-      "query DiaMeter",    "query DiaMeter1",   "query CircleCenterNo", "query CircleCenterEnabled",
-      "query Screens",     "query Fit"};
+      "query DiaMeter",    "query DiaMeter1",   "query CircleCenterNo", "query CircleCenterEnabled"};
+  for (const std::string& query : AddedQueries()) expected.push_back(query);
   EXPECT_EQ(fake.FoldedLog(), expected);
   // Each EffectSpeed read queries as often as any other integer read.
   const auto count = [&](const std::string& entry) {

@@ -82,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   again.ImageFile = "y";
   again.Screens = read.Screens == 1 ? 2 : 1;
   again.Fit = read.Fit == 1 ? 2 : 1;
+  again.Folder = read.Folder + "z";
+  again.Order = read.Order == 1 ? 0 : 1;
+  again.PictureSeconds = read.PictureSeconds == 1 ? 2 : 1;
+  again.RandomStart = !read.RandomStart;
   try {
     ReadDesignLines(built, again);
   } catch (const DesignFileError&) {

@@ -1,0 +1,5 @@
+# A design's folder of 10,000 entries: its listing and its first round, against a bare readdir.
+if(NOT WIN32)
+  add_executable(folder_listing_bench ${CMAKE_CURRENT_LIST_DIR}/folder_listing_bench.cpp)
+  target_link_libraries(folder_listing_bench PRIVATE brisolet_flags brisolet_design benchmark::benchmark)
+endif()
