@@ -9,9 +9,7 @@
 #include <string_view>
 
 #include "platform/files/RegularFile.h"
-#ifdef Q_OS_WIN
-#include "platform/files/WideText.h"
-#endif
+#include "platform/files/SystemPath.h"
 
 namespace brisolet::platform {
 
@@ -106,11 +104,7 @@ QImage LoadPicture(const std::string& fileName) {
     return TPictureError("Cannot open file " + files::NameForMessage(fileName));
   };
   if (files::FileNameTooLong(fileName)) throw cannotOpen();
-#ifdef Q_OS_WIN
-  const std::filesystem::path path = files::WideFromUtf8(fileName);
-#else
-  const std::filesystem::path path = fileName;
-#endif
+  const std::filesystem::path path = files::PathFromName(fileName);
   files::OpenedFile opened = files::OpenRegularFile(path);
   if (opened.refused != files::Refusal::None) throw cannotOpen();
   QFile file;

@@ -9,6 +9,7 @@
 
 #include "platform/controls/Guard.h"
 #include "platform/files/RegularFile.h"
+#include "platform/files/SystemPath.h"
 #include "platform/media/MediaPlayerBackend.h"
 #include "platform/media/MediaPlayerModule.h"
 #include "platform/media/VideoView.h"
@@ -70,7 +71,7 @@ void TMediaPlayer::Open() {
   const QString path = QFile::decodeName(QByteArray::fromStdString(files::NameForMessage(fileName_)));
   if (files::FileNameTooLong(fileName_))
     Fail(QStringLiteral("The video file name %1 is longer than the system takes").arg(path));
-  const std::filesystem::path name(fileName_);
+  const std::filesystem::path name = files::PathFromName(fileName_);
   {
     // Looked at before anything opens it, and opened without blocking: a named pipe, a terminal or
     // a device would otherwise hold the GUI thread in open() or in the back end's first read.
@@ -99,7 +100,7 @@ void TMediaPlayer::Open() {
   std::error_code ignored;
   std::filesystem::path absolute = std::filesystem::absolute(name, ignored);
   if (absolute.empty()) absolute = name;
-  const TMediaVerdict verdict = backend_->Open(absolute.string(), kOpenTimeoutMs);
+  const TMediaVerdict verdict = backend_->Open(files::NameFromPath(absolute), kOpenTimeoutMs);
   const QString detail = WithoutFinalStop(verdict.detail);
   switch (verdict.kind) {
     case TMediaVerdict::Loaded:
