@@ -129,4 +129,10 @@ QImage LoadPicture(const std::string& fileName) {
   return image;
 }
 
+std::vector<std::string> PictureExtensions() {
+  std::vector<std::string> extensions;
+  for (const Format& format : kFormats) extensions.emplace_back(format.extension);
+  return extensions;
+}
+
 }  // namespace brisolet::platform
