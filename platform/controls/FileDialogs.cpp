@@ -63,8 +63,9 @@ QString TQtFileDialogDriver::Run(const TFileDialogRequest& request) {
 #ifndef Q_OS_WIN
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
 #endif
-  // The replace question is the caller's, asked about the name as it is written, its extension
-  // added. The open dialog takes only a file that exists.
+  // The replace question and the default extension are the caller's, so that the question is
+  // asked about the name as it is written: Wine's save dialog, given an extension, adds it also to
+  // a name that has one of its own. The open dialog takes only a file that exists.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   const bool save = request.kind == TFileDialogRequest::Kind::Save;
@@ -75,7 +76,6 @@ QString TQtFileDialogDriver::Run(const TFileDialogRequest& request) {
     if (request.filterIndex >= 0 && request.filterIndex < request.nameFilters.size())
       dialog.selectNameFilter(request.nameFilters[request.filterIndex]);
   }
-  if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
   if (!request.history.isEmpty()) dialog.setHistory(request.history);
   if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
   if (!request.fileName.isEmpty()) dialog.selectFile(QFileInfo(request.fileName).fileName());
@@ -120,12 +120,11 @@ bool TCommonFileDialog::Execute() {
     const QFileInfo held(start);
     request.folder = !start.isEmpty() && held.isAbsolute() ? QDir::toNativeSeparators(held.absolutePath())
                                                            : StartFolderPath(InitialDir);
-    if (save) request.defaultSuffix = DefaultExt;
     request.history = History;
     QString chosen = driver_->Run(request);
     if (chosen.isEmpty()) return false;
-    // A name typed without an extension gets the default one, as the dialog itself would add it;
-    // a name ending in a dot asks for none.
+    // A name typed without an extension gets the default one, as Windows' dialog adds it; a name
+    // ending in a dot asks for none.
     if (save && !DefaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty() && !chosen.endsWith(u'.'))
       chosen += u'.' + DefaultExt;
     const std::string bytes = SystemFileName(chosen);

@@ -24,7 +24,6 @@ struct TFileDialogRequest {
   QString fileName;         // the name the dialog's name field starts with (only its last part
                             // when it names a folder too)
   QString folder;           // the folder the dialog shows first
-  QString defaultSuffix;    // without its dot: added to a name typed without an extension
   QStringList history;
 };
 

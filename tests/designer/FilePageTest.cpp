@@ -228,7 +228,6 @@ TEST_F(FilePageTest, SaveWritesTheEighteenLinesOfTheDesignByteForByte) {
   EXPECT_EQ(files->requests[0].kind, platform::TFileDialogRequest::Kind::Save);
   EXPECT_EQ(files->requests[0].nameFilters, (QStringList{QStringLiteral("Brisolet Scr File .bri (.bri)"),
                                                          QStringLiteral("All files (*.*)")}));
-  EXPECT_EQ(files->requests[0].defaultSuffix, QStringLiteral("bri"));
   EXPECT_EQ(Buffer().size(), 18u);
   EXPECT_EQ(Buffer()[0], QStringLiteral("Quorvel Brisolet ScreenSaver File"));
 }

@@ -173,9 +173,6 @@ TEST_P(SaveDialogTest, AddsTheExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(driver->requests[i].fileName, asked[i - 1]);
     EXPECT_EQ(driver->requests[i].folder, QDir::toNativeSeparators(dir.path()));
   }
-  for (const TFileDialogRequest& request : driver->requests) {
-    EXPECT_EQ(request.defaultSuffix, c.kind == TFileDialogRequest::Kind::Save ? c.defaultExt : QString());
-  }
   // Nothing was written by the dialog itself.
   for (const char* name : c.existing) {
     QFile file(dir.filePath(QString::fromUtf8(name)));
