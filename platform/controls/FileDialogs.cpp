@@ -131,10 +131,10 @@ bool TCommonFileDialog::Execute() {
     if (files::FileNameTooLong(bytes)) {
       throw TFileDialogError("'" + files::NameForMessage(bytes) + "' is not a valid file name");
     }
-    // Replacing a file without a word loses it. A folder is not asked about: saving there fails
-    // with its own message.
+    // Replacing a file without a word loses it. A folder, a pipe or a device is not asked about:
+    // saving there fails with its own message.
     const QFileInfo target(chosen);
-    if (save && target.exists() && !target.isDir() && !driver_->ConfirmOverwrite(owner_, chosen)) {
+    if (save && target.isFile() && !driver_->ConfirmOverwrite(owner_, chosen)) {
       start = chosen;
       continue;
     }

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <climits>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <optional>
 #include <string>
 #include <vector>
@@ -275,6 +278,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "old",
                  {}}),
     [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.label); });
+
+#ifndef _WIN32
+TEST(FileDialogTest, APipeIsNotAskedAboutItIsNoFileToReplace) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pipe = dir.filePath(QStringLiteral("pipe.bri"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  auto driver = std::make_shared<testing::FakeFileDialogDriver>();
+  TSaveDialog dialog(nullptr, driver);
+  dialog.DefaultExt = QStringLiteral("bri");
+  driver->Answer(pipe);
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, pipe);
+  EXPECT_TRUE(driver->overwriteQuestions.isEmpty());
+}
+#endif
 
 TEST(FileDialogTest, TheReplaceQuestionIsWindowsOwn) {
   EXPECT_EQ(OverwriteCaption(), QStringLiteral("Confirm Save As"));
