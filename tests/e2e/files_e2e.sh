@@ -203,6 +203,33 @@ case "$case_name" in
     ! grep -q '^brisolet:' "$work/app.err" || fail "errors: $(grep '^brisolet:' "$work/app.err")"
     ;;
 
+  open_takes_only_a_file_that_exists)
+    write_design Hsize=400
+    start_x
+    open_dialog
+    click_tab File
+    press_load
+    chooser=$(wait_window Open)
+    sleep 0.5
+    xdotool windowfocus "$chooser" 2>/dev/null || true
+    xdotool type --delay 20 "$work/nothing.bri"
+    xdotool key Return
+    sleep 1
+    # The dialog refuses the name and stays; the designer has nothing to report.
+    [ -n "$(visible Open)" ] || fail "the open dialog took a name that does not exist"
+    ! grep -q '^brisolet:' "$work/app.err" || fail "errors: $(grep '^brisolet:' "$work/app.err")"
+    # Its warning, then the dialog, go with Escape.
+    for _ in 1 2 3; do
+      [ -z "$(visible Open)" ] && break
+      xdotool key Escape
+      sleep 0.5
+    done
+    wait_gone Open
+    press_ok
+    expect_exit_0
+    expect_dword Hsize 400
+    ;;
+
   *)
     fail "no such case"
     ;;
