@@ -13,9 +13,7 @@
 #include "platform/files/FileHandle.h"
 #include "platform/files/RegularFile.h"
 #include "platform/files/SafeSave.h"
-#ifdef _WIN32
-#include "platform/files/WideText.h"
-#endif
+#include "platform/files/SystemPath.h"
 
 namespace brisolet::design {
 
@@ -258,12 +256,8 @@ std::vector<std::string> LoadLinesFromFile(const std::string& fileName) {
     return DesignFileError("Cannot open file " + files::NameForMessage(fileName));
   };
   if (fileName.empty() || files::FileNameTooLong(fileName)) throw cannotOpen();
-#ifdef _WIN32
-  const std::filesystem::path path = files::WideFromUtf8(fileName);
+  const std::filesystem::path path = files::PathFromName(fileName);
   if (path.empty()) throw cannotOpen();
-#else
-  const std::filesystem::path path = fileName;
-#endif
   files::OpenedFile opened = files::OpenRegularFile(path);
   if (opened.refused != files::Refusal::None) throw cannotOpen();
   // Too large for a design: no lines, which no header matches.

@@ -13,12 +13,13 @@
 #endif
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 #include "design/DesignFile.h"
 #include "platform/files/RegularFile.h"
 #include "platform/files/SafeSave.h"
-#include "platform/files/WideText.h"
+#include "platform/files/SystemPath.h"
 
 namespace brisolet::design {
 
@@ -28,7 +29,7 @@ void SaveLinesToFile(std::span<const std::string> lines, const std::string& file
     return DesignFileError("Cannot create file " + files::NameForMessage(fileName));
   };
   if (files::FileNameTooLong(fileName)) throw cannotCreate();
-  const std::wstring target = files::WideFromUtf8(fileName);
+  const std::filesystem::path target = files::PathFromName(fileName);
   if (target.empty()) throw cannotCreate();
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   // A folder fails just as it should; a file (or a name not there yet) is replaced by renaming.

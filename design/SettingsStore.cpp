@@ -95,6 +95,42 @@ void SettingsStore::ReadDesigner(SaverSettings& s, const TextSink& setPlayerFile
   reg.CloseKey();
 }
 
+std::vector<SettingsStore::UnreadValue> SettingsStore::ReadDesignerReadable(
+    SaverSettings& s, const TextSink& setPlayerFileName) const {
+  std::vector<UnreadValue> unread;
+  registry::Registry reg(backend_);
+  if (!reg.OpenKey(kSettingsKey, false)) return unread;
+
+  const SaverSettings defaults;
+  for (const LineValue& v : kLineValues) {
+    std::visit(
+        [&](auto field) {
+          try {
+            ReadValue(reg, v.name, s.*field);
+          } catch (const registry::RegistryError& error) {
+            s.*field = defaults.*field;
+            unread.push_back({std::string(v.name), error.what()});
+          }
+        },
+        v.field);
+    if (v.field == kFileName && setPlayerFileName) setPlayerFileName(s.FileName);
+  }
+  for (const AddedValue& v : kAddedValues) {
+    std::visit(
+        [&](auto field) {
+          try {
+            ReadAdded(reg, v, s.*field);
+          } catch (const registry::RegistryError& error) {
+            s.*field = defaults.*field;
+            unread.push_back({std::string(v.name), error.what()});
+          }
+        },
+        v.field);
+  }
+  reg.CloseKey();
+  return unread;
+}
+
 void SettingsStore::ReadSaver(SaverCopy& c, const IntervalSink& setVideoTimerInterval,
                               const IntervalSink& setImageTimerInterval) const {
   registry::Registry reg(backend_);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "design/SaverSettings.h"
 #include "platform/registry/Registry.h"
@@ -34,6 +35,21 @@ class SettingsStore {
   // seventeen: one missing is its default, silently; one out of its range raises
   // registry::RegistryError("Invalid value for '<name>'").
   void ReadDesigner(SaverSettings& settings, const TextSink& setPlayerFileName) const;
+
+  // A value the designer could not read, with the message its read raised.
+  struct UnreadValue {
+    std::string name;
+    std::string message;
+  };
+
+  // The designer's read for a store that may be damaged: every value is read, in the same order as
+  // ReadDesigner; one that does not read (missing, mistyped, too large, a file name longer than the
+  // system takes) gets its designer default and is named in the result, in the order read, so
+  // that the designer opens on what can be read and the user mends the rest. Nothing is written.
+  // A key that cannot be opened reads nothing and names nothing; a settings file that does not
+  // parse raises as ReadDesigner does.
+  std::vector<UnreadValue> ReadDesignerReadable(SaverSettings& settings,
+                                                const TextSink& setPlayerFileName) const;
 
   // Reads the saver's copy. EffectSpeed is read twice: the first read goes to
   // `setVideoTimerInterval`, the second to `setImageTimerInterval`. Before the first OK there is no

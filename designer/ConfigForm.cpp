@@ -1,9 +1,12 @@
 #include "designer/ConfigForm.h"
 
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "design/SettingsStore.h"
 #include "designer/EffectsPage.h"
@@ -16,6 +19,7 @@
 #include "platform/controls/Guard.h"
 #include "platform/controls/Hints.h"
 #include "platform/framework/Application.h"
+#include "platform/framework/CommandLine.h"
 #include "platform/framework/HintRouter.h"
 #include "platform/framework/ScrControl.h"
 #include "platform/framework/ScrTimer.h"
@@ -52,9 +56,26 @@ TConfigForm::TConfigForm(TApplication* owner)
   MediaPlayer1 = new TMediaPlayer(this);
   MediaPlayer1->SetEnabled(false);
   Purpose = smConfig;
-  design::SettingsStore(owner->RegistryBackend()).ReadDesigner(WorkingCopy, [this](const std::string& name) {
-    MediaPlayer1->SetFileName(name);
-  });
+  const auto setPlayerFileName = [this](const std::string& name) { MediaPlayer1->SetFileName(name); };
+  const design::SettingsStore store(owner->RegistryBackend());
+  if (owner->CommandLine().action == CommandAction::Config) {
+    // The designer is where a damaged design is mended, so a value that does not read must not
+    // keep it from opening: the first one's message is shown as the strict read would raise it,
+    // then the dialog opens on what could be read, with the defaults for the rest, and says in
+    // its status bar which values these are. The store changes only with OK.
+    const std::vector<design::SettingsStore::UnreadValue> unread =
+        store.ReadDesignerReadable(WorkingCopy, setPlayerFileName);
+    if (!unread.empty()) {
+      QStringList names;
+      for (const auto& value : unread) names << QString::fromStdString(value.name);
+      replacedNote_ = QStringLiteral("Unreadable stored values replaced by their defaults: ") +
+                      names.join(QStringLiteral(", "));
+      owner->HandleException(std::runtime_error(unread.front().message));
+    }
+  } else {
+    // Every other mode keeps the strict read: a damaged value raises out of the constructor.
+    store.ReadDesigner(WorkingCopy, setPlayerFileName);
+  }
   ScrSettings.Load();
   // The controls: at once, unless the saver's own window is what this run shows, which never shows
   // the dialog; its first show would make them then.
@@ -84,6 +105,7 @@ void TConfigForm::MakeContents() {
   // options, and the preview runs in the monitor picture whose use is the preview once the
   // dialog is shown.
   FormCreate();
+  if (!replacedNote_.isEmpty()) ui->StatusBar->setSimpleText(replacedNote_);
   ui->ScrGeneral->Link(ScrSettings);
   SetPreviewArea(ui->InfoScrMonitor->ScreenArea());
 }
@@ -123,7 +145,11 @@ void TConfigForm::FormCreate() {
   Owner()->OnHint = [this] { StatusBarHint(); };
 }
 
-void TConfigForm::StatusBarHint() { ui->StatusBar->setSimpleText(Owner()->Hint()); }
+void TConfigForm::StatusBarHint() {
+  // With no hint to show, the note on values replaced by defaults stays in sight.
+  const QString hint = Owner()->Hint();
+  ui->StatusBar->setSimpleText(hint.isEmpty() ? replacedNote_ : hint);
+}
 
 void TConfigForm::BtnOkClick() {
   // The framework's options first, then the design; the dialog closes with OK either way. Both are

@@ -86,6 +86,9 @@ class TConfigForm : public platform::TScrDialog {
 
   // The loading error of a stored picture that no longer loads, shown once the dialog is up.
   std::string pictureError_;
+  // The stored values the dialog could not read and shows with their defaults, named for the
+  // status bar; empty when every value read.
+  QString replacedNote_;
 };
 
 extern TConfigForm* ConfigForm;

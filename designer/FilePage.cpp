@@ -127,15 +127,19 @@ void TFilePage::BtnSaveClick() {
   buffer->setCurrentIndex(-1);
   FillLineBuffer(buffer, design::BuildDesignLines(WorkingCopy));
   // The pattern ".bri" (not "*.bri") lists no design files: the user types or picks a name.
-  SaveDialog.Filter = QStringLiteral("Brisolet Scr File .bri|.bri");
+  SaveDialog.Filter = QStringLiteral("Brisolet Scr File .bri|.bri|All files|*.*");
+  // A name typed without an extension becomes a design file's; a file there is replaced only once
+  // the user said so.
+  SaveDialog.DefaultExt = QStringLiteral("bri");
+  SaveDialog.InitialDir = TStartFolder::Documents;
   if (!SaveDialog.Execute()) return;
-  // The name exactly as the dialog gives it: no extension is added, a file there is replaced.
   design::SaveLinesToFile(LineBuffer(buffer), SaveDialog.FileName.toStdString());
 }
 
 void TFilePage::BtnLoadClick() {
   // The filter stays in the shared dialog until the video or image chooser sets its own.
   OpenDialog.Filter = QStringLiteral("Brisolet Scr File .bri|*.bri|All Files *.*|*.*");
+  OpenDialog.InitialDir = TStartFolder::Documents;
   QComboBox* buffer = ui->FileComboBox;
   buffer->clear();
   if (!OpenDialog.Execute()) return;

@@ -4,12 +4,14 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <exception>
 
 #include "platform/controls/ControlEvents.h"
 #include "platform/controls/FileDialogs.h"
 #include "platform/controls/Image.h"
 #include "platform/controls/Panel.h"
+#include "platform/controls/Picture.h"
 #include "platform/framework/Form.h"
 #include "ui_ConfigForm.h"
 
@@ -83,7 +85,13 @@ void TImagePage::ShowNoImage() {
 }
 
 void TImagePage::BtnChooseImageClick() {
-  OpenDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
+  // The bitmap first, as the seed offers it, then every kind of picture that loads, then any file.
+  QStringList patterns;
+  for (const std::string& extension : PictureExtensions())
+    patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+  OpenDialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp|Pictures|") + patterns.join(u';') +
+                      QStringLiteral("|All files|*.*");
+  OpenDialog.InitialDir = TStartFolder::Pictures;
   if (!OpenDialog.Execute()) return;
   // The name is taken before the picture loads: a picture that fails keeps the new name (OK stores
   // it) and leaves the control, the sizes and the bars as they were.

@@ -76,7 +76,9 @@ void TVideoPage::ResetVideoPreview() {
 }
 
 void TVideoPage::BtnChooseVidClick() {
-  OpenDialog.Filter = QStringLiteral("Avi Video *.avi|*.avi|All videos|*.avi;*.mp4;*.m4v;*.mkv;*.webm;*.mov");
+  OpenDialog.Filter =
+      QStringLiteral("Avi Video *.avi|*.avi|All videos|*.avi;*.mp4;*.m4v;*.mkv;*.webm;*.mov|All files|*.*");
+  OpenDialog.InitialDir = TStartFolder::Videos;
   // A video in the preview goes first; a cancelled dialog leaves it removed.
   if (MediaPlayer1->Enabled()) ResetVideoPreview();
   if (!OpenDialog.Execute()) return;

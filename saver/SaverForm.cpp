@@ -88,11 +88,17 @@ TSaverForm::TSaverForm(TApplication* owner)
   OnShow = [this] { FormShow(); };
 
   Purpose = smSaver;
-  // The saver read: its own copy, and EffectSpeed into both timers' intervals.
-  design::SettingsStore(owner->RegistryBackend())
-      .ReadSaver(
-          SaverData, [this](std::int32_t ms) { VideoTimer->SetInterval(ms); },
-          [this](std::int32_t ms) { ImageTimer->SetInterval(ms); });
+  // The saver read: its own copy, and EffectSpeed into both timers' intervals. The designer's run
+  // never shows this window, and the designer reports a damaged design itself and opens on it, so
+  // only there a value that does not read is left to the designer.
+  try {
+    design::SettingsStore(owner->RegistryBackend())
+        .ReadSaver(
+            SaverData, [this](std::int32_t ms) { VideoTimer->SetInterval(ms); },
+            [this](std::int32_t ms) { ImageTimer->SetInterval(ms); });
+  } catch (const registry::RegistryError&) {
+    if (owner->CommandLine().action != CommandAction::Config) throw;
+  }
   // The run's own anchor and effect (--anchor, --effect) stand over the design's, for this run only.
   const Command& run = owner->CommandLine();
   if (run.anchor) SaverData.Pos = *run.anchor;

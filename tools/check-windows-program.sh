@@ -23,6 +23,17 @@
 #   file       the File page saves the design to a file with a Cyrillic name through the real save
 #              dialog, and loads a changed copy of it through the real open dialog; OK stores what
 #              was loaded
+#   names      a table of names (an accent, Cyrillic, CJK, an emoji outside the BMP, scripts no ANSI
+#              code page holds together), stored with "reg add": /s plays the video by each name and
+#              shows the picture by each name; the File page saves a design by each name and loads
+#              it back, with its video by such a name opening without a word; a design naming a
+#              missing video gives one box
+#   mending    Vsize stored as REG_SZ, then a key holding only FileName: /c shows the box, then the
+#              designer opens on the defaults with the note in its status bar; the key is untouched
+#              until OK, which stores the defaults in place of the unreadable values
+#   dialogs    the File page's save dialog (the system's): over C:\important.bri it asks, No keeps
+#              the file and shows the dialog again, Yes replaces it; "mydesign" is saved as
+#              mydesign.bri
 #
 # The program's windows are inside the virtual desktop, so tests/windows/wine_probe.c (built here)
 # finds them, types into them and plays the host window. BRISOLET_WINDOWS_CASES picks cases (names
@@ -32,7 +43,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick ffmpeg g++-mingw-w64-x86-64-posix >&2
 if [ $# -gt 0 ]; then setup=$(realpath "$1"); else setup=$("$top/tools/build-windows.sh" | tail -n 1); fi
 [ -f "$setup" ] || { echo "check-windows-program: no setup program $setup" >&2; exit 1; }
-cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file}
+cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file names mending dialogs}
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -444,6 +455,196 @@ case_file() {
   query "$avi_key" /v Vsize | grep -qx 'Vsize    REG_DWORD    0x12c' ||
     fail "after loading the changed $name, Vsize is $(query "$avi_key" /v Vsize), not 300"
   echo "check-windows-program: the File page saved and loaded $name"
+  end_case
+}
+
+# --- Names as people name files, a damaged store that the designer mends, the system's dialogs. ----
+# The names of the names case: an accent (in the ANSI code page), Cyrillic, CJK, an emoji outside the
+# BMP (a surrogate pair in UTF-16), and Greek, Hebrew and Arabic together, which no ANSI code page
+# holds.
+unusual_names=('café' 'видео' '動画' '🐟fish' 'αאع')
+mean_colour() {  # IMAGE GEOMETRY: "R G B" of the mean of that part, 0 to 255
+  convert "$1" -crop "$2" -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
+}
+no_box() {  # SECONDS: no error box comes within SECONDS
+  if probe find 'Brisolet Screen Saver Designer' "$1" >/dev/null 2>&1; then
+    probe copy 'Brisolet Screen Saver Designer' >"$case_dir/box" 2>/dev/null || true
+    fail "an error box came: $(tr -d '\r' <"$case_dir/box" | head -n 5)"
+  fi
+}
+box_says() {  # TEXT: an error box comes that says TEXT; Return answers it
+  probe find 'Brisolet Screen Saver Designer' 30 >/dev/null || fail "no error box (expected: $1)"
+  probe copy 'Brisolet Screen Saver Designer' >"$case_dir/box" || fail "nothing copied from the error box"
+  grep -qF "$1" "$case_dir/box" || fail "the error box says: $(tr -d '\r' <"$case_dir/box" | head -n 5), not $1"
+  probe key 'Brisolet Screen Saver Designer' 13 || fail "no Return for the error box"
+  sleep 1
+}
+
+case_names() {
+  begin names
+  install
+  mkdir -p "$WINEPREFIX/drive_c/vids" "$WINEPREFIX/drive_c/pics"
+  ffmpeg -v error -f lavfi -i 'color=c=red:s=160x120:r=25:d=4' -c:v mjpeg -q:v 3 -pix_fmt yuvj420p \
+    "$case_dir/red.avi" || fail "no test video"
+  convert -size 100x80 xc:'#00ff00' -type TrueColor "BMP3:$case_dir/green.bmp"
+  local name got r g b box i=0 f
+  for name in "${unusual_names[@]}"; do
+    cp "$case_dir/red.avi" "$WINEPREFIX/drive_c/vids/$name.avi"
+    cp "$case_dir/green.bmp" "$WINEPREFIX/drive_c/pics/$name.bmp"
+    # The video, at the bottom-right anchor (320 x 240 at 704, 528).
+    design '"VideoImage"=dword:00000001' '"Pos"=dword:00000005'
+    w reg add "$avi_key" /v FileName /d "C:\\vids\\$name.avi" /f >/dev/null 2>&1 || fail "reg add refused $name"
+    run /s
+    window SaverForm 60 >/dev/null
+    sleep 3
+    still_runs "with the video $name.avi"
+    shot "names-video-$i"
+    read -r r g b <<<"$(mean_colour "$case_dir/names-video-$i.png" 300x220+714+538)"
+    [ "$r" -gt 180 ] && [ "$g" -lt 70 ] && [ "$b" -lt 70 ] ||
+      { no_box 1; fail "/s does not show the video $name.avi (the panel's mean is $r $g $b)"; }
+    probe key SaverForm 65 || fail "no key"
+    expect_exit 20
+    # The picture, at the top-left anchor.
+    design '"VideoImage"=dword:00000000' '"ImageWidth"=dword:00000064' '"ImageHeight"=dword:00000050' \
+      '"Pos"=dword:00000001'
+    w reg add "$avi_key" /v ImageFile /d "C:\\pics\\$name.bmp" /f >/dev/null 2>&1 || fail "reg add refused $name"
+    run /s
+    window SaverForm 60 >/dev/null
+    sleep 3
+    still_runs "with the picture $name.bmp"
+    shot "names-picture-$i"
+    box=$(convert "$case_dir/names-picture-$i.png" -format '%@' info:)
+    got=$(pixel "$case_dir/names-picture-$i.png" 50 40)
+    [ "$box" = "100x80+1+1" ] && [ "$got" = 00ff00 ] || { no_box 1; fail "/s does not show the picture $name.bmp ($box, $got)"; }
+    probe key SaverForm 65 || fail "no key"
+    expect_exit 20
+    echo "check-windows-program: /s played $name.avi and showed $name.bmp"
+    i=$((i + 1))
+  done
+  # A design file by each name, through the File page's dialogs; the design names the video by
+  # the same name, which the Load opens into the preview without a word.
+  i=0
+  for name in "${unusual_names[@]}"; do
+    design '"VideoImage"=dword:00000001'
+    w reg add "$avi_key" /v FileName /d "C:\\vids\\$name.avi" /f >/dev/null 2>&1 || fail "reg add refused $name"
+    f=$WINEPREFIX/drive_c/$name.bri
+    open_designer
+    designer_at 300 12                               # the File tab
+    designer_at $((page_x + 133)) $((page_y + 340))  # Save
+    dialog_types 'Save As' "C:\\$name.bri"
+    [ -f "$f" ] || { shot names-file; fail "no C:\\$name.bri after Save"; }
+    grep -qF "C:\\vids\\$name.avi" <(tr -d '\r' <"$f") || fail "$name.bri does not name the video"
+    # A changed copy: Vsize 240 becomes 100 + the row's number.
+    tr -d '\r' <"$f" | sed "0,/^240\$/s//$((100 + i))/" | sed 's/$/\r/' >"$f.new" && mv "$f.new" "$f"
+    designer_at $((page_x + 45)) $((page_y + 340))   # Load
+    dialog_types Open "C:\\$name.bri"
+    no_box 3
+    designer_at 247 406                              # OK
+    expect_exit 20
+    query "$avi_key" /v Vsize | grep -qx "Vsize    REG_DWORD    0x$(printf '%x' $((100 + i)))" ||
+      fail "after loading $name.bri, Vsize is $(query "$avi_key" /v Vsize), not $((100 + i))"
+    echo "check-windows-program: the File page saved and loaded $name.bri, its video opened"
+    i=$((i + 1))
+  done
+  # A design naming a video that is not there: one box, and only one.
+  design '"VideoImage"=dword:00000001'
+  printf 'Quorvel Brisolet ScreenSaver File\r\nC:\\vids\\gone.avi\r\n240\r\n320\r\n3\r\n0\r\n100\r\n1\r\n1\r\n1\r\n50\r\n50\r\nfalse\r\nfalse\r\ntrue\r\n\r\n0\r\n0\r\n' \
+    >"$WINEPREFIX/drive_c/gone.bri"
+  open_designer
+  designer_at 300 12
+  designer_at $((page_x + 45)) $((page_y + 340))     # Load
+  dialog_types Open 'C:\gone.bri'
+  box_says 'The video file C:\vids\gone.avi does not exist'
+  no_box 3
+  designer_at 247 406                                # OK
+  expect_exit 20
+  echo "check-windows-program: a design naming a missing video gave one box"
+  end_case
+}
+
+case_mending() {
+  begin mending
+  install
+  local said cw ch top intact width
+  status_width() {  # IMAGE: how far the status bar's text reaches, in pixels
+    convert "$1" -crop 360x15+4+423 +repage -colorspace gray -threshold 50% -negate -trim -format '%w' info: 2>/dev/null || echo 0
+  }
+  # The status bar of an intact design, to tell the note from the title.
+  design
+  open_designer
+  shot mending-intact "373x440+$cx+$cy"
+  intact=$(status_width "$case_dir/mending-intact.png")
+  probe key ConfigForm 27 || fail "no Escape"
+  expect_exit 20
+  for damage in text partial; do
+    if [ "$damage" = text ]; then
+      design '"Vsize"="300"' '"Hsize"=dword:00000190'
+      said="Invalid data type for 'Vsize'."
+    else
+      printf 'REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\r\n"FileName"=""\r\n' \
+        >"$WINEPREFIX/drive_c/design.reg"
+      w regedit /s 'C:\design.reg' >/dev/null 2>&1 || fail "regedit did not take the key"
+      said="Failed to get data for 'Vsize'."
+    fi
+    query "$avi_key" | LC_ALL=C sort >"$case_dir/before"
+    run /c
+    box_says "$said"
+    read -r _ _ _ _ _ cx cy cw ch _ _ <<<"$(window ConfigForm 60)"
+    sleep 2
+    [ "${cw}x$ch" = 373x440 ] || fail "the designer's client area is ${cw}x$ch"
+    no_box 1
+    shot "mending-$damage" "373x440+$cx+$cy"
+    width=$(status_width "$case_dir/mending-$damage.png")
+    [ "$width" -gt $((intact + 40)) ] ||
+      fail "the status bar's text reaches $width pixels, the title's $intact: no note on the replaced values"
+    query "$avi_key" | LC_ALL=C sort | diff -u "$case_dir/before" - || fail "the key changed before OK"
+    probe key ConfigForm 13 || fail "no Return"
+    expect_exit 20
+    query "$avi_key" /v Vsize | grep -qx 'Vsize    REG_DWORD    0xf0' || fail "OK stored Vsize $(query "$avi_key" /v Vsize)"
+    top=0x140
+    [ "$damage" = text ] && top=0x190
+    query "$avi_key" /v Hsize | grep -qx "Hsize    REG_DWORD    $top" || fail "OK stored Hsize $(query "$avi_key" /v Hsize)"
+    [ "$(query "$avi_key" | grep -c REG_)" = 17 ] || fail "OK stored $(query "$avi_key" | grep -c REG_) values"
+    echo "check-windows-program: $damage: the box said $said, the designer opened (status text $width px, the title's $intact px), OK stored the defaults"
+  done
+  end_case
+}
+
+case_dialogs() {
+  begin dialogs
+  install
+  # The dialog's first filter is the design file's: a name typed with another extension gets
+  # ".bri" from Wine's dialog too, so the file the question is about is a design file.
+  local f=$WINEPREFIX/drive_c/important.bri
+  printf 'important\r\n' >"$f"
+  open_designer
+  designer_at 300 12                               # the File tab
+  designer_at $((page_x + 133)) $((page_y + 340))  # Save
+  dialog_types 'Save As' 'C:\important.bri'
+  probe find 'Confirm Save As' 20 >/dev/null || { shot dialogs; fail "no question before replacing C:\\important.bri (C:\\ holds: $(ls "$WINEPREFIX/drive_c" | tr "\n" " "))"; }
+  probe copy 'Confirm Save As' >"$case_dir/question" || fail "nothing copied from the question"
+  grep -qF 'important.bri already exists.' "$case_dir/question" || fail "the question says: $(tr -d '\r' <"$case_dir/question")"
+  probe key 'Confirm Save As' 13 || fail "no Return"   # No, the default
+  probe find 'Save As' 20 >/dev/null || fail "after No the save dialog did not come again"
+  sleep 1
+  probe key 'Save As' 27 || fail "no Escape"
+  sleep 1
+  [ "$(tr -d '\r' <"$f")" = important ] || fail "No replaced C:\\important.bri: $(head -c 100 "$f")"
+  designer_at $((page_x + 133)) $((page_y + 340))  # Save
+  dialog_types 'Save As' 'C:\important.bri'
+  probe find 'Confirm Save As' 20 >/dev/null || fail "no question the second time"
+  probe key 'Confirm Save As' 89 || fail "no Y"       # Yes
+  for _ in $(seq 50); do head -n 1 "$f" | grep -q '^Quorvel' && break; sleep 0.1; done
+  head -n 1 "$f" | grep -q '^Quorvel Brisolet ScreenSaver File' || fail "Yes did not replace C:\\important.bri"
+  designer_at $((page_x + 133)) $((page_y + 340))  # Save
+  dialog_types 'Save As' 'C:\mydesign'
+  for _ in $(seq 50); do [ -s "$WINEPREFIX/drive_c/mydesign.bri" ] && break; sleep 0.1; done
+  [ -s "$WINEPREFIX/drive_c/mydesign.bri" ] || { shot dialogs-mydesign; fail "mydesign was not saved as C:\\mydesign.bri (C:\\ holds: $(ls "$WINEPREFIX/drive_c" | tr "\n" " "))"; }
+  [ ! -e "$WINEPREFIX/drive_c/mydesign" ] || fail "the design was saved as C:\\mydesign, without its extension"
+  if probe find 'Confirm Save As' 2 >/dev/null 2>&1; then fail "asked before saving a new file"; fi
+  probe key ConfigForm 27 || fail "no Escape"
+  expect_exit 20
+  echo "check-windows-program: the save dialog asked before replacing C:\\important.bri (No kept it, Yes replaced it) and saved mydesign as mydesign.bri"
   end_case
 }
 

@@ -9,9 +9,7 @@
 #include <string_view>
 
 #include "platform/files/RegularFile.h"
-#ifdef Q_OS_WIN
-#include "platform/files/WideText.h"
-#endif
+#include "platform/files/SystemPath.h"
 
 namespace brisolet::platform {
 
@@ -108,11 +106,7 @@ QImage LoadPicture(const std::string& fileName) {
     return TPictureError("Cannot open file " + files::NameForMessage(fileName));
   };
   if (files::FileNameTooLong(fileName)) throw cannotOpen();
-#ifdef Q_OS_WIN
-  const std::filesystem::path path = files::WideFromUtf8(fileName);
-#else
-  const std::filesystem::path path = fileName;
-#endif
+  const std::filesystem::path path = files::PathFromName(fileName);
   files::OpenedFile opened = files::OpenRegularFile(path);
   if (opened.refused != files::Refusal::None) throw cannotOpen();
   QFile file;
@@ -135,6 +129,12 @@ QImage LoadPicture(const std::string& fileName) {
   QImage image = reader.read();
   if (image.isNull()) throw TPictureError(format->invalidMessage);
   return image;
+}
+
+std::vector<std::string> PictureExtensions() {
+  std::vector<std::string> extensions;
+  for (const Format& format : kFormats) extensions.emplace_back(format.extension);
+  return extensions;
 }
 
 }  // namespace brisolet::platform

@@ -28,6 +28,7 @@
 #include <QImage>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace brisolet::platform {
 
@@ -41,5 +42,8 @@ QImage LoadPicture(const std::string& fileName);
 // The extension of a file name as the class library takes it: from the last "." of the last path
 // part, the dot included; empty when there is none.
 std::string PictureExtension(const std::string& fileName);
+
+// The extensions LoadPicture knows, lower case, without their dots, the Windows bitmap's first.
+std::vector<std::string> PictureExtensions();
 
 }  // namespace brisolet::platform

@@ -13,6 +13,7 @@
 #include "platform/controls/FrameCount.h"
 #include "platform/controls/Guard.h"
 #include "platform/files/RegularFile.h"
+#include "platform/files/SystemPath.h"
 #include "platform/media/MediaPlayerModule.h"
 #include "platform/media/MediaSource.h"
 #include "platform/media/VideoView.h"
@@ -146,7 +147,7 @@ void TMediaPlayer::Open() {
   const QString path = QFile::decodeName(QByteArray::fromStdString(files::NameForMessage(fileName_)));
   if (files::FileNameTooLong(fileName_))
     Fail(QStringLiteral("The video file name %1 is longer than the system takes").arg(path));
-  const std::filesystem::path name(fileName_);
+  const std::filesystem::path name = files::PathFromName(fileName_);
   {
     // Looked at before anything opens it, and opened without blocking: a named pipe, a terminal or
     // a device would otherwise hold the back end's first read for ever.
@@ -178,7 +179,7 @@ void TMediaPlayer::Open() {
   const int serial = ++openSerial_;
   verdict_.reset();
   Become(State::Opening);
-  backend_->Open(absolute.string(), kOpenTimeoutMs);
+  backend_->Open(files::NameFromPath(absolute), kOpenTimeoutMs);
   if (!WaitForVerdict(serial)) return;
   const MediaVerdict verdict = *std::exchange(verdict_, std::nullopt);
   if (verdict.kind != MediaVerdict::Loaded) {

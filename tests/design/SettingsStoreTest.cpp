@@ -998,5 +998,159 @@ TEST(StoreFailure, DamagedStoreIsReportedByEveryOperation) {
   EXPECT_EQ(Write(damaged, SaverSettings{}, ""), "user.reg line 3: not a value");
 }
 
+// --- the designer's read of a damaged store: what can be read, defaults for the rest ---------------
+
+struct ReadableCase {
+  const char* label;
+  std::function<Values()> key;
+  // The values not read, with their messages, in the order of the read.
+  std::vector<std::pair<std::string, std::string>> unread;
+  std::function<SaverSettings()> expected;
+};
+
+void PrintTo(const ReadableCase& c, std::ostream* os) { *os << c.label; }
+
+// The stored design with the fields named set back to the designer's defaults.
+SaverSettings StoredWithDefaults(const std::vector<std::string>& names) {
+  SaverSettings s = StoredDesign();
+  const SaverSettings defaults;
+  for (const LineValue& v : kLineValues) {
+    if (std::find(names.begin(), names.end(), v.name) == names.end()) continue;
+    std::visit([&](auto field) { s.*field = defaults.*field; }, v.field);
+  }
+  return s;
+}
+
+const std::vector<std::string> kAllButTheTexts = {
+    "Vsize",      "Hsize",          "Pos",        "Effect",    "EffectSpeed",         "HstepF",
+    "VstepF",     "CircleCenterNo", "DiaMeter",   "DiaMeter1", "CircleCenterEnabled", "ElipseEnabled",
+    "VideoImage", "ImageWidth",     "ImageHeight"};
+
+std::vector<ReadableCase> ReadableCases() {
+  std::vector<std::pair<std::string, std::string>> onlyFileName;
+  for (const std::string& name : kAllButTheTexts)
+    onlyFileName.push_back({name, "Failed to get data for '" + name + "'"});
+  return {
+      {"Intact", [] { return KeyOf(StoredDesign()); }, {}, [] { return StoredDesign(); }},
+      {"VsizeAsText",
+       [] { return With(KeyOf(StoredDesign()), "Vsize", Sz("240")); },
+       {{"Vsize", "Invalid data type for 'Vsize'"}},
+       [] { return StoredWithDefaults({"Vsize"}); }},
+      {"HsizeMissing",
+       [] { return Without(KeyOf(StoredDesign()), "Hsize"); },
+       {{"Hsize", "Failed to get data for 'Hsize'"}},
+       [] { return StoredWithDefaults({"Hsize"}); }},
+      {"PosTooLargeForAnInteger",
+       [] {
+         return With(KeyOf(StoredDesign()), "Pos", FakeValue{registry::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}});
+       },
+       {{"Pos", "Failed to get data for 'Pos'"}},
+       [] { return StoredWithDefaults({"Pos"}); }},
+      // A number the designer's controls do not reach is read as it is, as the strict read does.
+      {"PosOutOfTheControlsRange",
+       [] { return With(KeyOf(StoredDesign()), "Pos", Dword(99)); },
+       {},
+       [] {
+         SaverSettings s = StoredDesign();
+         s.Pos = 99;
+         return s;
+       }},
+      {"ImageFileAsDword",
+       [] { return With(KeyOf(StoredDesign()), "ImageFile", Dword(7)); },
+       {{"ImageFile", "Invalid data type for 'ImageFile'"}},
+       [] { return StoredWithDefaults({"ImageFile"}); }},
+      {"SeveralDamaged",
+       [] {
+         return Without(With(With(KeyOf(StoredDesign()), "ImageHeight", Sz("x")), "FileName", Dword(1)),
+                        "ElipseEnabled");
+       },
+       {{"FileName", "Invalid data type for 'FileName'"},
+        {"ElipseEnabled", "Failed to get data for 'ElipseEnabled'"},
+        {"ImageHeight", "Invalid data type for 'ImageHeight'"}},
+       [] {
+         return StoredWithDefaults({"FileName", "ElipseEnabled", "ImageHeight"});
+       }},
+      // A value beyond the seventeen that does not read is replaced too, after them.
+      {"ScreensOutOfRangeAndFitAsText",
+       [] {
+         Values key = KeyOf(StoredDesign());
+         key.push_back({"Screens", Dword(7)});
+         key.push_back({"Fit", Sz("1")});
+         return key;
+       },
+       {{"Screens", "Invalid value for 'Screens'"}, {"Fit", "Invalid data type for 'Fit'"}},
+       [] { return StoredDesign(); }},
+      {"OnlyFileName",
+       [] {
+         return Values{{"FileName", Sz("C:\\vids\\fish.avi")}};
+       },
+       onlyFileName,
+       [] {
+         SaverSettings s;
+         s.FileName = "C:\\vids\\fish.avi";
+         return s;
+       }},
+  };
+}
+
+class StoreReadableTest : public ::testing::TestWithParam<std::tuple<std::string, ReadableCase>> {};
+
+TEST_P(StoreReadableTest, DesignerGetsTheReadableValuesAndDefaultsForTheRestAndTheStoreIsKept) {
+  const ReadableCase& c = std::get<1>(GetParam());
+  const std::unique_ptr<StoreWorld> world = MakeWorld(std::get<0>(GetParam()));
+  Seed(world->backend(), kKey, c.key());
+  const std::vector<std::string> namesBefore = world->ValueNames(kKey);
+  const std::optional<std::string> textBefore = world->FileText();
+
+  // Started from marks, so that a field left untouched (neither read nor defaulted) shows.
+  SaverSettings settings = MarkedSettings();
+  std::vector<std::string> player;
+  const std::vector<SettingsStore::UnreadValue> unread =
+      SettingsStore(world->backend()).ReadDesignerReadable(settings, [&](const std::string& name) {
+        player.push_back(name);
+      });
+
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const auto& u : unread) got.push_back({u.name, u.message});
+  EXPECT_EQ(got, c.unread);
+  EXPECT_EQ(settings, c.expected());
+  EXPECT_EQ(player, std::vector<std::string>{c.expected().FileName}) << "the player gets FileName once";
+  // Nothing is written by a read: the store holds what it held.
+  EXPECT_EQ(world->ValueNames(kKey), namesBefore);
+  EXPECT_EQ(world->FileText(), textBefore);
+  // The strict read still stops at the first damaged value, as the saver's rule wants.
+  const DesignerResult strict = ReadDesigner(world->backend(), SaverSettings{});
+  if (c.unread.empty()) {
+    EXPECT_EQ(strict.error, std::nullopt);
+  } else {
+    EXPECT_EQ(strict.error, c.unread.front().second);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, StoreReadableTest,
+                         ::testing::Combine(::testing::ValuesIn(ValueWorldKinds()),
+                                            ::testing::ValuesIn(ReadableCases())),
+                         [](const auto& info) {
+                           return std::get<0>(info.param) + "_" + std::get<1>(info.param).label;
+                         });
+
+TEST_P(StoreTest, TheReadableReadOfNoKeyKeepsTheDefaultsAndNamesNothing) {
+  SaverSettings settings;
+  EXPECT_TRUE(SettingsStore(backend()).ReadDesignerReadable(settings, {}).empty());
+  EXPECT_EQ(settings, SaverSettings{});
+  EXPECT_FALSE(SettingsStore(backend()).KeyExists()) << "a read makes no key";
+}
+
+TEST(StoreFailure, AStoreThatDoesNotParseStopsTheReadableReadToo) {
+  class Damaged : public registry::Backend {
+   public:
+    std::unique_ptr<registry::KeyHandle> open(std::string_view, bool, registry::Status&) override {
+      throw RegistryError("user.reg line 3: not a value");
+    }
+  } damaged;
+  SaverSettings settings;
+  EXPECT_THROW(SettingsStore(damaged).ReadDesignerReadable(settings, {}), RegistryError);
+}
+
 }  // namespace
 }  // namespace brisolet::design

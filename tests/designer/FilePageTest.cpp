@@ -229,24 +229,45 @@ TEST_F(FilePageTest, SaveWritesTheEighteenLinesOfTheDesignByteForByte) {
   EXPECT_EQ(bytes.size(), 103u);
   ASSERT_EQ(files->requests.size(), 1u);
   EXPECT_EQ(files->requests[0].kind, platform::TFileDialogRequest::Kind::Save);
-  EXPECT_EQ(files->requests[0].nameFilters, QStringList{QStringLiteral("Brisolet Scr File .bri (.bri)")});
+  EXPECT_EQ(files->requests[0].nameFilters, (QStringList{QStringLiteral("Brisolet Scr File .bri (.bri)"),
+                                                         QStringLiteral("All files (*.*)")}));
   EXPECT_EQ(Buffer().size(), 18u);
   EXPECT_EQ(Buffer()[0], QStringLiteral("Quorvel Brisolet ScreenSaver File"));
 }
 
-TEST_F(FilePageTest, ANameWithoutExtensionIsUsedAsItIs) {
+// A name typed without an extension is a design file's; one with an extension of its own keeps it.
+TEST_F(FilePageTest, ANameWithoutExtensionGetsTheDesignFilesOne) {
   Open();
   const QString path = Path(QStringLiteral("mydesign"));
   Save(path);
-  EXPECT_TRUE(std::filesystem::exists(path.toStdString()));
-  EXPECT_FALSE(std::filesystem::exists((path + QStringLiteral(".bri")).toStdString()));
+  EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
+  EXPECT_EQ(ReadFile(path + QStringLiteral(".bri")), DesignText(DefaultDesignLines()));
+  const QString own = Path(QStringLiteral("mydesign.txt"));
+  Save(own);
+  EXPECT_EQ(ReadFile(own), DesignText(DefaultDesignLines()));
+  EXPECT_TRUE(files->overwriteQuestions.empty()) << "neither file was there";
 }
 
-TEST_F(FilePageTest, SavingOverAFileReplacesIt) {
+// Replacing a file loses it: the user is asked, and "No" leaves it as it was (the dialog comes
+// again, on that name; a cancel there saves nothing), "Yes" replaces it.
+TEST_F(FilePageTest, SavingOverAFileAsksFirstAndOnlyYesReplacesIt) {
   Open();
   const QString path = WriteFile(QStringLiteral("old.bri"), std::string(500, 'x'));
+  ShowPage("FileSheet");
+  files->Answer(path);
+  files->AnswerOverwrite(false);
+  files->Cancel();  // the dialog again, after "No"
+  Press("BtnSave");
+  EXPECT_EQ(ReadFile(path), std::string(500, 'x')) << "No keeps the file";
+  ASSERT_EQ(files->overwriteQuestions, QStringList{path});
+  EXPECT_EQ(files->overwriteParents.front(), form.get());
+  ASSERT_EQ(files->requests.size(), 2u) << "after No the dialog comes again";
+  EXPECT_EQ(files->requests[1].fileName, path);
+
+  files->AnswerOverwrite(true);
   Save(path);
-  EXPECT_EQ(ReadFile(path), DesignText(DefaultDesignLines()));
+  EXPECT_EQ(ReadFile(path), DesignText(DefaultDesignLines())) << "Yes replaces it";
+  EXPECT_EQ(files->overwriteQuestions.size(), 2u);
 }
 
 TEST_F(FilePageTest, ACancelledSaveWritesNothingAndTheBufferKeepsTheLines) {

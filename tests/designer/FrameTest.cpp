@@ -99,10 +99,97 @@ TEST_F(DesignerTest, StoredValuesOutsideTheBarsShowClampedAndStayInTheDesign) {
   EXPECT_NE(text.find("\"VideoImage\"=dword:00000000"), std::string::npos);
 }
 
-TEST_F(DesignerTest, AMissingValueStopsTheConstruction) {
-  WriteSettings("\"FileName\"=\"\"\n\"Vsize\"=dword:000000f0\n");
-  MakeApp();
-  EXPECT_THROW(TConfigForm form(app.get()), registry::RegistryError);
+// A damaged or partial stored design does not lock the user out of the designer: the first
+// unreadable value's message is shown as before, then the dialog opens on the values that read and
+// the defaults for the others, and its status bar names those. The store changes only with OK.
+struct DamagedStoreCase {
+  const char* label;
+  std::string values;  // the key's lines
+  QString box;
+  QString replaced;    // the values named in the status bar
+  std::int32_t vsize;  // what the dialog holds
+  std::int32_t hsize;
+  std::string fileName;
+};
+
+void PrintTo(const DamagedStoreCase& c, std::ostream* os) { *os << c.label; }
+
+class DamagedStoreTest : public DesignerTest, public ::testing::WithParamInterface<DamagedStoreCase> {};
+
+TEST_P(DamagedStoreTest, TheBoxThenTheDialogOnTheReadableValuesAndTheDefaults) {
+  const DamagedStoreCase& c = GetParam();
+  WriteDesign();
+  std::string text = SettingsText();
+  if (!c.values.empty()) {
+    WriteSettings(c.values);
+    text = SettingsText();
+  }
+  ShowForm();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0].text, c.box);
+  // The video named is not there: the Video page says so when the dialog shows, as it does for
+  // any stored video that went away.
+  for (std::size_t i = 1; i < errors.size(); ++i) {
+    EXPECT_EQ(errors[i].text, QStringLiteral("The video file /v/fish.avi does not exist."));
+  }
+  const std::size_t boxes = errors.size();
+  EXPECT_EQ(form->WorkingCopy.Vsize, c.vsize);
+  EXPECT_EQ(form->WorkingCopy.Hsize, c.hsize);
+  EXPECT_EQ(form->WorkingCopy.FileName, c.fileName);
+  EXPECT_EQ(Find<QLineEdit>("VertSizeNum")->text(), QString::number(c.vsize));
+  EXPECT_EQ(Find<QLineEdit>("HorSizeNum")->text(), QString::number(c.hsize));
+  const QString note = QStringLiteral("Unreadable stored values replaced by their defaults: ") + c.replaced;
+  TStatusBar* bar = Find<TStatusBar>("StatusBar");
+  EXPECT_EQ(bar->simpleText(), note);
+  // A hint takes the bar for a while; without one the note is back.
+  QTest::mouseMove(Find<QPushButton>("BtnOk"), QPoint(3, 3));
+  EXPECT_EQ(bar->simpleText(), QStringLiteral("Close and Save Data in Registry"));
+  QTest::mouseMove(Find<QWidget>("LabelVsize"), QPoint(1, 1));
+  Find<QTabWidget>("InfoPage")->setCurrentIndex(1);
+  QTest::mouseMove(Find<QWidget>("LabelVsize"), QPoint(2, 2));
+  EXPECT_EQ(bar->simpleText(), note);
+  EXPECT_EQ(SettingsText(), text) << "the store is not touched before OK";
+
+  QTest::mouseClick(Find<QPushButton>("BtnOk"), Qt::LeftButton);
+  const std::string stored = SettingsText();
+  EXPECT_NE(
+      stored.find("\"Vsize\"=dword:" +
+                  std::string(QStringLiteral("%1").arg(c.vsize, 8, 16, QLatin1Char('0')).toStdString())),
+      std::string::npos)
+      << stored;
+  EXPECT_NE(stored.find("\"ElipseEnabled\"=dword:00000000"), std::string::npos) << stored;
+  EXPECT_EQ(errors.size(), boxes) << "the repaired design is stored without a word";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, DamagedStoreTest,
+    ::testing::Values(
+        DamagedStoreCase{
+            "VsizeAsText",
+            "\"FileName\"=\"/v/"
+            "fish.avi\"\n\"Vsize\"=\"300\"\n\"Hsize\"=dword:00000190\n\"Pos\"=dword:00000001\n"
+            "\"Effect\"=dword:00000000\n\"EffectSpeed\"=dword:00000064\n\"HstepF\"=dword:00000001\n"
+            "\"VstepF\"=dword:00000001\n\"CircleCenterNo\"=dword:00000001\n\"DiaMeter\"=dword:00000032\n"
+            "\"DiaMeter1\"=dword:00000032\n\"CircleCenterEnabled\"=dword:00000000\n"
+            "\"ElipseEnabled\"=dword:00000000\n\"VideoImage\"=dword:00000001\n\"ImageFile\"=\"\"\n"
+            "\"ImageWidth\"=dword:00000000\n\"ImageHeight\"=dword:00000000\n",
+            QStringLiteral("Invalid data type for 'Vsize'."), QStringLiteral("Vsize"), 240, 400,
+            "/v/fish.avi"},
+        DamagedStoreCase{
+            "OnlyFileName", "\"FileName\"=\"/v/fish.avi\"\n",
+            QStringLiteral("Failed to get data for 'Vsize'."),
+            QStringLiteral("Vsize, Hsize, Pos, Effect, EffectSpeed, HstepF, VstepF, CircleCenterNo, "
+                           "DiaMeter, DiaMeter1, CircleCenterEnabled, ElipseEnabled, VideoImage, "
+                           "ImageWidth, ImageHeight"),
+            240, 320, "/v/fish.avi"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DesignerTest, AnIntactStoreShowsNoBoxAndNoNote) {
+  WriteDesign({"\"Vsize\"=dword:0000012c"});
+  ShowForm();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(form->WorkingCopy.Vsize, 300);
+  EXPECT_EQ(Find<TStatusBar>("StatusBar")->simpleText(), QStringLiteral("Brisolet ScreenSaver Designer 1.0"));
 }
 
 // A run that shows the saver's own window never shows the dialog: it reads the stored design and

@@ -46,7 +46,11 @@ TEST_F(ImagePageTest, AChosenBitmapShowsAtItsNaturalSizeCentred) {
   ShowForm();
   Choose(Bitmap(QStringLiteral("wide.bmp"), QSize(100, 50)));
   ASSERT_TRUE(errors.empty()) << errors[0].text.toStdString();
-  EXPECT_EQ(files->requests.back().nameFilters, QStringList{QStringLiteral("Bmp Image *.bmp (*.bmp)")});
+  EXPECT_EQ(files->requests.back().nameFilters,
+            (QStringList{QStringLiteral("Bmp Image *.bmp (*.bmp)"),
+                         QStringLiteral("Pictures (*.bmp *.dib *.ico *.png *.jpg *.jpeg *.gif)"),
+                         QStringLiteral("All files (*.*)")}))
+      << "the bitmap first, then every kind of picture that loads, then any file";
   EXPECT_EQ(Image()->geometry(), QRect(110, 83, 100, 50));
   EXPECT_EQ(form->WorkingCopy.ImageWidth, 100);
   EXPECT_EQ(form->WorkingCopy.ImageHeight, 50);

@@ -188,8 +188,11 @@ TEST_F(VideoPageTest, ChoosingAVideoResetsTheOldOneDuringTheDialogThenPlaysTheNe
   files->whileOpen = [&](const platform::TFileDialogRequest& request) {
     EXPECT_EQ(request.nameFilters,
               (QStringList{QStringLiteral("Avi Video *.avi (*.avi)"),
-                           QStringLiteral("All videos (*.avi *.mp4 *.m4v *.mkv *.webm *.mov)")}))
-        << "the AVI filter first, then every container the player reads";
+                           QStringLiteral("All videos (*.avi *.mp4 *.m4v *.mkv *.webm *.mov)"),
+                           QStringLiteral("All files (*.*)")}))
+        << "the AVI filter first, then every container the player reads, then any file";
+    EXPECT_EQ(request.folder, platform::StartFolderPath(platform::TStartFolder::Videos))
+        << "the dialog holds no name yet: it starts in the user's Videos folder";
     EXPECT_EQ(Panel()->caption(), QStringLiteral("No Video Selected....."));
     EXPECT_TRUE(Panel()->isButtonFaceColor());
     EXPECT_FALSE(form->MediaPlayer1->Enabled());

@@ -5,6 +5,8 @@ set(files_e2e_cases
   save_then_load_in_a_fresh_designer
   foreign_file_shows_the_alert
   damaged_file_is_refused_whole
+  save_asks_before_replacing_and_adds_the_extension
+  open_takes_only_a_file_that_exists
 )
 foreach(case IN LISTS files_e2e_cases)
   add_test(NAME e2e_files_${case}

@@ -165,6 +165,71 @@ case "$case_name" in
     expect_dword Effect 1
     ;;
 
+  save_asks_before_replacing_and_adds_the_extension)
+    printf 'important\n' >"$work/important.txt"
+    start_x
+    open_dialog
+    click_tab File
+    # Over a file that is there: the question, and Return (its default, No) keeps the file; the
+    # dialog comes again on that name, and Escape there saves nothing.
+    press_save
+    type_into_file_dialog "Save As" "$work/important.txt"
+    box=$(wait_window "Confirm Save As")
+    timeout 3 xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    again=$(wait_window "Save As")
+    timeout 3 xdotool windowfocus --sync "$again" 2>/dev/null || true
+    xdotool key Escape
+    wait_gone "Save As"
+    [ "$(cat "$work/important.txt")" = important ] || fail "No replaced the file: $(head -c 100 "$work/important.txt")"
+    # Yes replaces it.
+    press_save
+    type_into_file_dialog "Save As" "$work/important.txt"
+    box=$(wait_window "Confirm Save As")
+    timeout 3 xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key alt+y
+    wait_gone "Confirm Save As"
+    for _ in $(seq 50); do head -n 1 "$work/important.txt" | grep -q '^Quorvel' && break; sleep 0.1; done
+    head -n 1 "$work/important.txt" | grep -q '^Quorvel Brisolet ScreenSaver File' || fail "Yes did not replace the file"
+    # A name typed without an extension is saved as a design file.
+    press_save
+    type_into_file_dialog "Save As" "$work/mydesign"
+    for _ in $(seq 50); do [ -s "$work/mydesign.bri" ] && break; sleep 0.1; done
+    [ -s "$work/mydesign.bri" ] || fail "no mydesign.bri: $(ls "$work")"
+    [ ! -e "$work/mydesign" ] || fail "the design was saved as mydesign without its extension"
+    [ -z "$(visible "Confirm Save As")" ] || fail "asked about a new file"
+    press_cancel
+    expect_exit_0
+    ! grep -q '^brisolet:' "$work/app.err" || fail "errors: $(grep '^brisolet:' "$work/app.err")"
+    ;;
+
+  open_takes_only_a_file_that_exists)
+    write_design Hsize=400
+    start_x
+    open_dialog
+    click_tab File
+    press_load
+    chooser=$(wait_window Open)
+    sleep 0.5
+    xdotool windowfocus "$chooser" 2>/dev/null || true
+    xdotool type --delay 20 "$work/nothing.bri"
+    xdotool key Return
+    sleep 1
+    # The dialog refuses the name and stays; the designer has nothing to report.
+    [ -n "$(visible Open)" ] || fail "the open dialog took a name that does not exist"
+    ! grep -q '^brisolet:' "$work/app.err" || fail "errors: $(grep '^brisolet:' "$work/app.err")"
+    # Its warning, then the dialog, go with Escape.
+    for _ in 1 2 3; do
+      [ -z "$(visible Open)" ] && break
+      xdotool key Escape
+      sleep 0.5
+    done
+    wait_gone Open
+    press_ok
+    expect_exit_0
+    expect_dword Hsize 400
+    ;;
+
   *)
     fail "no such case"
     ;;

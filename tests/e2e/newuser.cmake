@@ -6,6 +6,7 @@ set(newuser_e2e_cases
   saver_over_a_lost_picture
   host_over_a_lost_picture
   preview_over_a_lost_picture
+  designer_over_a_damaged_store
   alert_in_a_window_manager_frame
 )
 foreach(case IN LISTS newuser_e2e_cases)

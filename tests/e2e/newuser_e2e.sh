@@ -13,6 +13,10 @@
 #                                  stderr, the window stays black, no box.
 #   preview_over_a_lost_picture    "/p" in a host's window on that design: the banner runs, nothing
 #                                  is reported (the preview shows no design).
+#   designer_over_a_damaged_store  Vsize stored as a text, then a key holding only FileName: "/c"
+#                                  shows the box as before, then the designer opens on the readable
+#                                  values and the defaults, its status bar naming the replaced
+#                                  values; the file is unchanged until OK, which stores the defaults.
 #   alert_in_a_window_manager_frame  under openbox the alert's outer size, frame included, is
 #                                  229 x 142 at (207, 512); its client area is what the frame leaves.
 set -euo pipefail
@@ -137,6 +141,46 @@ case "$case_name" in
     # The preview ends with its host's window.
     echo destroy >&7
     expect_exit_0 5
+    ;;
+
+  designer_over_a_damaged_store)
+    start_x
+    # The status bar of an intact design, to tell the note from the title.
+    write_design Hsize=400
+    start_app /c
+    dialog=$(wait_window ConfigForm)
+    sleep 0.5
+    shot "$dialog" "$work/intact.png"
+    ! grep -q "^brisolet:" "$work/app.err" || fail "an intact design was reported: $(cat "$work/app.err")"
+    click_at $((294 + 37)) $((396 + 11))  # Cancel
+    expect_exit_0
+    for damage in vsize_text only_filename; do
+      if [ "$damage" = vsize_text ]; then
+        design_text Hsize=400 | sed 's/^"Vsize"=.*/"Vsize"="300"/' >"$settings"
+        said="Invalid data type for 'Vsize'." hsize=400
+      else
+        printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Avi]\n"FileName"=""\n' >"$settings"
+        said="Failed to get data for 'Vsize'." hsize=320
+      fi
+      cp "$settings" "$work/before.reg"
+      start_app /c
+      answer_error_box "$said"
+      dialog=$(wait_window ConfigForm)
+      sleep 0.5
+      [ -z "$(visible "$box_title")" ] || fail "a second error box came ($damage)"
+      [ "$(grep -c '^brisolet:' "$work/app.err")" = 1 ] || fail "told more than once: $(cat "$work/app.err")"
+      shot "$dialog" "$work/$damage.png"
+      convert "$work/intact.png" -crop 373x19+0+421 +repage "$work/bar-intact.png"
+      convert "$work/$damage.png" -crop 373x19+0+421 +repage "$work/bar-$damage.png"
+      changed=$(compare -metric AE "$work/bar-intact.png" "$work/bar-$damage.png" null: 2>&1 || true)
+      [ "${changed%% *}" -gt 100 ] || fail "the status bar shows the title, not the note ($damage: $changed pixels)"
+      cmp -s "$settings" "$work/before.reg" || fail "the settings file changed before OK ($damage)"
+      click_at $((210 + 37)) $((396 + 11))  # OK
+      expect_exit_0
+      expect_dword Vsize 240
+      expect_dword Hsize "$hsize"
+      expect_dword ElipseEnabled 0
+    done
     ;;
 
   alert_in_a_window_manager_frame)

@@ -570,6 +570,11 @@ save_refused() {
   timeout 3 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
   xdotool type --delay 10 "$designs/mine.bri"
   xdotool key Return
+  # The file is there: the user is asked, and says yes.
+  local question
+  question=$(wait_window "Confirm Save As")
+  timeout 3 xdotool windowfocus --sync "$question" 2>/dev/null || true
+  xdotool key alt+y
   wait_window "$box_title" >/dev/null
   expect_box_text "^brisolet: Cannot create file $designs/mine\.bri\.$"
   [ "$(dismiss_boxes)" -ge 1 ] || fail "the error box went away by itself"

@@ -1,7 +1,9 @@
 #pragma once
 // A file-dialog driver for tests: records every request and answers from a queue, at once. Like the
 // real dialog's modal loop it lets the events already posted run first (a player's notification,
-// a timer's tick). A request with no answer queued fails the test and cancels.
+// a timer's tick). A request with no answer queued fails the test and cancels. The replace
+// question is recorded and answered from a queue of its own; unanswered, it fails the test and
+// keeps the file.
 
 #include <gtest/gtest.h>
 
@@ -35,8 +37,25 @@ class FakeFileDialogDriver : public TFileDialogDriver {
     return answer;
   }
 
+  void AnswerOverwrite(bool replace) { overwriteAnswers.push_back(replace); }
+
+  bool ConfirmOverwrite(QWidget* parent, const QString& path) override {
+    overwriteQuestions.push_back(path);
+    overwriteParents.push_back(parent);
+    if (overwriteAnswers.empty()) {
+      ADD_FAILURE() << "asked whether to replace " << path.toStdString() << " with no answer queued";
+      return false;
+    }
+    const bool replace = overwriteAnswers.front();
+    overwriteAnswers.pop_front();
+    return replace;
+  }
+
   std::deque<QString> answers;
   std::vector<TFileDialogRequest> requests;
+  std::deque<bool> overwriteAnswers;
+  QStringList overwriteQuestions;
+  std::vector<QWidget*> overwriteParents;
 };
 
 }  // namespace brisolet::platform::testing

@@ -3,9 +3,17 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <climits>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/controls/FileDialogs.h"
 #include "tests/platform/FakeFileDialogDriver.h"
@@ -110,6 +118,250 @@ TEST(FileDialogTest, AnUnansweredFakeFailsTheTestInsteadOfBlocking) {
   auto driver = std::make_shared<testing::FakeFileDialogDriver>();
   TOpenDialog dialog(nullptr, driver);
   EXPECT_NONFATAL_FAILURE(dialog.Execute(), "no answer");
+}
+
+// --- the save dialog's extension and replace question, and where a dialog starts ----------------
+
+struct SaveCase {
+  const char* label;
+  TFileDialogRequest::Kind kind;
+  QString defaultExt;
+  std::vector<const char*> existing;  // files (a trailing "/" a folder) in the test's folder
+  std::vector<const char*> typed;     // what the dialog gives, run after run ("" cancels)
+  std::vector<bool> replace;          // the answers to the replace questions, in order
+  bool chosen;
+  const char* fileName;            // FileName afterwards ("" when the dialog kept its old one)
+  std::vector<const char*> asked;  // the names the replace question was asked about
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.label; }
+
+class SaveDialogTest : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveDialogTest, AddsTheExtensionAndAsksBeforeReplacing) {
+  const SaveCase& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto in = [&](const char* name) {
+    return QDir::toNativeSeparators(dir.filePath(QString::fromUtf8(name)));
+  };
+  for (const char* name : c.existing) {
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    if (path.endsWith(u'/')) {
+      ASSERT_TRUE(QDir().mkpath(path));
+    } else {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("old");
+    }
+  }
+  auto driver = std::make_shared<testing::FakeFileDialogDriver>();
+  QWidget owner;
+  TCommonFileDialog dialog(c.kind, &owner, driver);
+  dialog.DefaultExt = c.defaultExt;
+  dialog.FileName = QStringLiteral("/before/held.bri");
+  for (const char* typed : c.typed) driver->Answer(*typed ? in(typed) : QString());
+  for (bool replace : c.replace) driver->AnswerOverwrite(replace);
+
+  EXPECT_EQ(dialog.Execute(), c.chosen);
+  EXPECT_EQ(dialog.FileName, *c.fileName ? in(c.fileName) : QStringLiteral("/before/held.bri"));
+  QStringList asked;
+  for (const char* name : c.asked) asked << in(name);
+  EXPECT_EQ(driver->overwriteQuestions, asked);
+  for (QWidget* parent : driver->overwriteParents) EXPECT_EQ(parent, &owner);
+  EXPECT_TRUE(driver->answers.empty()) << "the dialog came fewer times than expected";
+  EXPECT_TRUE(driver->overwriteAnswers.empty()) << "fewer questions than expected";
+  // Each new showing after a "No" starts on the name asked about, in its folder.
+  for (std::size_t i = 1; i < driver->requests.size(); ++i) {
+    EXPECT_EQ(driver->requests[i].fileName, asked[i - 1]);
+    EXPECT_EQ(driver->requests[i].folder, QDir::toNativeSeparators(dir.path()));
+  }
+  // Nothing was written by the dialog itself.
+  for (const char* name : c.existing) {
+    QFile file(dir.filePath(QString::fromUtf8(name)));
+    if (!file.fileName().endsWith(u'/') && file.open(QIODevice::ReadOnly)) {
+      EXPECT_EQ(file.readAll(), QByteArray("old"));
+    }
+  }
+}
+
+constexpr auto kSave = TFileDialogRequest::Kind::Save;
+constexpr auto kOpen = TFileDialogRequest::Kind::Open;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveDialogTest,
+    ::testing::Values(
+        SaveCase{"ANewName", kSave, QStringLiteral("bri"), {}, {"new.bri"}, {}, true, "new.bri", {}},
+        SaveCase{"NoExtensionGetsTheDefault",
+                 kSave,
+                 QStringLiteral("bri"),
+                 {},
+                 {"mydesign"},
+                 {},
+                 true,
+                 "mydesign.bri",
+                 {}},
+        SaveCase{"AnExtensionOfItsOwnIsKept",
+                 kSave,
+                 QStringLiteral("bri"),
+                 {},
+                 {"mydesign.txt"},
+                 {},
+                 true,
+                 "mydesign.txt",
+                 {}},
+        SaveCase{"ADotAtTheEndAsksForNone",
+                 kSave,
+                 QStringLiteral("bri"),
+                 {},
+                 {"mydesign."},
+                 {},
+                 true,
+                 "mydesign.",
+                 {}},
+        SaveCase{
+            "WithoutADefaultNothingIsAdded", kSave, QString(), {}, {"mydesign"}, {}, true, "mydesign", {}},
+        SaveCase{"AnExistingFileReplacedOnYes",
+                 kSave,
+                 QStringLiteral("bri"),
+                 {"old.bri"},
+                 {"old.bri"},
+                 {true},
+                 true,
+                 "old.bri",
+                 {"old.bri"}},
+        SaveCase{"NoShowsTheDialogAgainAndACancelKeepsTheOldName",
+                 kSave,
+                 QStringLiteral("bri"),
+                 {"old.bri"},
+                 {"old.bri", ""},
+                 {false},
+                 false,
+                 "",
+                 {"old.bri"}},
+        SaveCase{"NoThenAnotherName",
+                 kSave,
+                 QStringLiteral("bri"),
+                 {"old.bri"},
+                 {"old.bri", "other"},
+                 {false},
+                 true,
+                 "other.bri",
+                 {"old.bri"}},
+        SaveCase{"NoThenYes",
+                 kSave,
+                 QStringLiteral("bri"),
+                 {"old.bri"},
+                 {"old.bri", "old.bri"},
+                 {false, true},
+                 true,
+                 "old.bri",
+                 {"old.bri", "old.bri"}},
+        SaveCase{"TheQuestionIsAboutTheNameWithItsExtension",
+                 kSave,
+                 QStringLiteral("bri"),
+                 {"old.bri", "old"},
+                 {"old"},
+                 {true},
+                 true,
+                 "old.bri",
+                 {"old.bri"}},
+        SaveCase{
+            "AFolderIsNotAskedAbout", kSave, QString(), {"designs/"}, {"designs"}, {}, true, "designs", {}},
+        SaveCase{"AnOpenDialogNeverAsks",
+                 kOpen,
+                 QStringLiteral("bri"),
+                 {"old.bri"},
+                 {"old"},
+                 {},
+                 true,
+                 "old",
+                 {}}),
+    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.label); });
+
+#ifndef _WIN32
+TEST(FileDialogTest, APipeIsNotAskedAboutItIsNoFileToReplace) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pipe = dir.filePath(QStringLiteral("pipe.bri"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  auto driver = std::make_shared<testing::FakeFileDialogDriver>();
+  TSaveDialog dialog(nullptr, driver);
+  dialog.DefaultExt = QStringLiteral("bri");
+  driver->Answer(pipe);
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, pipe);
+  EXPECT_TRUE(driver->overwriteQuestions.isEmpty());
+}
+#endif
+
+TEST(FileDialogTest, TheReplaceQuestionIsWindowsOwn) {
+  EXPECT_EQ(OverwriteCaption(), QStringLiteral("Confirm Save As"));
+  EXPECT_EQ(OverwriteQuestion(QStringLiteral("/home/ann/designs/mine.bri")),
+            QStringLiteral("mine.bri already exists.\nDo you want to replace it?"));
+}
+
+struct StartCase {
+  const char* label;
+  TStartFolder initialDir;
+  const char* fileName;  // the name the dialog holds
+  const char* folder;    // "" for the user's folder of that kind, else the folder expected
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.label; }
+
+class StartFolderTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartFolderTest, ANameWithoutAFolderStartsInTheUsersFolderOfItsKind) {
+  const StartCase& c = GetParam();
+  auto driver = std::make_shared<testing::FakeFileDialogDriver>();
+  TOpenDialog dialog(nullptr, driver);
+  dialog.InitialDir = c.initialDir;
+  dialog.FileName = QString::fromUtf8(c.fileName);
+  driver->Cancel();
+  dialog.Execute();
+  ASSERT_EQ(driver->requests.size(), 1u);
+  const QString expected =
+      *c.folder ? QDir::toNativeSeparators(QString::fromUtf8(c.folder)) : StartFolderPath(c.initialDir);
+  EXPECT_EQ(driver->requests[0].folder, expected);
+  EXPECT_EQ(driver->requests[0].fileName, QString::fromUtf8(c.fileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartFolderTest,
+                         ::testing::Values(StartCase{"NoNameVideos", TStartFolder::Videos, "", ""},
+                                           StartCase{"NoNamePictures", TStartFolder::Pictures, "", ""},
+                                           StartCase{"NoNameDocuments", TStartFolder::Documents, "", ""},
+                                           StartCase{"ABareName", TStartFolder::Videos, "fish.avi", ""},
+                                           StartCase{"AFullPathStartsInItsFolder", TStartFolder::Videos,
+                                                     "/srv/media/fish.avi", "/srv/media"}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                           return std::string(info.param.label);
+                         });
+
+// The user's folders as the system names them; without one of them, the home folder.
+TEST(FileDialogTest, TheUsersFoldersAndTheHomeFolderWithoutThem) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QByteArray oldHome = qgetenv("HOME");
+  const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+  const std::vector<std::pair<TStartFolder, QString>> folders = {
+      {TStartFolder::Videos, QStringLiteral("Videos")},
+      {TStartFolder::Pictures, QStringLiteral("Pictures")},
+      {TStartFolder::Documents, QStringLiteral("Documents")}};
+  for (const auto& [folder, name] : folders) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(StartFolderPath(folder), QDir::toNativeSeparators(home.path())) << "no such folder yet";
+    ASSERT_TRUE(QDir(home.path()).mkdir(name));
+    EXPECT_EQ(StartFolderPath(folder), QDir::toNativeSeparators(home.path() + u'/' + name));
+  }
+  qputenv("HOME", oldHome);
+  if (oldConfig.isEmpty()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+  }
 }
 
 }  // namespace

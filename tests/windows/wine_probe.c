@@ -10,7 +10,9 @@
  *                                    then is on the clipboard (a message box's caption and text)
  *   wine_probe short PATH            prints PATH's short (8.3) form, as Windows gives it
  *   wine_probe click X Y             clicks the left mouse button at X, Y on the screen
- *   wine_probe type TEXT             types TEXT (any characters) and Return into the front window
+ *   wine_probe type TEXT             types TEXT (any characters) and Return into the front window,
+ *                                    over the text of its focused field (selected first, as
+ *                                    Windows' dialogs hold their name field's text when they open)
  *   wine_probe move X Y              moves the mouse to X, Y on the screen
  *   wine_probe host W H SECONDS      makes a top-level window whose client area is W x H, prints its
  *                                    handle, and after SECONDS prints "child HWND PID W H" for each
@@ -182,6 +184,12 @@ static int Click(int x, int y) {
 }
 
 static int Type(const wchar_t* text) {
+  GUITHREADINFO gui;
+  ZeroMemory(&gui, sizeof gui);
+  gui.cbSize = sizeof gui;
+  HWND front = GetForegroundWindow();
+  if (front != NULL && GetGUIThreadInfo(GetWindowThreadProcessId(front, NULL), &gui) && gui.hwndFocus != NULL)
+    SendMessageW(gui.hwndFocus, EM_SETSEL, 0, -1);
   for (const wchar_t* c = text; *c != 0; ++c) {
     INPUT in[2];
     ZeroMemory(in, sizeof in);
