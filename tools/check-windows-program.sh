@@ -32,7 +32,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick ffmpeg g++-mingw-w64-x86-64-posix >&2
 if [ $# -gt 0 ]; then setup=$(realpath "$1"); else setup=$("$top/tools/build-windows.sh" | tail -n 1); fi
 [ -f "$setup" ] || { echo "check-windows-program: no setup program $setup" >&2; exit 1; }
-cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file}
+cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file fonts resources formats upgrade}
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -49,7 +49,7 @@ unset QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH QT_QPA_PLATFORM WAYLAND_DISPLAY
 work=$(mktemp -d "${TMPDIR:-/tmp}/brisolet-wine-check-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 x86_64-w64-mingw32-gcc-posix -municode -O2 -Wall -Wextra -Werror -static \
-  "$top/tests/windows/wine_probe.c" -o "$work/wine_probe.exe" -luser32 -lgdi32
+  "$top/tests/windows/wine_probe.c" -o "$work/wine_probe.exe" -luser32 -lgdi32 -lversion
 
 # The prefix every case starts from: made once, with the virtual desktop, and never run in again.
 start=$SECONDS
@@ -444,6 +444,171 @@ case_file() {
   query "$avi_key" /v Vsize | grep -qx 'Vsize    REG_DWORD    0x12c' ||
     fail "after loading the changed $name, Vsize is $(query "$avi_key" /v Vsize), not 300"
   echo "check-windows-program: the File page saved and loaded $name"
+  end_case
+}
+
+# --- A Windows user's first day: the face, the program's resources, the formats, the installer. ---
+# The forms' face with no font of the host's (a prefix sees only Wine's own fonts, as a Windows has
+# only its own): the designer's pages look as they do where the face is installed.
+case_fonts() {
+  local page shots=$work/fonts-host
+  mkdir -p "$shots"
+  for where in host bare; do
+    if [ "$where" = bare ]; then
+      printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' > "$work/no-fonts.conf"
+      export FONTCONFIG_FILE=$work/no-fonts.conf
+    fi
+    begin "fonts-$where"
+    install
+    open_designer
+    for page in "General 30" "Video 80" "Effects 135" "Image 185" "File 300"; do
+      read -r name x <<<"$page"
+      designer_at "$x" 12
+      shot "$name" "373x440+$cx+$cy"
+      if [ "$where" = host ]; then
+        cp "$case_dir/$name.png" "$shots/$name.png"
+      else
+        local diff
+        diff=$(compare -metric AE "$shots/$name.png" "$case_dir/$name.png" "$case_dir/$name-diff.png" 2>&1 || true)
+        [ "$diff" = 0 ] || {
+          [ -z "${BRISOLET_WINDOWS_SHOTS:-}" ] || cp "$case_dir/$name-diff.png" "$BRISOLET_WINDOWS_SHOTS/"
+          fail "without the host's fonts the $name page differs from the one with them in $diff pixels"
+        }
+      fi
+    done
+    probe key ConfigForm 27 || fail "no Escape"
+    expect_exit 20
+    unset FONTCONFIG_FILE
+    end_case
+  done
+  echo "check-windows-program: without the host's fonts the five pages are drawn pixel for pixel as with them"
+}
+
+# The resources Screen Saver Settings and Explorer read: the saver's name, its icon, its version
+# block (read by Windows under Wine, and by a PE tool, windres, from the files themselves); the
+# setup program's version block; the usage text in a message box when there is no standard error.
+case_resources() {
+  begin resources
+  install
+  local f got
+  for f in brisolet.scr brisolet.exe; do
+    got=$(probe resources "$install_win\\$f")
+    for want in "name Brisolet" "icon 256 256" "version ProductName Brisolet Screen Saver Designer" \
+                "version FileDescription Brisolet Screen Saver Designer"; do
+      grep -qxF "$want" <<<"$got" || fail "Windows reads no \"$want\" in $f: $got"
+    done
+    grep -qx 'version FileVersion [0-9][0-9.]*' <<<"$got" || fail "$f has no file version: $got"
+    x86_64-w64-mingw32-windres -i "$installdir/$f" -O rc > "$case_dir/$f.rc" 2>/dev/null || fail "windres reads no resources from $f"
+    grep -qF '1, "Brisolet"' "$case_dir/$f.rc" || fail "$f has no string 1 \"Brisolet\""
+    grep -q 'VALUE "ProductName", "Brisolet Screen Saver Designer' "$case_dir/$f.rc" || fail "windres finds no product name in $f"
+    grep -q 'RT_GROUP_ICON' "$case_dir/$f.rc" || fail "windres finds no icon in $f"
+  done
+  got=$(probe resources 'C:\brisolet-setup.exe')
+  grep -qxF "version ProductName Brisolet Screen Saver Designer" <<<"$got" || fail "the setup program has no version block: $got"
+  grep -qx 'version fixed [1-9][0-9]*\.[0-9.]*' <<<"$got" || fail "the setup program has no file version: $got"
+  # /? and a command line it cannot read, started as Windows starts it (no standard streams): the
+  # text in a box, in Windows' words; started with its output redirected, the text goes there.
+  local args want status
+  for row in "/?|/p HWND|0" "/x|unknown option: /x|2"; do
+    IFS='|' read -r args want status <<<"$row"
+    "${norandom[@]}" "$wine" "$work/wine_probe.exe" bare 60 "$install_win\brisolet.exe" "$args" >"$case_dir/bare.out" 2>&1 &
+    app=$!
+    probe find 'Brisolet Screen Saver Designer' 30 >/dev/null || fail "$args showed no box"
+    probe copy 'Brisolet Screen Saver Designer' > "$case_dir/text" || fail "nothing copied from the box of $args"
+    grep -qF "$want" "$case_dir/text" || fail "the box of $args says: $(cat "$case_dir/text")"
+    grep -qE 'X window|-root|XSCREENSAVER_WINDOW' "$case_dir/text" && fail "the box of $args speaks of X: $(cat "$case_dir/text")"
+    probe key 'Brisolet Screen Saver Designer' 13 || fail "no Return"
+    expect_exit 30
+    grep -qx "exit $status" <(tr -d '\r' < "$case_dir/bare.out") || fail "$args ended with $(cat "$case_dir/bare.out"), not $status"
+  done
+  w "$installdir/brisolet.exe" '/?' > "$case_dir/usage.txt" 2>/dev/null || fail "/? with its output redirected failed"
+  grep -q '/p HWND' "$case_dir/usage.txt" || fail "/? wrote to its output: $(head -c 200 "$case_dir/usage.txt")"
+  echo "check-windows-program: /? and /x showed the usage in a box without standard streams, and /? wrote it to a redirected output"
+  echo "check-windows-program: brisolet.scr and brisolet.exe are named Brisolet, with the icon and version $(probe resources "$install_win\\brisolet.scr" | sed -n 's/^version FileVersion //p'); so is the setup program"
+  end_case
+}
+
+# The video formats Windows users have, through the Windows build's FFmpeg: Windows Media (WMV 8 in
+# ASF) and Theora in Ogg, each made here, red for a second then blue, play at the bottom-right.
+plays() {  # FILE: /s plays FILE (C:\FILE) at 320 x 240 at the bottom-right, red and blue seen
+  local file=$1 seen="" t0 got
+  design '"VideoImage"=dword:00000001' "\"FileName\"=\"C:\\\\$file\"" '"Pos"=dword:00000005'
+  run /s
+  window SaverForm 60 >/dev/null
+  t0=$SECONDS
+  while [ $((SECONDS - t0)) -lt 10 ]; do
+    still_runs "while $file plays"
+    shot "video-$file"
+    got=$(convert "$case_dir/video-$file.png" -crop 300x220+714+538 -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+    read -r r g b <<<"$got"
+    if [ "$r" -gt 180 ] && [ "$g" -lt 70 ] && [ "$b" -lt 70 ]; then seen="$seen red"; fi
+    if [ "$b" -gt 180 ] && [ "$r" -lt 70 ] && [ "$g" -lt 70 ]; then seen="$seen blue"; fi
+    [[ $seen == *red* && $seen == *blue* ]] && break
+    sleep 0.3
+  done
+  [[ $seen == *red* && $seen == *blue* ]] || fail "$file showed only:${seen:- nothing} ($(tail -n 3 "$case_dir/brisolet.out" | tr '\n' ' '))"
+  probe key SaverForm 65 || fail "no key"
+  expect_exit 20
+  echo "check-windows-program: /s played $file"
+}
+case_formats() {
+  begin formats
+  install
+  local two=(-f lavfi -i 'color=c=red:s=160x120:r=25:d=1' -f lavfi -i 'color=c=blue:s=160x120:r=25:d=1'
+             -filter_complex '[0:v][1:v]concat=n=2:v=1')
+  ffmpeg -v error "${two[@]}" -c:v wmv2 -b:v 400k "$WINEPREFIX/drive_c/clip.wmv" || fail "no WMV"
+  ffmpeg -v error "${two[@]}" -c:v libtheora -q:v 7 "$WINEPREFIX/drive_c/clip.ogv" || fail "no Ogg Theora"
+  plays clip.wmv
+  plays clip.ogv
+  end_case
+}
+
+# The installer over an earlier install: the saver the user chose in between is the one the
+# uninstaller gives back, and ScreenSaveActive, which was not set before, is not left behind; a
+# running designer keeps the setup program from replacing it; the uninstall entry's size and
+# version, the licences beside the program and the design files' type.
+case_upgrade() {
+  begin upgrade
+  w reg delete "$desktop_key" /v SCRNSAVE.EXE /f >/dev/null 2>&1 || true
+  w reg delete "$desktop_key" /v ScreenSaveActive /f >/dev/null 2>&1 || true
+  install
+  w reg add "$desktop_key" /v SCRNSAVE.EXE /d 'C:\windows\system32\chosen.scr' /f >/dev/null 2>&1
+  # Again, while the designer runs: refused, and nothing replaced.
+  run /c
+  window ConfigForm 60 >/dev/null
+  local stamp rc=0
+  stamp=$(stat -c %Y "$installdir/brisolet.exe")
+  touch -d '2001-01-01' "$installdir/brisolet.exe"
+  w 'C:\brisolet-setup.exe' /S >/dev/null 2>&1 || rc=$?
+  [ "$rc" -ne 0 ] || fail "the setup program went on over a running designer"
+  [ "$(stat -c %Y "$installdir/brisolet.exe")" = "$(date -d 2001-01-01 +%s)" ] || fail "the setup program replaced the running brisolet.exe"
+  probe key ConfigForm 27 || fail "no Escape"
+  expect_exit 20
+  echo "check-windows-program: the setup program refused a running designer (exit $rc) and replaced nothing"
+  w 'C:\brisolet-setup.exe' /S >/dev/null 2>&1 || fail "the setup program failed over the earlier install"
+  [ "$(stat -c %Y "$installdir/brisolet.exe")" != "$(date -d 2001-01-01 +%s)" ] || fail "the upgrade left the old brisolet.exe"
+  : "$stamp"
+  local size
+  size=$(query "$uninstall_key" /v EstimatedSize | awk '{print $3}')
+  [ -n "$size" ] && [ $((size)) -gt $(( $(du -sk "$installdir" | cut -f1) / 2 )) ] || fail "EstimatedSize is ${size:-missing} for $(du -sk "$installdir" | cut -f1) KB"
+  query "$uninstall_key" /v DisplayVersion | grep -qx 'DisplayVersion    REG_SZ    [0-9][0-9.]*' || fail "no DisplayVersion"
+  for f in LICENSE.txt THIRD-PARTY-NOTICES.txt licenses/LGPL-3.txt licenses/LGPL-2.1.txt licenses/qt6-base-copyright.txt \
+           licenses/ffmpeg-copyright.txt fonts/LiberationSansNarrow-Regular.ttf fonts/LICENSE.txt; do
+    [ -s "$installdir/$f" ] || fail "no $f in the install folder"
+  done
+  grep -q 'snapshot.debian.org/package/qt6-base/' "$installdir/THIRD-PARTY-NOTICES.txt" || fail "the notices do not say where Qt's sources are"
+  grep -q 'snapshot.debian.org/package/ffmpeg/' "$installdir/THIRD-PARTY-NOTICES.txt" || fail "the notices do not say where FFmpeg's sources are"
+  query 'HKCU\Software\Classes\.bri' | grep -qx '(Default)    REG_SZ    Brisolet.Design' || fail ".bri is $(query 'HKCU\Software\Classes\.bri')"
+  query 'HKCU\Software\Classes\Brisolet.Design\shell\open\command' | grep -qiF "$install_win\\brisolet.exe\" /c \"%1\"" ||
+    fail "a .bri opens with $(query 'HKCU\Software\Classes\Brisolet.Design\shell\open\command')"
+  w "$installdir/uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"
+  for _ in $(seq 100); do [ -e "$installdir" ] || break; sleep 0.1; done
+  [ -e "$installdir" ] && fail "the uninstaller left $(find "$installdir" | head -n 5 | tr '\n' ' ')"
+  query "$desktop_key" /v SCRNSAVE.EXE | grep -qxF 'SCRNSAVE.EXE    REG_SZ    C:\windows\system32\chosen.scr' ||
+    fail "after the upgrade the uninstaller gave back ${got:-$(query "$desktop_key" /v SCRNSAVE.EXE)}, not the saver chosen in between"
+  [ -z "$(query "$desktop_key" /v ScreenSaveActive)" ] || fail "the uninstaller left $(query "$desktop_key" /v ScreenSaveActive), which was not set before"
+  [ -z "$(query 'HKCU\Software\Classes\.bri')" ] || fail "the uninstaller left the .bri type"
+  echo "check-windows-program: after an upgrade the uninstaller gave back the saver chosen in between and left no ScreenSaveActive"
   end_case
 }
 

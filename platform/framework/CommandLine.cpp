@@ -251,6 +251,34 @@ Command ParseCommandLine(const std::vector<std::string>& args, const char* xscre
 }
 
 std::string UsageText() {
+#ifdef _WIN32
+  return UsageText(UsageSystem::Windows);
+#else
+  return UsageText(UsageSystem::X11);
+#endif
+}
+
+std::string UsageText(UsageSystem system) {
+  if (system == UsageSystem::Windows) {
+    return "Usage: brisolet.exe [option] (brisolet.scr is the same program)\n"
+           "  (none), /c      the designer\n"
+           "  /c:HWND         the designer, owned by window HWND\n"
+           "  /s              the screen saver, full screen\n"
+           "  /p HWND         the small preview, inside window HWND (Screen Saver Settings' monitor)\n"
+           "  /a HWND         password change (Windows' own; does nothing here)\n"
+           "  --design FILE   with /s: show the design saved in FILE (.bri), store nothing\n"
+           "  --fps           with /s: show the frames drawn a second in a corner\n"
+           "  --anchor WHERE  with /s: stand at WHERE instead of the design's anchor:\n"
+           "                  top-left, bottom-left, centre, top-right or bottom-right\n"
+           "  --effect HOW    with /s: move as HOW instead of the design's effect:\n"
+           "                  none, floating or circle\n"
+           "  /?, --help      this text\n"
+           "  --version       the program's name and version\n"
+           "Options may start with \"-\" instead of \"/\", in either case; HWND is a window handle,\n"
+           "decimal or 0x hex.\n"
+           "Exit status: 2 for a command line that cannot be understood, 1 when the window HWND does\n"
+           "not exist, 0 otherwise.\n";
+  }
   return "Usage: brisolet [option]\n"
          "  (none), /c      the designer\n"
          "  /c:ID           the designer, owned by X window ID\n"

@@ -84,8 +84,12 @@ Command ParseCommandLine(const std::vector<std::string>& args, const char* xscre
 // An X window id in decimal or 0x hex; nothing for 0, a sign, trailing characters or overflow.
 std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 
-// The usage text, ending in a newline.
+// The usage text, ending in a newline: for the system the program runs on, or for `system`. On
+// Windows it names what Windows hosts pass (window handles) and leaves out the X screen savers'
+// host's options, which still work there.
+enum class UsageSystem { X11, Windows };
 std::string UsageText();
+std::string UsageText(UsageSystem system);
 
 // The toolkit's own options, which it takes out of the command line when the application object
 // is made, before the controller reads the rest; the program looks at the rest before that (to

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "platform/framework/PlatformChoice.h"
+#ifdef Q_OS_WIN
+#include "platform/os/Win32Host.h"
+#endif
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -81,16 +84,28 @@ ToolkitStartWatch::~ToolkitStartWatch() {
 #endif
 }
 
+namespace {
+// A GUI program that Windows started has no standard output or error, so there the usage text
+// and the reason a command line is refused are shown in a box; elsewhere they go to the streams only.
+void ShowWhereNoStream([[maybe_unused]] const std::string& text, [[maybe_unused]] bool error) {
+#ifdef Q_OS_WIN
+  if (!win32::HasStandardStream(error)) win32::ShowMessageBox("Brisolet Screen Saver Designer", text, error);
+#endif
+}
+}  // namespace
+
 std::optional<int> PrepareForQt(const StartLine& line, const char* version) {
   switch (line.command.action) {
     case CommandAction::Help:
       std::fputs(UsageText().c_str(), stdout);
+      ShowWhereNoStream(UsageText(), false);
       return kExitDone;
     case CommandAction::Version:
       std::printf("brisolet (Brisolet Screen Saver Designer) %s\n", version);
       return kExitDone;
     case CommandAction::UsageError:
       std::fprintf(stderr, "brisolet: %s\n%s", line.command.error.c_str(), UsageText().c_str());
+      ShowWhereNoStream(line.command.error + ".\n\n" + UsageText(), true);
       return kExitUsage;
     default:
       break;

@@ -226,6 +226,19 @@ TEST(CommandLineUsage, NamesEveryMode) {
   EXPECT_EQ(usage.back(), '\n');
 }
 
+// On Windows the text names window handles and Windows' own modes, and none of the X screen
+// savers' host's words, which mean nothing to a Windows user.
+TEST(CommandLineUsage, WindowsWording) {
+  const std::string usage = UsageText(UsageSystem::Windows);
+  for (const char* option : {"/s", "/p HWND", "/c:HWND", "/a", "--design FILE", "--fps", "--anchor WHERE",
+                             "--effect HOW", "/?", "--version", "window handle", "Exit status"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  for (const char* x11 : {"X window", "-root", "-window-id", "XSCREENSAVER_WINDOW", "display"})
+    EXPECT_EQ(usage.find(x11), std::string::npos) << x11;
+  EXPECT_EQ(usage.back(), '\n');
+  EXPECT_EQ(UsageText(UsageSystem::X11), UsageText());
+}
+
 // The toolkit's own options, taken out as the toolkit takes them (Qt 6.4 on X11), so that the
 // command read before the toolkit starts is the one the controller reads after.
 struct ToolkitCase {

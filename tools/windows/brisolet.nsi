@@ -133,8 +133,8 @@ Section "Make it the current screen saver" SaverSection
   ; Windows starts the saver from this value, which must be a short (8.3) path.
   GetFullPathName /SHORT $2 "$INSTDIR\brisolet.scr"
   ; The screen saver set now, unless it is ours (an install over an earlier one that set it): that
-  ; is the one the uninstaller gives back. A saver chosen since the earlier install replaces the
-  ; one kept then.
+  ; is the one the uninstaller gives back, so a saver chosen since an earlier install replaces the
+  ; one kept then. ScreenSaveActive is kept as it was before the first install that set ours.
   ClearErrors
   ReadRegStr $1 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
   ${If} ${Errors}
@@ -150,11 +150,16 @@ Section "Make it the current screen saver" SaverSection
     ${EndIf}
   ${EndIf}
   ${If} $4 == 1
-    DeleteRegKey HKCU "${SETUP_KEY}"
     WriteRegDWORD HKCU "${SETUP_KEY}" "HadScreenSaver" $3
     ${If} $3 == 1
       WriteRegStr HKCU "${SETUP_KEY}" "ScreenSaver" "$1"
+    ${Else}
+      DeleteRegValue HKCU "${SETUP_KEY}" "ScreenSaver"
     ${EndIf}
+  ${EndIf}
+  ClearErrors
+  ReadRegDWORD $5 HKCU "${SETUP_KEY}" "HadScreenSaveActive"
+  ${If} ${Errors}
     ClearErrors
     ReadRegStr $1 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
     ${If} ${Errors}
