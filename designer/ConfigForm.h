@@ -86,6 +86,9 @@ class TConfigForm : public platform::TScrDialog {
 
   // The loading error of a stored picture that no longer loads, shown once the dialog is up.
   std::string pictureError_;
+  // The design file of the command line ("/c FILE"), loaded once the dialog is up.
+  void LoadDesignOfCommandLine();
+  bool commandLineDesignLoaded_ = false;
 };
 
 extern TConfigForm* ConfigForm;

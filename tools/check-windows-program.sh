@@ -109,8 +109,9 @@ install() {  # the setup program, silently, as a user starts it
   w 'C:\brisolet-setup.exe' /S >/dev/null 2>&1 || fail "the setup program failed"
   [ -f "$installdir/brisolet.exe" ] || fail "the setup program installed no brisolet.exe"
 }
+hidden=()  # a command that brisolet.exe runs under (the fonts case's)
 run() {  # ARG...: the installed brisolet.exe with the arguments, its pid in $app
-  "${norandom[@]}" "$wine" "$installdir/brisolet.exe" "$@" >"$case_dir/brisolet.out" 2>&1 &
+  "${hidden[@]}" "${norandom[@]}" "$wine" "$installdir/brisolet.exe" "$@" >"$case_dir/brisolet.out" 2>&1 &
   app=$!
 }
 window() {  # TITLE SECONDS: what the probe says of the program's window TITLE
@@ -448,17 +449,27 @@ case_file() {
 }
 
 # --- A Windows user's first day: the face, the program's resources, the formats, the installer. ---
-# The forms' face with no font of the host's (a prefix sees only Wine's own fonts, as a Windows has
-# only its own): the designer's pages look as they do where the face is installed.
+# The forms' face where the system lacks it: the designer started where the host's Liberation fonts
+# are hidden (a mount namespace of its own with an empty folder over them, as a Windows has no such
+# face) draws its five pages pixel for pixel as where they are there: the tab row and every text
+# whole, in the face the program brings.
 case_fonts() {
-  local page shots=$work/fonts-host
+  local page shots=$work/fonts-reference liberation=/usr/share/fonts/truetype/liberation
+  local hide=(unshare -m sh -c "mount -t tmpfs none $liberation && exec \"\$@\"" hide)
+  if ! "${hide[@]}" true 2>/dev/null; then
+    echo "check-windows-program: fonts NOT CHECKED: this machine lets no mount namespace hide $liberation (unshare -m needs root)"
+    return 0
+  fi
   mkdir -p "$shots"
-  for where in host bare; do
-    if [ "$where" = bare ]; then
-      printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' > "$work/no-fonts.conf"
-      export FONTCONFIG_FILE=$work/no-fonts.conf
-    fi
+  for where in host hidden; do
     begin "fonts-$where"
+    [ "$where" = hidden ] && hidden=("${hide[@]}")
+    "${hidden[@]}" "${norandom[@]}" "$wine" "$work/wine_probe.exe" fonts | tr -d '\r' > "$case_dir/families"
+    if [ "$where" = host ]; then
+      grep -qx 'Liberation Sans Narrow' "$case_dir/families" || fail "Wine sees no Liberation Sans Narrow of the host's"
+    else
+      grep -qx 'Liberation Sans Narrow' "$case_dir/families" && fail "the host's Liberation Sans Narrow is not hidden"
+    fi
     install
     open_designer
     for page in "General 30" "Video 80" "Effects 135" "Image 185" "File 300"; do
@@ -472,16 +483,16 @@ case_fonts() {
         diff=$(compare -metric AE "$shots/$name.png" "$case_dir/$name.png" "$case_dir/$name-diff.png" 2>&1 || true)
         [ "$diff" = 0 ] || {
           [ -z "${BRISOLET_WINDOWS_SHOTS:-}" ] || cp "$case_dir/$name-diff.png" "$BRISOLET_WINDOWS_SHOTS/"
-          fail "without the host's fonts the $name page differs from the one with them in $diff pixels"
+          fail "with the host's Liberation fonts hidden the $name page differs from the one with them in $diff pixels"
         }
       fi
     done
     probe key ConfigForm 27 || fail "no Escape"
     expect_exit 20
-    unset FONTCONFIG_FILE
+    hidden=()
     end_case
   done
-  echo "check-windows-program: without the host's fonts the five pages are drawn pixel for pixel as with them"
+  echo "check-windows-program: with the host's Liberation fonts hidden the five pages are drawn pixel for pixel as with them"
 }
 
 # The resources Screen Saver Settings and Explorer read: the saver's name, its icon, its version
@@ -514,7 +525,7 @@ case_resources() {
     "${norandom[@]}" "$wine" "$work/wine_probe.exe" bare 60 "$install_win\brisolet.exe" "$args" >"$case_dir/bare.out" 2>&1 &
     app=$!
     probe find 'Brisolet Screen Saver Designer' 30 >/dev/null || fail "$args showed no box"
-    probe copy 'Brisolet Screen Saver Designer' > "$case_dir/text" || fail "nothing copied from the box of $args"
+    probe texts 'Brisolet Screen Saver Designer' > "$case_dir/text" || fail "no texts in the box of $args"
     grep -qF "$want" "$case_dir/text" || fail "the box of $args says: $(cat "$case_dir/text")"
     grep -qE 'X window|-root|XSCREENSAVER_WINDOW' "$case_dir/text" && fail "the box of $args speaks of X: $(cat "$case_dir/text")"
     probe key 'Brisolet Screen Saver Designer' 13 || fail "no Return"

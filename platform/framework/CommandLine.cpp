@@ -153,13 +153,19 @@ Command ParseWindows(const std::vector<std::string>& args) {
     }
     default: {  // 'c'
       c.action = CommandAction::Config;
-      if (rest.empty()) {
+      // The first word after the mode's own and its window: a design file to load.
+      std::size_t design = 1;
+      const bool separate = first.size() == 2;  // "/c WORD" rather than "/c:ID"
+      const auto window = rest.empty() ? std::nullopt : ParseWindowId(rest);
+      if (window) {
+        c.window = *window;
+        if (separate) design = 2;
+      } else if (!rest.empty() && !separate) {
+        return Usage("not a window id: " + std::string(rest));
+      } else {
         c.ownerIsActiveWindow = true;
-        return c;
       }
-      const auto window = ParseWindowId(rest);
-      if (!window) return Usage("not a window id: " + std::string(rest));
-      c.window = *window;
+      if (design < args.size()) c.designToLoad = args[design];
       return c;
     }
   }
@@ -263,6 +269,7 @@ std::string UsageText(UsageSystem system) {
     return "Usage: brisolet.exe [option] (brisolet.scr is the same program)\n"
            "  (none), /c      the designer\n"
            "  /c:HWND         the designer, owned by window HWND\n"
+           "  /c FILE         the designer with the design saved in FILE (.bri) loaded\n"
            "  /s              the screen saver, full screen\n"
            "  /p HWND         the small preview, inside window HWND (Screen Saver Settings' monitor)\n"
            "  /a HWND         password change (Windows' own; does nothing here)\n"
@@ -282,6 +289,7 @@ std::string UsageText(UsageSystem system) {
   return "Usage: brisolet [option]\n"
          "  (none), /c      the designer\n"
          "  /c:ID           the designer, owned by X window ID\n"
+         "  /c FILE         the designer with the design saved in FILE (.bri) loaded\n"
          "  /s              the screen saver, full screen\n"
          "  /p ID           the small preview, inside X window ID\n"
          "  /a ID           password change (the screen-saver host's own; does nothing here)\n"

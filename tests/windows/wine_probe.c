@@ -15,6 +15,9 @@
  *   wine_probe host W H SECONDS      makes a top-level window whose client area is W x H, prints its
  *                                    handle, and after SECONDS prints "child HWND PID W H" for each
  *                                    of its child windows, destroys it and prints "destroyed"
+ *   wine_probe texts TITLE           prints the texts of the window's child controls, one a line (a
+ *                                    system message box's message is one of them)
+ *   wine_probe fonts                 prints the font families the system has, one a line
  *   wine_probe resources FILE        prints what Windows reads of FILE's resources, as Screen Saver
  *                                    Settings and Explorer read them: "name TEXT" (string 1, the
  *                                    saver's name), "icon W H" (icon 1 at its large size), and
@@ -208,6 +211,41 @@ static int Type(const wchar_t* text) {
   return SendInput(2, in, sizeof(INPUT)) == 2 ? 0 : 1;
 }
 
+static BOOL CALLBACK PrintText(HWND child, LPARAM unused) {
+  (void)unused;
+  wchar_t text[4096];
+  if (GetWindowTextW(child, text, 4096) > 0) wprintf(L"%ls\n", text);
+  return TRUE;
+}
+
+static int Texts(const wchar_t* title) {
+  HWND w = FindWindowW(NULL, title);
+  if (w == NULL) {
+    fwprintf(stderr, L"no window %ls\n", title);
+    return 1;
+  }
+  EnumChildWindows(w, PrintText, 0);
+  return 0;
+}
+
+static int CALLBACK PrintFamily(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD type, LPARAM unused) {
+  (void)metric;
+  (void)type;
+  (void)unused;
+  wprintf(L"%ls\n", font->lfFaceName);
+  return 1;
+}
+
+static int Fonts(void) {
+  HDC dc = GetDC(NULL);
+  LOGFONTW all;
+  ZeroMemory(&all, sizeof all);
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(dc, &all, PrintFamily, 0, 0);
+  ReleaseDC(NULL, dc);
+  return 0;
+}
+
 static int Resources(const wchar_t* file) {
   HMODULE m = LoadLibraryExW(file, NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (m == NULL) {
@@ -291,10 +329,12 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && wcscmp(argv[1], L"copy") == 0) return Copy(argv[2]);
   if (argc == 4 && wcscmp(argv[1], L"move") == 0) return Move(_wtoi(argv[2]), _wtoi(argv[3]));
   if (argc == 5 && wcscmp(argv[1], L"host") == 0) return Host(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
+  if (argc == 2 && wcscmp(argv[1], L"fonts") == 0) return Fonts();
+  if (argc == 3 && wcscmp(argv[1], L"texts") == 0) return Texts(argv[2]);
   if (argc == 3 && wcscmp(argv[1], L"resources") == 0) return Resources(argv[2]);
   if (argc >= 4 && wcscmp(argv[1], L"bare") == 0) return Bare(_wtoi(argv[2]), argc - 3, argv + 3);
   fprintf(stderr,
           "usage: wine_probe find TITLE SECONDS | key TITLE VK | copy TITLE | short PATH | click X Y | type "
-          "TEXT | move X Y | host W H SECONDS | resources FILE | bare SECONDS EXE ARG...\n");
+          "TEXT | move X Y | host W H SECONDS | fonts | texts TITLE | resources FILE | bare SECONDS EXE ARG...\n");
   return 1;
 }
