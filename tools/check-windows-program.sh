@@ -32,7 +32,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick ffmpeg g++-mingw-w64-x86-64-posix >&2
 if [ $# -gt 0 ]; then setup=$(realpath "$1"); else setup=$("$top/tools/build-windows.sh" | tail -n 1); fi
 [ -f "$setup" ] || { echo "check-windows-program: no setup program $setup" >&2; exit 1; }
-cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file fonts resources formats upgrade}
+cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file fonts resources formats upgrade association}
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -571,6 +571,19 @@ case_formats() {
   ffmpeg -v error "${two[@]}" -c:v libtheora -q:v 7 "$WINEPREFIX/drive_c/clip.ogv" || fail "no Ogg Theora"
   plays clip.wmv
   plays clip.ogv
+  # AV1, which the Windows build cannot decode: the message says so.
+  ffmpeg -v error -f lavfi -i 'color=c=red:s=160x120:r=25:d=1' -c:v libaom-av1 -cpu-used 8 \
+    "$WINEPREFIX/drive_c/clip.mkv" || fail "no AV1 video"
+  design '"VideoImage"=dword:00000001' '"FileName"="C:\\clip.mkv"' '"Pos"=dword:00000005'
+  run /s
+  probe find 'Brisolet Screen Saver Designer' 60 >/dev/null || fail "no message for the AV1 video"
+  probe copy 'Brisolet Screen Saver Designer' > "$case_dir/text" || fail "nothing copied from the message"
+  grep -q 'av1 codec.*the Windows build decodes no AV1' "$case_dir/text" || fail "for AV1 the message says: $(cat "$case_dir/text")"
+  echo "check-windows-program: for an AV1 video: $(grep -m1 -o 'uses the.*' "$case_dir/text")"
+  probe key 'Brisolet Screen Saver Designer' 13 || fail "no Return"
+  sleep 1
+  probe key SaverForm 65 || fail "no key"
+  expect_exit 20
   end_case
 }
 
@@ -620,6 +633,29 @@ case_upgrade() {
   [ -z "$(query "$desktop_key" /v ScreenSaveActive)" ] || fail "the uninstaller left $(query "$desktop_key" /v ScreenSaveActive), which was not set before"
   [ -z "$(query 'HKCU\Software\Classes\.bri')" ] || fail "the uninstaller left the .bri type"
   echo "check-windows-program: after an upgrade the uninstaller gave back the saver chosen in between and left no ScreenSaveActive"
+  end_case
+}
+
+# A design file opened as Explorer opens it: the command the setup program registered for the .bri
+# type, with the file for its "%1" (Wine's ShellExecute reads no per-user file types, which Windows
+# takes from HKCU\Software\Classes), brings the designer with that design loaded, and OK stores it.
+case_association() {
+  begin association
+  install
+  printf '%s\r\n' 'Quorvel Brisolet ScreenSaver File' '' 300 400 3 0 100 1 1 1 50 50 false false true '' 0 0 \
+    > "$WINEPREFIX/drive_c/mine.bri"
+  local command
+  command=$(query 'HKCU\Software\Classes\Brisolet.Design\shell\open\command' | sed -n 's/^(Default)    REG_SZ    //p')
+  [ "$command" = "\"$install_win\\brisolet.exe\" /c \"%1\"" ] || fail "a .bri opens with $command"
+  run /c 'C:\mine.bri'
+  read -r _ _ _ _ _ cx cy _ _ _ _ <<<"$(window ConfigForm 60)"
+  sleep 2
+  designer_at 247 406                            # OK
+  expect_exit 20
+  query "$avi_key" /v Vsize | grep -qx 'Vsize    REG_DWORD    0x12c' ||
+    fail "after opening mine.bri, Vsize is $(query "$avi_key" /v Vsize), not the file's 300"
+  query "$avi_key" /v Hsize | grep -qx 'Hsize    REG_DWORD    0x190' || fail "Hsize is $(query "$avi_key" /v Hsize), not 400"
+  echo "check-windows-program: C:\\mine.bri opened in the designer with its design loaded; OK stored it"
   end_case
 }
 

@@ -120,6 +120,12 @@ std::optional<int> PrepareForQt(const StartLine& line, const char* version) {
   // full-screen windows have no frame to draw, and the toolkit loads EGL and its driver only to
   // draw frames: the saver goes without both (the designer keeps its frame).
   if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+#ifdef Q_OS_WIN
+  // The forms' text through the same FreeType engine as on Linux: Qt's own Windows engines (GDI,
+  // DirectWrite) draw the forms' bold labels in the regular face, under Wine at least.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !line.toolkit.platform)
+    qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
   if (line.command.action == CommandAction::Saver &&
       qEnvironmentVariableIsEmpty("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
     qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");

@@ -89,7 +89,7 @@ using TMediaBackendMaker = std::function<std::unique_ptr<TMediaBackend>(const TM
 // On Linux the player decodes with the system's FFmpeg libraries; Debian's fuller build of them is
 // the package libavcodec-extra59. The Windows build brings its own.
 #ifdef Q_OS_WIN
-inline constexpr char kMissingDecoderHint[] = "";
+inline constexpr char kMissingDecoderHint[] = " (the Windows build decodes no AV1: use H.264 or VP9)";
 #else
 inline constexpr char kMissingDecoderHint[] = " (the package libavcodec-extra59 has more decoders)";
 #endif
