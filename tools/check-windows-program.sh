@@ -23,6 +23,16 @@
 #   file       the File page saves the design to a file with a Cyrillic name through the real save
 #              dialog, and loads a changed copy of it through the real open dialog; OK stores what
 #              was loaded
+#   fonts      the designer where the host's Liberation fonts are hidden draws its five pages pixel
+#              for pixel as where they are there (the face comes with the program)
+#   resources  Windows reads the saver's name ("Brisolet"), icon and version block from brisolet.scr
+#              and brisolet.exe, windres finds them, the setup program has a version block; /? and a
+#              bad option without standard streams show the usage in a box, in Windows' words
+#   formats    a WMV and an Ogg Theora video play; an AV1 one gets the message that says why not
+#   upgrade    install, choose another saver, install again (first while the designer runs: refused),
+#              uninstall: the saver chosen in between is given back, ScreenSaveActive not left;
+#              the uninstall entry's size and version, the licences, the .bri type
+#   association  the .bri type's command opens the designer with the design file loaded
 #
 # The program's windows are inside the virtual desktop, so tests/windows/wine_probe.c (built here)
 # finds them, types into them and plays the host window. BRISOLET_WINDOWS_CASES picks cases (names
@@ -578,7 +588,7 @@ case_formats() {
   run /s
   probe find 'Brisolet Screen Saver Designer' 60 >/dev/null || fail "no message for the AV1 video"
   probe copy 'Brisolet Screen Saver Designer' > "$case_dir/text" || fail "nothing copied from the message"
-  grep -q 'av1 codec.*the Windows build decodes no AV1' "$case_dir/text" || fail "for AV1 the message says: $(cat "$case_dir/text")"
+  grep -q 'uses the AV1 codec, which this build cannot decode (the Windows build decodes no AV1' "$case_dir/text" || fail "for AV1 the message says: $(cat "$case_dir/text")"
   echo "check-windows-program: for an AV1 video: $(grep -m1 -o 'uses the.*' "$case_dir/text")"
   probe key 'Brisolet Screen Saver Designer' 13 || fail "no Return"
   sleep 1
