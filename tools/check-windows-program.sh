@@ -28,6 +28,7 @@
 #   resources  Windows reads the saver's name ("Brisolet"), icon and version block from brisolet.scr
 #              and brisolet.exe, windres finds them, the setup program has a version block; /? and a
 #              bad option without standard streams show the usage in a box, in Windows' words
+#   decoders   every container and codec of the Windows FFmpeg decodes as this machine's FFmpeg does
 #   formats    a WMV and an Ogg Theora video play; an AV1 one gets the message that says why not
 #   upgrade    install, choose another saver, install again (first while the designer runs: refused),
 #              uninstall: the saver chosen in between is given back, ScreenSaveActive not left;
@@ -42,7 +43,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick ffmpeg g++-mingw-w64-x86-64-posix >&2
 if [ $# -gt 0 ]; then setup=$(realpath "$1"); else setup=$("$top/tools/build-windows.sh" | tail -n 1); fi
 [ -f "$setup" ] || { echo "check-windows-program: no setup program $setup" >&2; exit 1; }
-cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file fonts resources formats upgrade association}
+cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file fonts resources decoders formats upgrade association}
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -572,6 +573,17 @@ plays() {  # FILE: /s plays FILE (C:\FILE) at 320 x 240 at the bottom-right, red
   expect_exit 20
   echo "check-windows-program: /s played $file"
 }
+# Every container and codec the Windows build's FFmpeg reads (and this machine's ffmpeg writes),
+# Windows Media, Microsoft's MPEG-4, Theora and ProRes among them, decoded under Wine by its DLLs
+# frame for frame as this machine's FFmpeg decodes them (tests/windows/ffmpeg-decode.sh).
+case_decoders() {
+  case_name=decoders case_start=$SECONDS
+  "$top/tests/windows/ffmpeg-decode.sh" > "$work/decoders.out" 2>&1 || { tail -n 20 "$work/decoders.out" >&2; fail "a decode differs"; }
+  grep -q ' 0 failed,' "$work/decoders.out" || fail "decoders: $(tail -n 1 "$work/decoders.out")"
+  echo "check-windows-program: the Windows FFmpeg decoded as this machine's: $(tail -n 1 "$work/decoders.out")"
+  echo "check-windows-program: decoders passed in $((SECONDS - case_start)) s"
+}
+
 case_formats() {
   begin formats
   install
