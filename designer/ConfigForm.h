@@ -83,12 +83,12 @@ class TConfigForm : public platform::TScrDialog {
  private:
   void MakePages();
   void WireEvents();
-
-  // The loading error of a stored picture that no longer loads, shown once the dialog is up.
-  std::string pictureError_;
   // The design file of the command line ("/c FILE"), loaded once the dialog is up.
   void LoadDesignOfCommandLine();
   bool commandLineDesignLoaded_ = false;
+
+  // The loading error of a stored picture that no longer loads, shown once the dialog is up.
+  std::string pictureError_;
 };
 
 extern TConfigForm* ConfigForm;
