@@ -622,8 +622,7 @@ case_upgrade() {
   # Again, while the designer runs: refused, and nothing replaced.
   run /c
   window ConfigForm 60 >/dev/null
-  local stamp rc=0
-  stamp=$(stat -c %Y "$installdir/brisolet.exe")
+  local rc=0
   touch -d '2001-01-01' "$installdir/brisolet.exe"
   w 'C:\brisolet-setup.exe' /S >/dev/null 2>&1 || rc=$?
   [ "$rc" -ne 0 ] || fail "the setup program went on over a running designer"
@@ -633,7 +632,6 @@ case_upgrade() {
   echo "check-windows-program: the setup program refused a running designer (exit $rc) and replaced nothing"
   w 'C:\brisolet-setup.exe' /S >/dev/null 2>&1 || fail "the setup program failed over the earlier install"
   [ "$(stat -c %Y "$installdir/brisolet.exe")" != "$(date -d 2001-01-01 +%s)" ] || fail "the upgrade left the old brisolet.exe"
-  : "$stamp"
   local size
   size=$(query "$uninstall_key" /v EstimatedSize | awk '{print $3}')
   [ -n "$size" ] && [ $((size)) -gt $(( $(du -sk "$installdir" | cut -f1) / 2 )) ] || fail "EstimatedSize is ${size:-missing} for $(du -sk "$installdir" | cut -f1) KB"
@@ -651,7 +649,7 @@ case_upgrade() {
   for _ in $(seq 100); do [ -e "$installdir" ] || break; sleep 0.1; done
   [ -e "$installdir" ] && fail "the uninstaller left $(find "$installdir" | head -n 5 | tr '\n' ' ')"
   query "$desktop_key" /v SCRNSAVE.EXE | grep -qxF 'SCRNSAVE.EXE    REG_SZ    C:\windows\system32\chosen.scr' ||
-    fail "after the upgrade the uninstaller gave back ${got:-$(query "$desktop_key" /v SCRNSAVE.EXE)}, not the saver chosen in between"
+    fail "after the upgrade the uninstaller gave back $(query "$desktop_key" /v SCRNSAVE.EXE), not the saver chosen in between"
   [ -z "$(query "$desktop_key" /v ScreenSaveActive)" ] || fail "the uninstaller left $(query "$desktop_key" /v ScreenSaveActive), which was not set before"
   [ -z "$(query 'HKCU\Software\Classes\.bri')" ] || fail "the uninstaller left the .bri type"
   echo "check-windows-program: after an upgrade the uninstaller gave back the saver chosen in between and left no ScreenSaveActive"
