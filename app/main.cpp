@@ -15,6 +15,7 @@
 #include "design/SavedDesignStore.h"
 #include "designer/AllertForm.h"
 #include "designer/ConfigForm.h"
+#include "platform/controls/ClassicStyle.h"
 #include "platform/controls/Guard.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/DisplayPixels.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = platform::EndAskedBySignal()) return *status;
   platform::TApplication app(std::move(seams));
   app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
+  // The forms' face, from beside the program, before the first form is made.
+  platform::AddShippedFonts();
 #ifdef BRISOLET_FIRST_PAINT_PROBE
   app.OnPresent = brisolet::bench::InstallFirstPaintProbe;
 #endif

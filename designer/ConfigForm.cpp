@@ -134,6 +134,7 @@ void TConfigForm::WireEvents() {
       });
     }
     VideoPage->FormShow();
+    LoadDesignOfCommandLine();
   };
   BindButton(ui->BtnOk, mrOk, [this] { BtnOkClick(); });
   BindButton(ui->BtnCancel, mrCancel);
@@ -162,6 +163,16 @@ void TConfigForm::BtnOkClick() {
 }
 
 void TConfigForm::BtnPreviewClick() { BtnOkClick(); }
+
+void TConfigForm::LoadDesignOfCommandLine() {
+  const std::string& name = Owner()->CommandLine().designToLoad;
+  if (name.empty() || std::exchange(commandLineDesignLoaded_, true)) return;
+  // After the show, so that a message or the alert for a file that is no design comes over the
+  // dialog, and the dialog opens whatever the file holds.
+  QTimer::singleShot(0, this, [this, file = QString::fromStdString(name)] {
+    Guard([this, &file] { FilePage->LoadDesignFile(file); });
+  });
+}
 
 // The pages in the order of the opening fill. The bars clamp what they show; the working copy
 // keeps the values read.

@@ -83,6 +83,9 @@ class TConfigForm : public platform::TScrDialog {
  private:
   void MakePages();
   void WireEvents();
+  // The design file of the command line ("/c FILE"), loaded once the dialog is up.
+  void LoadDesignOfCommandLine();
+  bool commandLineDesignLoaded_ = false;
 
   // The loading error of a stored picture that no longer loads, shown once the dialog is up.
   std::string pictureError_;

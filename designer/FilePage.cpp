@@ -143,8 +143,14 @@ void TFilePage::BtnLoadClick() {
   QComboBox* buffer = ui->FileComboBox;
   buffer->clear();
   if (!OpenDialog.Execute()) return;
-  if (OpenDialog.FileName.isEmpty()) return;
-  FillLineBuffer(buffer, design::LoadLinesFromFile(OpenDialog.FileName.toStdString()));
+  LoadDesignFile(OpenDialog.FileName);
+}
+
+void TFilePage::LoadDesignFile(const QString& name) {
+  QComboBox* buffer = ui->FileComboBox;
+  buffer->clear();
+  if (name.isEmpty()) return;
+  FillLineBuffer(buffer, design::LoadLinesFromFile(name.toStdString()));
   const std::vector<std::string> lines = LineBuffer(buffer);
 
   if (!design::DesignHeaderMatches(lines)) {

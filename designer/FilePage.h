@@ -3,6 +3,7 @@
 // of design files. A load replaces the working copy and refills every page from it, through the
 // operations of the other pages; a file of another kind is refused with the alert window.
 
+#include <QString>
 #include <functional>
 
 #include "designer/DesignerContext.h"
@@ -39,6 +40,9 @@ class TFilePage : public TDesignerPage {
   void InfoPageEnter();  // every change of page
   void BtnSaveClick();
   void BtnLoadClick();
+  // What Load does with the file the user chose, for the file `name`: the design from the command
+  // line ("/c FILE", a .bri opened in Explorer) is loaded so once the dialog shows.
+  void LoadDesignFile(const QString& name);
 
  private:
   platform::TOpenDialog& OpenDialog;

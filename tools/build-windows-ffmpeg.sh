@@ -36,12 +36,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
 
-# What the program reads: AVI, MP4/MOV and Matroska/WebM, with the old Video for Windows codecs and
-# the common modern ones. AV1 is left out: FFmpeg 5.1's own AV1 decoder decodes only through a
-# hardware accelerator, and a software one needs libdav1d, which Debian has not built for mingw-w64.
-demuxers=avi,mov,matroska
+# What the program reads: AVI, MP4/MOV, Matroska/WebM, Windows Media (ASF) and Ogg, with the old
+# Video for Windows codecs, Windows Media Video 7, 8 and 9 (WMV1, WMV2, WMV3) and VC-1, Microsoft's
+# MPEG-4 variants (v1 to v3, "DivX 3"), Theora, ProRes and the common modern ones. AV1 is left out:
+# FFmpeg 5.1's own AV1 decoder decodes only through a hardware accelerator, and a software one needs
+# libdav1d, which Debian has not built for mingw-w64.
+demuxers=avi,mov,matroska,asf,ogg
 decoders=rawvideo,msvideo1,mjpeg,cinepak,indeo2,indeo3,indeo4,indeo5,mpeg4,h264,hevc,vp8,vp9
-parsers=h264,hevc,vp8,vp9,mjpeg,mpeg4video
+decoders+=,wmv1,wmv2,wmv3,vc1,msmpeg4v1,msmpeg4v2,msmpeg4v3,theora,vp3,prores
+parsers=h264,hevc,vp8,vp9,mjpeg,mpeg4video,vc1,vp3
 # --disable-autodetect keeps out every library configure would otherwise pick up (zlib, iconv,
 # Media Foundation, the hardware accelerators and so on), and with them Win32 threads, which are
 # wanted: the decoders decode on several threads. libavutil's clock_gettime and nanosleep come from

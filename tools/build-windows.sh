@@ -17,7 +17,7 @@ build=${1:-$top/build-windows-app}
 dist=${BRISOLET_WINDOWS_DIST:-$top/dist/windows}
 setup=${BRISOLET_WINDOWS_SETUP:-$(dirname "$dist")/brisolet-setup.exe}
 log() { echo "build-windows: $*" >&2; }
-"$top/tools/setup.sh" g++-mingw-w64-x86-64-posix cmake ninja-build nsis >&2
+"$top/tools/setup.sh" g++-mingw-w64-x86-64-posix cmake ninja-build nsis fonts-liberation >&2
 
 start=$SECONDS
 qt=$("$top/tools/build-windows-qt.sh" | tail -n 1)

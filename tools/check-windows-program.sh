@@ -34,6 +34,17 @@
 #   dialogs    the File page's save dialog (the system's): over C:\important.bri it asks, No keeps
 #              the file and shows the dialog again, Yes replaces it; "mydesign" is saved as
 #              mydesign.bri
+#   fonts      the designer where the host's Liberation fonts are hidden draws its five pages pixel
+#              for pixel as where they are there (the face comes with the program)
+#   resources  Windows reads the saver's name ("Brisolet"), icon and version block from brisolet.scr
+#              and brisolet.exe, windres finds them, the setup program has a version block; /? and a
+#              bad option without standard streams show the usage in a box, in Windows' words
+#   decoders   every container and codec of the Windows FFmpeg decodes as this machine's FFmpeg does
+#   formats    a WMV and an Ogg Theora video play; an AV1 one gets the message that says why not
+#   upgrade    install, choose another saver, install again (first while the designer runs: refused),
+#              uninstall: the saver chosen in between is given back, ScreenSaveActive not left;
+#              the uninstall entry's size and version, the licences, the .bri type
+#   association  the .bri type's command opens the designer with the design file loaded
 #
 # The program's windows are inside the virtual desktop, so tests/windows/wine_probe.c (built here)
 # finds them, types into them and plays the host window. BRISOLET_WINDOWS_CASES picks cases (names
@@ -43,7 +54,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick ffmpeg g++-mingw-w64-x86-64-posix >&2
 if [ $# -gt 0 ]; then setup=$(realpath "$1"); else setup=$("$top/tools/build-windows.sh" | tail -n 1); fi
 [ -f "$setup" ] || { echo "check-windows-program: no setup program $setup" >&2; exit 1; }
-cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file names mending dialogs}
+cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file names mending dialogs fonts resources decoders formats upgrade association}
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -60,7 +71,7 @@ unset QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH QT_QPA_PLATFORM WAYLAND_DISPLAY
 work=$(mktemp -d "${TMPDIR:-/tmp}/brisolet-wine-check-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 x86_64-w64-mingw32-gcc-posix -municode -O2 -Wall -Wextra -Werror -static \
-  "$top/tests/windows/wine_probe.c" -o "$work/wine_probe.exe" -luser32 -lgdi32
+  "$top/tests/windows/wine_probe.c" -o "$work/wine_probe.exe" -luser32 -lgdi32 -lversion
 
 # The prefix every case starts from: made once, with the virtual desktop, and never run in again.
 start=$SECONDS
@@ -120,8 +131,9 @@ install() {  # the setup program, silently, as a user starts it
   w 'C:\brisolet-setup.exe' /S >/dev/null 2>&1 || fail "the setup program failed"
   [ -f "$installdir/brisolet.exe" ] || fail "the setup program installed no brisolet.exe"
 }
+hidden=()  # a command that brisolet.exe runs under (the fonts case's)
 run() {  # ARG...: the installed brisolet.exe with the arguments, its pid in $app
-  "${norandom[@]}" "$wine" "$installdir/brisolet.exe" "$@" >"$case_dir/brisolet.out" 2>&1 &
+  "${hidden[@]}" "${norandom[@]}" "$wine" "$installdir/brisolet.exe" "$@" >"$case_dir/brisolet.out" 2>&1 &
   app=$!
 }
 window() {  # TITLE SECONDS: what the probe says of the program's window TITLE
@@ -645,6 +657,226 @@ case_dialogs() {
   probe key ConfigForm 27 || fail "no Escape"
   expect_exit 20
   echo "check-windows-program: the save dialog asked before replacing C:\\important.bri (No kept it, Yes replaced it) and saved mydesign as mydesign.bri"
+  end_case
+}
+
+# --- A Windows user's first day: the face, the program's resources, the formats, the installer. ---
+# The forms' face where the system lacks it: the designer started where the host's Liberation fonts
+# are hidden (a mount namespace of its own with an empty folder over them, as a Windows has no such
+# face) draws its five pages pixel for pixel as where they are there: the tab row and every text
+# whole, in the face the program brings.
+case_fonts() {
+  local page shots=$work/fonts-reference liberation=/usr/share/fonts/truetype/liberation
+  local hide=(unshare -m sh -c "mount -t tmpfs none $liberation && exec \"\$@\"" hide)
+  if ! "${hide[@]}" true 2>/dev/null; then
+    echo "check-windows-program: fonts NOT CHECKED: this machine lets no mount namespace hide $liberation (unshare -m needs root)"
+    return 0
+  fi
+  mkdir -p "$shots"
+  for where in host hidden; do
+    begin "fonts-$where"
+    [ "$where" = hidden ] && hidden=("${hide[@]}")
+    "${hidden[@]}" "${norandom[@]}" "$wine" "$work/wine_probe.exe" fonts | tr -d '\r' > "$case_dir/families"
+    if [ "$where" = host ]; then
+      grep -qx 'Liberation Sans Narrow' "$case_dir/families" || fail "Wine sees no Liberation Sans Narrow of the host's"
+    else
+      grep -qx 'Liberation Sans Narrow' "$case_dir/families" && fail "the host's Liberation Sans Narrow is not hidden"
+    fi
+    install
+    open_designer
+    for page in "General 30" "Video 80" "Effects 135" "Image 185" "File 300"; do
+      read -r name x <<<"$page"
+      designer_at "$x" 12
+      shot "$name" "373x440+$cx+$cy"
+      if [ "$where" = host ]; then
+        cp "$case_dir/$name.png" "$shots/$name.png"
+      else
+        local diff
+        diff=$(compare -metric AE "$shots/$name.png" "$case_dir/$name.png" "$case_dir/$name-diff.png" 2>&1 || true)
+        [ "$diff" = 0 ] || {
+          [ -z "${BRISOLET_WINDOWS_SHOTS:-}" ] || cp "$case_dir/$name-diff.png" "$BRISOLET_WINDOWS_SHOTS/"
+          fail "with the host's Liberation fonts hidden the $name page differs from the one with them in $diff pixels"
+        }
+      fi
+    done
+    probe key ConfigForm 27 || fail "no Escape"
+    expect_exit 20
+    hidden=()
+    end_case
+  done
+  echo "check-windows-program: with the host's Liberation fonts hidden the five pages are drawn pixel for pixel as with them"
+}
+
+# The resources Screen Saver Settings and Explorer read: the saver's name, its icon, its version
+# block (read by Windows under Wine, and by a PE tool, windres, from the files themselves); the
+# setup program's version block; the usage text in a message box when there is no standard error.
+case_resources() {
+  begin resources
+  install
+  local f got
+  for f in brisolet.scr brisolet.exe; do
+    got=$(probe resources "$install_win\\$f")
+    for want in "name Brisolet" "icon 256 256" "version ProductName Brisolet Screen Saver Designer" \
+                "version FileDescription Brisolet Screen Saver Designer"; do
+      grep -qxF "$want" <<<"$got" || fail "Windows reads no \"$want\" in $f: $got"
+    done
+    grep -qx 'version FileVersion [0-9][0-9.]*' <<<"$got" || fail "$f has no file version: $got"
+    x86_64-w64-mingw32-windres -i "$installdir/$f" -O rc > "$case_dir/$f.rc" 2>/dev/null || fail "windres reads no resources from $f"
+    grep -qF '1, "Brisolet"' "$case_dir/$f.rc" || fail "$f has no string 1 \"Brisolet\""
+    grep -q 'VALUE "ProductName", "Brisolet Screen Saver Designer' "$case_dir/$f.rc" || fail "windres finds no product name in $f"
+    grep -q 'RT_GROUP_ICON' "$case_dir/$f.rc" || fail "windres finds no icon in $f"
+  done
+  got=$(probe resources 'C:\brisolet-setup.exe')
+  grep -qxF "version ProductName Brisolet Screen Saver Designer" <<<"$got" || fail "the setup program has no version block: $got"
+  grep -qx 'version fixed [1-9][0-9]*\.[0-9.]*' <<<"$got" || fail "the setup program has no file version: $got"
+  # /? and a command line it cannot read, started as Windows starts it (no standard streams): the
+  # text in a box, in Windows' words; started with its output redirected, the text goes there.
+  local args want status
+  for row in "/?|/p HWND|0" "/x|unknown option: /x|2"; do
+    IFS='|' read -r args want status <<<"$row"
+    "${norandom[@]}" "$wine" "$work/wine_probe.exe" bare 60 "$install_win\brisolet.exe" "$args" >"$case_dir/bare.out" 2>&1 &
+    app=$!
+    probe find 'Brisolet Screen Saver Designer' 30 >/dev/null || fail "$args showed no box"
+    probe texts 'Brisolet Screen Saver Designer' > "$case_dir/text" || fail "no texts in the box of $args"
+    grep -qF "$want" "$case_dir/text" || fail "the box of $args says: $(cat "$case_dir/text")"
+    grep -qE 'X window|-root|XSCREENSAVER_WINDOW' "$case_dir/text" && fail "the box of $args speaks of X: $(cat "$case_dir/text")"
+    probe key 'Brisolet Screen Saver Designer' 13 || fail "no Return"
+    expect_exit 30
+    grep -qx "exit $status" <(tr -d '\r' < "$case_dir/bare.out") || fail "$args ended with $(cat "$case_dir/bare.out"), not $status"
+  done
+  w "$installdir/brisolet.exe" '/?' > "$case_dir/usage.txt" 2>/dev/null || fail "/? with its output redirected failed"
+  grep -q '/p HWND' "$case_dir/usage.txt" || fail "/? wrote to its output: $(head -c 200 "$case_dir/usage.txt")"
+  echo "check-windows-program: /? and /x showed the usage in a box without standard streams, and /? wrote it to a redirected output"
+  echo "check-windows-program: brisolet.scr and brisolet.exe are named Brisolet, with the icon and version $(probe resources "$install_win\\brisolet.scr" | sed -n 's/^version FileVersion //p'); so is the setup program"
+  end_case
+}
+
+# The video formats Windows users have, through the Windows build's FFmpeg: Windows Media (WMV 8 in
+# ASF) and Theora in Ogg, each made here, red for a second then blue, play at the bottom-right.
+plays() {  # FILE: /s plays FILE (C:\FILE) at 320 x 240 at the bottom-right, red and blue seen
+  local file=$1 seen="" t0 got
+  design '"VideoImage"=dword:00000001' "\"FileName\"=\"C:\\\\$file\"" '"Pos"=dword:00000005'
+  run /s
+  window SaverForm 60 >/dev/null
+  t0=$SECONDS
+  while [ $((SECONDS - t0)) -lt 10 ]; do
+    still_runs "while $file plays"
+    shot "video-$file"
+    got=$(convert "$case_dir/video-$file.png" -crop 300x220+714+538 -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+    read -r r g b <<<"$got"
+    if [ "$r" -gt 180 ] && [ "$g" -lt 70 ] && [ "$b" -lt 70 ]; then seen="$seen red"; fi
+    if [ "$b" -gt 180 ] && [ "$r" -lt 70 ] && [ "$g" -lt 70 ]; then seen="$seen blue"; fi
+    [[ $seen == *red* && $seen == *blue* ]] && break
+    sleep 0.3
+  done
+  [[ $seen == *red* && $seen == *blue* ]] || fail "$file showed only:${seen:- nothing} ($(tail -n 3 "$case_dir/brisolet.out" | tr '\n' ' '))"
+  probe key SaverForm 65 || fail "no key"
+  expect_exit 20
+  echo "check-windows-program: /s played $file"
+}
+# Every container and codec the Windows build's FFmpeg reads (and this machine's ffmpeg writes),
+# Windows Media, Microsoft's MPEG-4, Theora and ProRes among them, decoded under Wine by its DLLs
+# frame for frame as this machine's FFmpeg decodes them (tests/windows/ffmpeg-decode.sh).
+case_decoders() {
+  case_name=decoders case_start=$SECONDS
+  "$top/tests/windows/ffmpeg-decode.sh" > "$work/decoders.out" 2>&1 || { tail -n 20 "$work/decoders.out" >&2; fail "a decode differs"; }
+  grep -q ' 0 failed,' "$work/decoders.out" || fail "decoders: $(tail -n 1 "$work/decoders.out")"
+  echo "check-windows-program: the Windows FFmpeg decoded as this machine's: $(tail -n 1 "$work/decoders.out")"
+  echo "check-windows-program: decoders passed in $((SECONDS - case_start)) s"
+}
+
+case_formats() {
+  begin formats
+  install
+  local two=(-f lavfi -i 'color=c=red:s=160x120:r=25:d=1' -f lavfi -i 'color=c=blue:s=160x120:r=25:d=1'
+             -filter_complex '[0:v][1:v]concat=n=2:v=1')
+  ffmpeg -v error "${two[@]}" -c:v wmv2 -b:v 400k "$WINEPREFIX/drive_c/clip.wmv" || fail "no WMV"
+  ffmpeg -v error "${two[@]}" -c:v libtheora -q:v 7 "$WINEPREFIX/drive_c/clip.ogv" || fail "no Ogg Theora"
+  plays clip.wmv
+  plays clip.ogv
+  # AV1, which the Windows build cannot decode: the message says so.
+  ffmpeg -v error -f lavfi -i 'color=c=red:s=160x120:r=25:d=1' -c:v libaom-av1 -cpu-used 8 \
+    "$WINEPREFIX/drive_c/clip.mkv" || fail "no AV1 video"
+  design '"VideoImage"=dword:00000001' '"FileName"="C:\\clip.mkv"' '"Pos"=dword:00000005'
+  run /s
+  probe find 'Brisolet Screen Saver Designer' 60 >/dev/null || fail "no message for the AV1 video"
+  probe copy 'Brisolet Screen Saver Designer' > "$case_dir/text" || fail "nothing copied from the message"
+  grep -q 'uses the AV1 codec, which this build cannot decode (the Windows build decodes no AV1' "$case_dir/text" || fail "for AV1 the message says: $(cat "$case_dir/text")"
+  echo "check-windows-program: for an AV1 video: $(grep -m1 -o 'uses the.*' "$case_dir/text")"
+  probe key 'Brisolet Screen Saver Designer' 13 || fail "no Return"
+  sleep 1
+  probe key SaverForm 65 || fail "no key"
+  expect_exit 20
+  end_case
+}
+
+# The installer over an earlier install: the saver the user chose in between is the one the
+# uninstaller gives back, and ScreenSaveActive, which was not set before, is not left behind; a
+# running designer keeps the setup program from replacing it; the uninstall entry's size and
+# version, the licences beside the program and the design files' type.
+case_upgrade() {
+  begin upgrade
+  w reg delete "$desktop_key" /v SCRNSAVE.EXE /f >/dev/null 2>&1 || true
+  w reg delete "$desktop_key" /v ScreenSaveActive /f >/dev/null 2>&1 || true
+  install
+  w reg add "$desktop_key" /v SCRNSAVE.EXE /d 'C:\windows\system32\chosen.scr' /f >/dev/null 2>&1
+  # Again, while the designer runs: refused, and nothing replaced.
+  run /c
+  window ConfigForm 60 >/dev/null
+  local rc=0
+  touch -d '2001-01-01' "$installdir/brisolet.exe"
+  w 'C:\brisolet-setup.exe' /S >/dev/null 2>&1 || rc=$?
+  [ "$rc" -ne 0 ] || fail "the setup program went on over a running designer"
+  [ "$(stat -c %Y "$installdir/brisolet.exe")" = "$(date -d 2001-01-01 +%s)" ] || fail "the setup program replaced the running brisolet.exe"
+  probe key ConfigForm 27 || fail "no Escape"
+  expect_exit 20
+  echo "check-windows-program: the setup program refused a running designer (exit $rc) and replaced nothing"
+  w 'C:\brisolet-setup.exe' /S >/dev/null 2>&1 || fail "the setup program failed over the earlier install"
+  [ "$(stat -c %Y "$installdir/brisolet.exe")" != "$(date -d 2001-01-01 +%s)" ] || fail "the upgrade left the old brisolet.exe"
+  local size
+  size=$(query "$uninstall_key" /v EstimatedSize | awk '{print $3}')
+  [ -n "$size" ] && [ $((size)) -gt $(( $(du -sk "$installdir" | cut -f1) / 2 )) ] || fail "EstimatedSize is ${size:-missing} for $(du -sk "$installdir" | cut -f1) KB"
+  query "$uninstall_key" /v DisplayVersion | grep -qx 'DisplayVersion    REG_SZ    [0-9][0-9.]*' || fail "no DisplayVersion"
+  for f in LICENSE.txt THIRD-PARTY-NOTICES.txt licenses/LGPL-3.txt licenses/LGPL-2.1.txt licenses/qt6-base-copyright.txt \
+           licenses/ffmpeg-copyright.txt fonts/LiberationSansNarrow-Regular.ttf fonts/LICENSE.txt; do
+    [ -s "$installdir/$f" ] || fail "no $f in the install folder"
+  done
+  grep -q 'snapshot.debian.org/package/qt6-base/' "$installdir/THIRD-PARTY-NOTICES.txt" || fail "the notices do not say where Qt's sources are"
+  grep -q 'snapshot.debian.org/package/ffmpeg/' "$installdir/THIRD-PARTY-NOTICES.txt" || fail "the notices do not say where FFmpeg's sources are"
+  query 'HKCU\Software\Classes\.bri' | grep -qx '(Default)    REG_SZ    Brisolet.Design' || fail ".bri is $(query 'HKCU\Software\Classes\.bri')"
+  query 'HKCU\Software\Classes\Brisolet.Design\shell\open\command' | grep -qiF "$install_win\\brisolet.exe\" /c \"%1\"" ||
+    fail "a .bri opens with $(query 'HKCU\Software\Classes\Brisolet.Design\shell\open\command')"
+  w "$installdir/uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"
+  for _ in $(seq 100); do [ -e "$installdir" ] || break; sleep 0.1; done
+  [ -e "$installdir" ] && fail "the uninstaller left $(find "$installdir" | head -n 5 | tr '\n' ' ')"
+  query "$desktop_key" /v SCRNSAVE.EXE | grep -qxF 'SCRNSAVE.EXE    REG_SZ    C:\windows\system32\chosen.scr' ||
+    fail "after the upgrade the uninstaller gave back $(query "$desktop_key" /v SCRNSAVE.EXE), not the saver chosen in between"
+  [ -z "$(query "$desktop_key" /v ScreenSaveActive)" ] || fail "the uninstaller left $(query "$desktop_key" /v ScreenSaveActive), which was not set before"
+  [ -z "$(query 'HKCU\Software\Classes\.bri')" ] || fail "the uninstaller left the .bri type"
+  echo "check-windows-program: after an upgrade the uninstaller gave back the saver chosen in between and left no ScreenSaveActive"
+  end_case
+}
+
+# A design file opened as Explorer opens it: the command the setup program registered for the .bri
+# type, with the file for its "%1" (Wine's ShellExecute reads no per-user file types, which Windows
+# takes from HKCU\Software\Classes), brings the designer with that design loaded, and OK stores it.
+case_association() {
+  begin association
+  install
+  printf '%s\r\n' 'Quorvel Brisolet ScreenSaver File' '' 300 400 3 0 100 1 1 1 50 50 false false true '' 0 0 \
+    > "$WINEPREFIX/drive_c/mine.bri"
+  local command
+  command=$(query 'HKCU\Software\Classes\Brisolet.Design\shell\open\command' | sed -n 's/^(Default)    REG_SZ    //p')
+  [ "$command" = "\"$install_win\\brisolet.exe\" /c \"%1\"" ] || fail "a .bri opens with $command"
+  run /c 'C:\mine.bri'
+  read -r _ _ _ _ _ cx cy _ _ _ _ <<<"$(window ConfigForm 60)"
+  sleep 2
+  designer_at 247 406                            # OK
+  expect_exit 20
+  query "$avi_key" /v Vsize | grep -qx 'Vsize    REG_DWORD    0x12c' ||
+    fail "after opening mine.bri, Vsize is $(query "$avi_key" /v Vsize), not the file's 300"
+  query "$avi_key" /v Hsize | grep -qx 'Hsize    REG_DWORD    0x190' || fail "Hsize is $(query "$avi_key" /v Hsize), not 400"
+  echo "check-windows-program: C:\\mine.bri opened in the designer with its design loaded; OK stored it"
   end_case
 }
 

@@ -1,6 +1,9 @@
 #include "platform/controls/ClassicStyle.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
@@ -24,6 +27,21 @@ void ApplyClassicStyle(QWidget* root) {
   if (!style) return;
   root->setStyle(style);
   for (QWidget* w : root->findChildren<QWidget*>()) w->setStyle(style);
+}
+
+int AddFontsFrom(const QString& folder) {
+  int added = 0;
+  const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+  for (const QFileInfo& file : files)
+    if (QFontDatabase::addApplicationFont(file.filePath()) >= 0) ++added;
+  return added;
+}
+
+int AddShippedFonts() {
+  const QDir program(QCoreApplication::applicationDirPath());
+  int added = AddFontsFrom(program.filePath(QStringLiteral("fonts")));
+  if (added == 0) added = AddFontsFrom(program.filePath(QStringLiteral("../share/brisolet/fonts")));
+  return added;
 }
 
 }  // namespace brisolet::platform

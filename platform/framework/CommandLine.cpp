@@ -153,13 +153,19 @@ Command ParseWindows(const std::vector<std::string>& args) {
     }
     default: {  // 'c'
       c.action = CommandAction::Config;
-      if (rest.empty()) {
+      // The first word after the mode's own and its window: a design file to load.
+      std::size_t design = 1;
+      const bool separate = first.size() == 2;  // "/c WORD" rather than "/c:ID"
+      const auto window = rest.empty() ? std::nullopt : ParseWindowId(rest);
+      if (window) {
+        c.window = *window;
+        if (separate) design = 2;
+      } else if (!rest.empty() && !separate) {
+        return Usage("not a window id: " + std::string(rest));
+      } else {
         c.ownerIsActiveWindow = true;
-        return c;
       }
-      const auto window = ParseWindowId(rest);
-      if (!window) return Usage("not a window id: " + std::string(rest));
-      c.window = *window;
+      if (design < args.size()) c.designToLoad = args[design];
       return c;
     }
   }
@@ -251,9 +257,39 @@ Command ParseCommandLine(const std::vector<std::string>& args, const char* xscre
 }
 
 std::string UsageText() {
+#ifdef _WIN32
+  return UsageText(UsageSystem::Windows);
+#else
+  return UsageText(UsageSystem::X11);
+#endif
+}
+
+std::string UsageText(UsageSystem system) {
+  if (system == UsageSystem::Windows) {
+    return "Usage: brisolet.exe [option] (brisolet.scr is the same program)\n"
+           "  (none), /c      the designer\n"
+           "  /c:HWND         the designer, owned by window HWND\n"
+           "  /c FILE         the designer with the design saved in FILE (.bri) loaded\n"
+           "  /s              the screen saver, full screen\n"
+           "  /p HWND         the small preview, inside window HWND (Screen Saver Settings' monitor)\n"
+           "  /a HWND         password change (Windows' own; does nothing here)\n"
+           "  --design FILE   with /s: show the design saved in FILE (.bri), store nothing\n"
+           "  --fps           with /s: show the frames drawn a second in a corner\n"
+           "  --anchor WHERE  with /s: stand at WHERE instead of the design's anchor:\n"
+           "                  top-left, bottom-left, centre, top-right or bottom-right\n"
+           "  --effect HOW    with /s: move as HOW instead of the design's effect:\n"
+           "                  none, floating or circle\n"
+           "  /?, --help      this text\n"
+           "  --version       the program's name and version\n"
+           "Options may start with \"-\" instead of \"/\", in either case; HWND is a window handle,\n"
+           "decimal or 0x hex.\n"
+           "Exit status: 2 for a command line that cannot be understood, 1 when the window HWND does\n"
+           "not exist, 0 otherwise.\n";
+  }
   return "Usage: brisolet [option]\n"
          "  (none), /c      the designer\n"
          "  /c:ID           the designer, owned by X window ID\n"
+         "  /c FILE         the designer with the design saved in FILE (.bri) loaded\n"
          "  /s              the screen saver, full screen\n"
          "  /p ID           the small preview, inside X window ID\n"
          "  /a ID           password change (the screen-saver host's own; does nothing here)\n"

@@ -5,7 +5,8 @@
 //
 // The Windows convention: "/s" saver, "/p ID" preview inside window ID, "/c" configuration owned by
 // the active window, "/c:ID" configuration owned by window ID, nothing configuration without an
-// owner, "/a ID" password change. "-" works like "/", letters in either case, and the window follows
+// owner, "/a ID" password change. A word after "/c" (or after its window) that is no window is a
+// design file the designer loads. "-" works like "/", letters in either case, and the window follows
 // after a space or a ":" (or at once: "/p123").
 // The X screen savers' host convention: "-root"/"--root" draws on the root window, "-window-id ID"
 // (also "--window-id ID", "--window-id=ID") draws into window ID, and so does the window named by the
@@ -53,6 +54,9 @@ struct Command {
   // Config from a bare "/c": the owner is the window active when the dialog opens.
   bool ownerIsActiveWindow = false;
   std::string error;  // UsageError: what did not fit
+  // Config: a design file to load into the designer once it shows, as its File page's Load does
+  // ("/c FILE", "/c:ID FILE"; what Explorer runs for a .bri file).
+  std::string designToLoad;
   // The saver's own options, for "/s" and the host's modes (those with a value also as
   // "--name=value"): --design FILE.bri shows that saved design instead of the stored one (and
   // stores nothing); --fps shows how many frames a second the saver draws, in a corner, as the
@@ -84,8 +88,12 @@ Command ParseCommandLine(const std::vector<std::string>& args, const char* xscre
 // An X window id in decimal or 0x hex; nothing for 0, a sign, trailing characters or overflow.
 std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 
-// The usage text, ending in a newline.
+// The usage text, ending in a newline: for the system the program runs on, or for `system`. On
+// Windows it names what Windows hosts pass (window handles) and leaves out the X screen savers'
+// host's options, which still work there.
+enum class UsageSystem { X11, Windows };
 std::string UsageText();
+std::string UsageText(UsageSystem system);
 
 // The toolkit's own options, which it takes out of the command line when the application object
 // is made, before the controller reads the rest; the program looks at the rest before that (to

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "platform/framework/PlatformChoice.h"
+#ifdef Q_OS_WIN
+#include "platform/os/Win32Host.h"
+#endif
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -81,16 +84,28 @@ ToolkitStartWatch::~ToolkitStartWatch() {
 #endif
 }
 
+namespace {
+// A GUI program that Windows started has no standard output or error, so there the usage text
+// and the reason a command line is refused are shown in a box; elsewhere they go to the streams only.
+void ShowWhereNoStream([[maybe_unused]] const std::string& text, [[maybe_unused]] bool error) {
+#ifdef Q_OS_WIN
+  if (!win32::HasStandardStream(error)) win32::ShowMessageBox("Brisolet Screen Saver Designer", text, error);
+#endif
+}
+}  // namespace
+
 std::optional<int> PrepareForQt(const StartLine& line, const char* version) {
   switch (line.command.action) {
     case CommandAction::Help:
       std::fputs(UsageText().c_str(), stdout);
+      ShowWhereNoStream(UsageText(), false);
       return kExitDone;
     case CommandAction::Version:
       std::printf("brisolet (Brisolet Screen Saver Designer) %s\n", version);
       return kExitDone;
     case CommandAction::UsageError:
       std::fprintf(stderr, "brisolet: %s\n%s", line.command.error.c_str(), UsageText().c_str());
+      ShowWhereNoStream(line.command.error + ".\n\n" + UsageText(), true);
       return kExitUsage;
     default:
       break;
@@ -105,6 +120,12 @@ std::optional<int> PrepareForQt(const StartLine& line, const char* version) {
   // full-screen windows have no frame to draw, and the toolkit loads EGL and its driver only to
   // draw frames: the saver goes without both (the designer keeps its frame).
   if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+#ifdef Q_OS_WIN
+  // The forms' text through the same FreeType engine as on Linux: Qt's own Windows engines (GDI,
+  // DirectWrite) draw the forms' bold labels in the regular face, under Wine at least.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !line.toolkit.platform)
+    qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
   if (line.command.action == CommandAction::Saver &&
       qEnvironmentVariableIsEmpty("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
     qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");

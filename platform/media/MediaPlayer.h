@@ -133,7 +133,7 @@ using MediaSourceMaker = std::function<std::unique_ptr<MediaSource>(const MediaS
 // On Linux the player decodes with the system's FFmpeg libraries; Debian's fuller build of them is
 // the package libavcodec-extra59. The Windows build brings its own.
 #ifdef Q_OS_WIN
-inline constexpr char kMissingDecoderHint[] = "";
+inline constexpr char kMissingDecoderHint[] = " (the Windows build decodes no AV1: use H.264 or VP9)";
 #else
 inline constexpr char kMissingDecoderHint[] = " (the package libavcodec-extra59 has more decoders)";
 #endif

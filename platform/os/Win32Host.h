@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace brisolet::platform::win32 {
 
@@ -33,5 +34,13 @@ bool SetOwner(std::uint32_t window, std::uint32_t owner);
 
 // Tells Windows whether a screen saver runs (SPI_SETSCREENSAVERRUNNING); false when it refuses.
 bool TellScreenSaverRunning(bool running);
+
+// Whether the process has a standard error (`error`) or a standard output to write to: a GUI
+// program that Windows starts has neither; one started with its output redirected has it.
+bool HasStandardStream(bool error);
+
+// Shows `text` (UTF-8) in a message box captioned `caption`, with the error or the information
+// icon, and returns when the user has closed it.
+void ShowMessageBox(const std::string& caption, const std::string& text, bool error);
 
 }  // namespace brisolet::platform::win32

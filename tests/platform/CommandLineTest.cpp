@@ -20,6 +20,7 @@ struct Case {
   A action;
   std::uint32_t window = 0;
   bool ownerIsActive = false;
+  const char* designToLoad = "";
 };
 
 const Case kCases[] = {
@@ -45,6 +46,21 @@ const Case kCases[] = {
     {"ConfigOwner", {"/c:4660"}, nullptr, A::Config, 4660},
     {"ConfigOwnerSpace", {"/c", "0x1234"}, nullptr, A::Config, 0x1234},
     {"ConfigBadOwner", {"/c:zz"}, nullptr, A::UsageError},
+    {"ConfigDesignFile",
+     {"/c", "C:\\designs\\sun 1.bri"},
+     nullptr,
+     A::Config,
+     0,
+     true,
+     "C:\\designs\\sun 1.bri"},
+    {"ConfigOwnerDesignFile", {"/c:4660", "sun.bri"}, nullptr, A::Config, 4660, false, "sun.bri"},
+    {"ConfigOwnerSpaceDesignFile",
+     {"-C", "0x1234", "/home/ann/sun.bri"},
+     nullptr,
+     A::Config,
+     0x1234,
+     false,
+     "/home/ann/sun.bri"},
     {"PasswordChange", {"/a", "77"}, nullptr, A::PasswordChange, 77},
     {"PasswordChangeWithoutWindow", {"/a"}, nullptr, A::PasswordChange},
     {"HelpSlash", {"/?"}, nullptr, A::Help},
@@ -87,6 +103,7 @@ TEST_P(CommandLine, GivesModeAndWindow) {
   } else {
     EXPECT_EQ(command.window, c.window);
     EXPECT_EQ(command.ownerIsActiveWindow, c.ownerIsActive);
+    EXPECT_EQ(command.designToLoad, c.designToLoad);
     EXPECT_TRUE(command.error.empty());
   }
 }
@@ -224,6 +241,19 @@ TEST(CommandLineUsage, NamesEveryMode) {
         "none, floating or circle", "--help", "--version", "Exit status"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_EQ(usage.back(), '\n');
+}
+
+// On Windows the text names window handles and Windows' own modes, and none of the X screen
+// savers' host's words, which mean nothing to a Windows user.
+TEST(CommandLineUsage, WindowsWording) {
+  const std::string usage = UsageText(UsageSystem::Windows);
+  for (const char* option : {"/s", "/p HWND", "/c:HWND", "/a", "--design FILE", "--fps", "--anchor WHERE",
+                             "--effect HOW", "/?", "--version", "window handle", "Exit status"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  for (const char* x11 : {"X window", "-root", "-window-id", "XSCREENSAVER_WINDOW", "display"})
+    EXPECT_EQ(usage.find(x11), std::string::npos) << x11;
+  EXPECT_EQ(usage.back(), '\n');
+  EXPECT_EQ(UsageText(UsageSystem::X11), UsageText());
 }
 
 // The toolkit's own options, taken out as the toolkit takes them (Qt 6.4 on X11), so that the

@@ -1,6 +1,7 @@
 # The dialog's controls and the event rules the forms' handlers rely on, on real widgets offscreen.
 brisolet_test(platform_controls_test GUI
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ClassicStyleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlEventsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpDownTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintsTest.cpp

@@ -55,6 +55,13 @@ cases=(
   "vp8.webm|-c:v libvpx -s 64x48"
   "vp9.webm|-c:v libvpx-vp9 -s 64x48"
   "vp9.mkv|-c:v libvpx-vp9 -pix_fmt yuv420p10le -s 64x48"
+  "wmv1.wmv|-c:v wmv1 -s 64x48"
+  "wmv2.wmv|-c:v wmv2 -s 64x48"
+  "wmv2.asf|-c:v wmv2 -s 64x48"
+  "msmpeg4v2.avi|-c:v msmpeg4v2 -s 64x48"
+  "divx3.avi|-c:v msmpeg4 -s 64x48"
+  "theora.ogv|-c:v libtheora -s 64x48"
+  "prores.mov|-c:v prores_ks -profile:v 2 -s 64x48"
 )
 frames=25
 encoders=$(ffmpeg -hide_banner -encoders 2>/dev/null)

@@ -17,6 +17,16 @@
  *   wine_probe host W H SECONDS      makes a top-level window whose client area is W x H, prints its
  *                                    handle, and after SECONDS prints "child HWND PID W H" for each
  *                                    of its child windows, destroys it and prints "destroyed"
+ *   wine_probe texts TITLE           prints the texts of the window's child controls, one a line (a
+ *                                    system message box's message is one of them)
+ *   wine_probe fonts                 prints the font families the system has, one a line
+ *   wine_probe resources FILE        prints what Windows reads of FILE's resources, as Screen Saver
+ *                                    Settings and Explorer read them: "name TEXT" (string 1, the
+ *                                    saver's name), "icon W H" (icon 1 at its large size), and
+ *                                    "version KEY TEXT" for the version block's texts
+ *   wine_probe bare SECONDS EXE ARG... starts EXE with no standard input, output or error, as
+ *                                    Windows starts a GUI program, and prints "exit CODE" when it
+ *                                    ends (within SECONDS)
  * Exit 0, or 1 with a message on stderr. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -209,6 +219,115 @@ static int Type(const wchar_t* text) {
   return SendInput(2, in, sizeof(INPUT)) == 2 ? 0 : 1;
 }
 
+static BOOL CALLBACK PrintText(HWND child, LPARAM unused) {
+  (void)unused;
+  wchar_t text[4096];
+  if (GetWindowTextW(child, text, 4096) > 0) wprintf(L"%ls\n", text);
+  return TRUE;
+}
+
+static int Texts(const wchar_t* title) {
+  HWND w = FindWindowW(NULL, title);
+  if (w == NULL) {
+    fwprintf(stderr, L"no window %ls\n", title);
+    return 1;
+  }
+  EnumChildWindows(w, PrintText, 0);
+  return 0;
+}
+
+static int CALLBACK PrintFamily(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD type, LPARAM unused) {
+  (void)metric;
+  (void)type;
+  (void)unused;
+  wprintf(L"%ls\n", font->lfFaceName);
+  return 1;
+}
+
+static int Fonts(void) {
+  HDC dc = GetDC(NULL);
+  LOGFONTW all;
+  ZeroMemory(&all, sizeof all);
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(dc, &all, PrintFamily, 0, 0);
+  ReleaseDC(NULL, dc);
+  return 0;
+}
+
+static int Resources(const wchar_t* file) {
+  HMODULE m = LoadLibraryExW(file, NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (m == NULL) {
+    fwprintf(stderr, L"cannot load %ls\n", file);
+    return 1;
+  }
+  wchar_t text[256];
+  if (LoadStringW(m, 1, text, 256) > 0) wprintf(L"name %ls\n", text);
+  HICON icon = (HICON)LoadImageW(m, MAKEINTRESOURCEW(1), IMAGE_ICON, 256, 256, 0);
+  if (icon != NULL) {
+    ICONINFO info;
+    BITMAP bm;
+    if (GetIconInfo(icon, &info) && GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm))
+      wprintf(L"icon %ld %ld\n", bm.bmWidth, bm.bmHeight);
+    DestroyIcon(icon);
+  }
+  FreeLibrary(m);
+  DWORD ignored = 0, size = GetFileVersionInfoSizeW(file, &ignored);
+  if (size > 0) {
+    void* block = malloc(size);
+    if (block != NULL && GetFileVersionInfoW(file, 0, size, block)) {
+      static const wchar_t* keys[] = {L"ProductName", L"FileDescription", L"FileVersion", L"ProductVersion",
+                                      L"CompanyName", L"LegalCopyright"};
+      for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i) {
+        wchar_t path[128];
+        wchar_t* value = NULL;
+        UINT length = 0;
+        swprintf(path, 128, L"\\StringFileInfo\\040904B0\\%ls", keys[i]);
+        if (!VerQueryValueW(block, path, (void**)&value, &length)) {
+          swprintf(path, 128, L"\\StringFileInfo\\040904b0\\%ls", keys[i]);
+          if (!VerQueryValueW(block, path, (void**)&value, &length)) continue;
+        }
+        wprintf(L"version %ls %ls\n", keys[i], value);
+      }
+      VS_FIXEDFILEINFO* fixed = NULL;
+      UINT length = 0;
+      if (VerQueryValueW(block, L"\\", (void**)&fixed, &length) && fixed != NULL)
+        wprintf(L"version fixed %lu.%lu.%lu.%lu\n", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+    }
+    free(block);
+  }
+  return 0;
+}
+
+static int Bare(int seconds, int argc, wchar_t** argv) {
+  wchar_t line[4096] = L"";
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0) wcscat(line, L" ");
+    wcscat(line, L"\"");
+    wcscat(line, argv[i]);
+    wcscat(line, L"\"");
+  }
+  STARTUPINFOW si;
+  PROCESS_INFORMATION pi;
+  ZeroMemory(&si, sizeof si);
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;  /* and every one of them none */
+  if (!CreateProcessW(NULL, line, NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &si, &pi)) {
+    fwprintf(stderr, L"cannot start %ls\n", argv[0]);
+    return 1;
+  }
+  if (WaitForSingleObject(pi.hProcess, (DWORD)seconds * 1000) != WAIT_OBJECT_0) {
+    fwprintf(stderr, L"%ls still runs after %d s\n", argv[0], seconds);
+    TerminateProcess(pi.hProcess, 99);
+    return 1;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  printf("exit %lu\n", code);
+  fflush(stdout);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && wcscmp(argv[1], L"find") == 0) return Find(argv[2], _wtoi(argv[3]));
   if (argc == 4 && wcscmp(argv[1], L"key") == 0) return Key(argv[2], (WORD)_wtoi(argv[3]));
@@ -218,8 +337,12 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && wcscmp(argv[1], L"copy") == 0) return Copy(argv[2]);
   if (argc == 4 && wcscmp(argv[1], L"move") == 0) return Move(_wtoi(argv[2]), _wtoi(argv[3]));
   if (argc == 5 && wcscmp(argv[1], L"host") == 0) return Host(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
+  if (argc == 2 && wcscmp(argv[1], L"fonts") == 0) return Fonts();
+  if (argc == 3 && wcscmp(argv[1], L"texts") == 0) return Texts(argv[2]);
+  if (argc == 3 && wcscmp(argv[1], L"resources") == 0) return Resources(argv[2]);
+  if (argc >= 4 && wcscmp(argv[1], L"bare") == 0) return Bare(_wtoi(argv[2]), argc - 3, argv + 3);
   fprintf(stderr,
           "usage: wine_probe find TITLE SECONDS | key TITLE VK | copy TITLE | short PATH | click X Y | type "
-          "TEXT | move X Y | host W H SECONDS\n");
+          "TEXT | move X Y | host W H SECONDS | fonts | texts TITLE | resources FILE | bare SECONDS EXE ARG...\n");
   return 1;
 }
