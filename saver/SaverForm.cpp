@@ -1,12 +1,18 @@
 #include "saver/SaverForm.h"
 
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "design/SettingsStore.h"
 #include "motion/EffectStep.h"
+#include "motion/Fit.h"
 #include "motion/Placement.h"
+#include "motion/Screens.h"
 #include "platform/controls/Picture.h"
 #include "platform/framework/Application.h"
 #include "platform/media/VideoView.h"
@@ -35,6 +41,27 @@ QRect Span(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t
   const int l = Coord(left);
   const int t = Coord(top);
   return {l, t, Coord(right) - l, Coord(bottom) - t};
+}
+
+// The fitted picture on the client area as a whole (0, 0, cw, ch).
+motion::Fitted FitOnClient(QSize own, std::int32_t w, std::int32_t h, std::int32_t cw, std::int32_t ch,
+                           std::int32_t fit, std::int32_t pos) {
+  return motion::FitPicture(motion::Size{own.width(), own.height()}, motion::Size{w, h},
+                            motion::Rect{0, 0, cw, ch}, fit, pos);
+}
+
+// The rectangle the whole video picture fills inside its panel of fitted.drawn's size, so that the
+// part fitted.shown of a picture of `own` pixels lies on the panel: the panel crops the rest.
+QRect WholePictureIn(const motion::Fitted& fitted, QSize own) {
+  const motion::Rect& d = fitted.drawn;
+  const motion::Rect& s = fitted.shown;
+  if (own.width() <= 0 || own.height() <= 0 || s.Width <= 0 || s.Height <= 0 ||
+      (s.Left == 0 && s.Top == 0 && s.Width == own.width() && s.Height == own.height()))
+    return {0, 0, d.Width, d.Height};
+  const double sx = static_cast<double>(d.Width) / s.Width;
+  const double sy = static_cast<double>(d.Height) / s.Height;
+  return {static_cast<int>(-std::lround(s.Left * sx)), static_cast<int>(-std::lround(s.Top * sy)),
+          static_cast<int>(std::lround(own.width() * sx)), static_cast<int>(std::lround(own.height() * sy))};
 }
 
 }  // namespace
@@ -102,7 +129,28 @@ TSaverForm::TSaverForm(TApplication* owner)
   SaverMovePanel->setColor(palette().color(QPalette::Window));
 }
 
+void TSaverForm::SpanMonitors() {
+  // Only the saver's own top-level window spans; a host's window (-window-id) keeps its size, and
+  // on Wayland a window cannot reach beyond its output.
+  if (SaverData.Screens != motion::ScreensAcross || parentWidget() != nullptr ||
+      QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+    return;
+  std::vector<motion::Rect> monitors;
+  std::size_t primary = 0;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  for (QScreen* screen : screens) {
+    if (screen == QGuiApplication::primaryScreen()) primary = monitors.size();
+    const QRect g = screen->geometry();
+    monitors.push_back(motion::Rect{g.x(), g.y(), g.width(), g.height()});
+  }
+  const std::vector<motion::Rect> across = motion::DesignScreens(monitors, primary, motion::ScreensAcross);
+  if (across.empty()) return;
+  const QRect bounds(across[0].Left, across[0].Top, across[0].Width, across[0].Height);
+  if (geometry() != bounds) setGeometry(bounds);
+}
+
 void TSaverForm::FormShow() {
+  SpanMonitors();
   CH = height();
   CW = width();
   motion::ScreenCircleSetup(Circle, CW, CH, SaverData.DiaMeter, SaverData.DiaMeter1, SaverData.CircleCenterNo,
@@ -121,8 +169,22 @@ void TSaverForm::FormShow() {
     // past Qt's paint round (a good part of what a video costs).
     if (platform::VideoView* view = MediaPlayer1->View()) view->SetDirectToScreen(true);
     MediaPlayer1->Play();
-    motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.Hsize, SaverData.Vsize, Left, Top);
-    MediaPlayer1->SetDisplayRect(QRect(0, 0, SaverData.Hsize, SaverData.Vsize));
+    if (SaverData.Fit == motion::FitStoredSize) {
+      motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.Hsize, SaverData.Vsize, Left, Top);
+      MediaPlayer1->SetDisplayRect(QRect(0, 0, SaverData.Hsize, SaverData.Vsize));
+    } else {
+      // Right after the display is set the player's own output stands at the video's own size.
+      const platform::VideoView* own = MediaPlayer1->View();
+      const QSize ownSize = own != nullptr ? own->size() : QSize();
+      const motion::Fitted fitted =
+          FitOnClient(ownSize, SaverData.Hsize, SaverData.Vsize, CW, CH, SaverData.Fit, SaverData.Pos);
+      // The fitted size is what is shown and what moves.
+      SaverData.Hsize = fitted.drawn.Width;
+      SaverData.Vsize = fitted.drawn.Height;
+      Left = fitted.drawn.Left;
+      Top = fitted.drawn.Top;
+      MediaPlayer1->SetDisplayRect(WholePictureIn(fitted, ownSize));
+    }
     SaverMovePanel->show();
     SaverMovePanel->resize(SaverData.Hsize, SaverData.Vsize);
     SaverMovePanel->move(Coord(Left), Coord(Top));
@@ -132,7 +194,18 @@ void TSaverForm::FormShow() {
   }
 
   // Image mode. A picture that cannot be loaded stops the show here, before any timer runs.
-  const QImage loaded = LoadPicture(SaverData.ImageFile);
+  QImage loaded = LoadPicture(SaverData.ImageFile);
+  std::optional<motion::Fitted> fitted;
+  if (SaverData.Fit != motion::FitStoredSize) {
+    fitted = FitOnClient(loaded.size(), SaverData.ImageWidth, SaverData.ImageHeight, CW, CH, SaverData.Fit,
+                         SaverData.Pos);
+    // The fitted size is what is drawn and what moves; of the picture only the part shown is kept
+    // (all of it but with Fit 2, which crops it centred to the screen's shape).
+    SaverData.ImageWidth = fitted->drawn.Width;
+    SaverData.ImageHeight = fitted->drawn.Height;
+    const QRect part(fitted->shown.Left, fitted->shown.Top, fitted->shown.Width, fitted->shown.Height);
+    if (!loaded.isNull() && part.isValid() && part != loaded.rect()) loaded = loaded.copy(part);
+  }
   SaverData.Hsize = SaverData.ImageWidth;
   SaverData.Vsize = SaverData.ImageHeight;
   // The display size is known now: the picture is stretched to it once, not on every tick.
@@ -143,7 +216,12 @@ void TSaverForm::FormShow() {
   // rectangles reach the screen.
   ShowBox->setGeometry(0, 0, CW, CH);
   ShowBox->show();
-  motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.ImageWidth, SaverData.ImageHeight, Left, Top);
+  if (fitted) {
+    Left = fitted->drawn.Left;
+    Top = fitted->drawn.Top;
+  } else {
+    motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.ImageWidth, SaverData.ImageHeight, Left, Top);
+  }
   motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
   // All drawing happens in the ticks, so the timer runs whatever the effect: with none the picture
   // is drawn at its anchor on every tick.

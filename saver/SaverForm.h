@@ -4,9 +4,17 @@
 // own copy of the settings when it is constructed and sets everything else up when it is shown.
 //
 // Video mode: the video plays, over and over, in the black panel SaverMovePanel of Hsize x Vsize at
-// the stored anchor; with an effect VideoTimer moves the panel.
+// the stored anchor; with an effect VideoTimer moves the panel. With a Fit other than 0 the panel
+// takes the fitted size and place instead (motion/Fit.h), on the client area as the screen; with
+// Fit 2 the video stands larger than the panel, which shows the centred part.
 //
-// Image mode: ImageTimer draws the picture at ImageWidth x ImageHeight at the anchor, and at each
+// Screens: 0 shows the design on the window as it is given (the primary monitor; the framework's
+// covers black out the others); 2, in the saver's own window, grows the window over all monitors
+// at show time and places the design on the bounding rectangle. Screens 1 is not acted on here yet
+// (it shows as 0).
+//
+// Image mode: ImageTimer draws the picture at ImageWidth x ImageHeight at the anchor (with a Fit
+// other than 0, at the fitted size and place; with Fit 2 only the centred part of the picture), and at each
 // new position when an effect moves it. Each tick touches only the rectangle R around the picture
 // (the picture's rectangle grown by 10 pixels on every side, at the position after the tick's
 // step): R is restored from BackGround, the snapshot of the empty window taken on the first tick,
@@ -99,6 +107,10 @@ class TSaverForm : public platform::TScrForm {
   const QImage& StretchedPicture() const { return Canvas.StretchedPicture(); }
 
  private:
+  // With Screens 2 the saver's own window grows, at show time, to the rectangle that bounds all
+  // monitors, which is then the design's screen (the covers have nothing left to cover).
+  void SpanMonitors();
+
   QRect eraseRect_;
 };
 
