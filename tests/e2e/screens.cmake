@@ -9,6 +9,8 @@ set(screens_e2e_cases
   screens2_one_design_across
   fit_bitmap_on_16_9
   fit_video_on_5_4
+  fit_bitmap_on_portrait
+  fit_video_on_21_9
 )
 foreach(case IN LISTS screens_e2e_cases)
   add_test(NAME e2e_screens_${case}

@@ -259,6 +259,58 @@ case "$case_name" in
     end_with_key
     ;;
 
+  fit_bitmap_on_portrait)
+    # A 4:3 bitmap (256 x 192) on a portrait 1080 x 1920, stored at 200 x 160.
+    start_x --white-root -screen 0 1080x1920x24
+    make_quadrants "$work/pic.bmp" 256 192
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
+    # Fit 1: 1080 x 810 (4:3 exactly), letterboxed at the centre.
+    add_values Fit=1
+    start_saver
+    wait_box 1080x1920+0+0 1080x810+0+555
+    expect_only 1080x1920+0+0 0 555 1080 810
+    expect_quadrants 0 555 1080 810 exact
+    end_with_key
+    # Fit 2: the centred 108 x 192 (columns 74 to 181) at ten times; the split at column 128 comes
+    # at (128 - 74) * 10 = 540, the screen's middle.
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
+    add_values Fit=2
+    start_saver
+    wait_box 1080x1920+0+0 1080x1920+0+0
+    expect_quadrants 0 0 1080 1920 exact
+    end_with_key
+    ;;
+
+  fit_video_on_21_9)
+    # A 16:9 video (320 x 180) on 2560 x 1080, stored at 320 x 240.
+    start_x --white-root -screen 0 2560x1080x24
+    make_quadrant_video "$work/clip.avi" 320 180
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    # Fit 1: 1920 x 1080, pillarboxed at the centre.
+    add_values Fit=1
+    start_saver
+    wait_box 2560x1080+0+0 1920x1080+320+0
+    expect_all 320x1080+0+0 black "the bar on the left"
+    expect_all 320x1080+2240+0 black "the bar on the right"
+    expect_quadrants 320 0 1920 1080 near
+    end_with_key
+    # Fit 2: the centred 320 x 135 fills the screen at eight times; the split falls within one
+    # source row (8 pixels) of the middle, which the checks 8 pixels either side allow.
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    add_values Fit=2
+    start_saver
+    wait_box 2560x1080+0+0 2560x1080+0+0
+    expect_quadrants 0 0 2560 1080 near
+    end_with_key
+    # Fit 3: its own 320 x 180 at the centre.
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    add_values Fit=3
+    start_saver
+    wait_box 2560x1080+0+0 320x180+1120+450
+    expect_quadrants 1120 450 320 180 near
+    end_with_key
+    ;;
+
   *)
     fail "unknown case"
     ;;
