@@ -132,8 +132,9 @@ TSaverForm::TSaverForm(TApplication* owner)
 std::vector<QRect> TSaverForm::PlaceOnMonitors() {
   const QRect client(0, 0, width(), height());
   const std::int32_t screens = SaverData.Screens;
-  // On Wayland a window cannot reach beyond its output: the design stays on the window as given.
-  if ((screens != motion::ScreensEach && screens != motion::ScreensAcross) ||
+  // A host's window (-window-id) is the design's one screen, whatever monitors it lies on; on
+  // Wayland a window cannot reach beyond its output. There the design stays on the window as given.
+  if ((screens != motion::ScreensEach && screens != motion::ScreensAcross) || parentWidget() != nullptr ||
       QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
     return {client};
   std::vector<motion::Rect> monitors;
@@ -145,22 +146,20 @@ std::vector<QRect> TSaverForm::PlaceOnMonitors() {
   }
   const std::vector<motion::Rect> across = motion::DesignScreens(monitors, primary, motion::ScreensAcross);
   if (across.empty()) return {client};
-  // The saver's own top-level window spans all monitors (a host's window keeps its place and size).
+  // The saver's window spans all monitors (under -root it does already).
   const QRect bounds(across[0].Left, across[0].Top, across[0].Width, across[0].Height);
-  if (parentWidget() == nullptr && geometry() != bounds) setGeometry(bounds);
-  if (screens == motion::ScreensAcross) {
-    if (parentWidget() == nullptr) return {QRect(0, 0, width(), height())};
-    return {bounds.translated(-mapToGlobal(QPoint(0, 0)))};
-  }
-  // Each monitor its own design, the primary's first; a monitor the window does not reach has none.
-  const QRect window(mapToGlobal(QPoint(0, 0)), size());
+  if (geometry() != bounds) setGeometry(bounds);
+  if (screens == motion::ScreensAcross) return {QRect(0, 0, width(), height())};
+  // Each monitor its own design, the primary's first.
+  const QRect primaryRect = primary < monitors.size()
+                                ? QRect(monitors[primary].Left, monitors[primary].Top,
+                                        monitors[primary].Width, monitors[primary].Height)
+                                : QRect();
   std::vector<QRect> own;
-  const std::vector<motion::Rect> each = motion::DesignScreens(monitors, primary, motion::ScreensEach);
-  for (std::size_t i = 0; i < each.size(); ++i) {
-    const QRect m(each[i].Left, each[i].Top, each[i].Width, each[i].Height);
-    if (!m.intersects(window)) continue;
-    const QRect local = m.translated(-window.topLeft());
-    if (i == primary && i < monitors.size())
+  for (const motion::Rect& r : motion::DesignScreens(monitors, primary, motion::ScreensEach)) {
+    const QRect m(r.Left, r.Top, r.Width, r.Height);
+    const QRect local = m.translated(-bounds.topLeft());
+    if (m == primaryRect && (own.empty() || own.front() != local))
       own.insert(own.begin(), local);
     else
       own.push_back(local);

@@ -9,11 +9,11 @@
 // Fit 2 the video stands larger than the panel, which shows the centred part.
 //
 // Screens: 0 shows the design on the window as it is given (the primary monitor; the framework's
-// covers black out the others). 1 and 2 grow the saver's own window over all monitors at show time
-// (a host's window, -root or -window-id, stays as it is): 2 places the design on the rectangle
-// that bounds them, 1 gives every monitor the window reaches a design of its own, placed, fitted
-// and moved within that monitor's rectangle. The monitors are read once, at show time. On
-// Wayland, where a window cannot span outputs, Screens 1 and 2 show as 0.
+// covers black out the others). 1 and 2 make the saver's window span all monitors at show time
+// (under -root it does already): 2 places the design on the rectangle that bounds them, 1 gives
+// every monitor a design of its own, placed, fitted and moved within that monitor's rectangle. The
+// monitors are read once, at show time. In a host's window (-window-id), and on Wayland, where a
+// window cannot span outputs, Screens 1 and 2 show as 0.
 //
 // Image mode: ImageTimer draws the picture at ImageWidth x ImageHeight at the anchor (with a Fit
 // other than 0, at the fitted size and place; with Fit 2 only the centred part of the picture), and at each
@@ -138,7 +138,7 @@ class TSaverForm : public platform::TScrForm {
   // the one the members above hold. With Screens 1 or 2 the saver's own window first grows, at show
   // time, over the rectangle that bounds all monitors (the covers then have nothing left to cover):
   // Screens 2 gives that rectangle, Screens 1 each monitor's own, the primary's first. Otherwise,
-  // and on Wayland, the window as it is.
+  // in a host's window and on Wayland, the window as it is.
   std::vector<QRect> PlaceOnMonitors();
 
   QRect eraseRect_;

@@ -186,6 +186,25 @@ case "$case_name" in
     end_with_key
     ;;
 
+  screens1_bitmap_under_root)
+    # As a hack on the host's root window, which spans both monitors: the same pictures as "/s".
+    start_two_monitors
+    make_quadrants "$work/pic.bmp" 100 80
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=5
+    add_values Screens=1
+    start_app -root
+    saver=$(wait_window SaverForm)
+    read -r x y w h <<<"$(geometry_of "$saver")"
+    [ "$x $y $w $h" = "0 0 3200 1080" ] || fail "saver at $x,$y ${w}x$h"
+    wait_box 1280x1024+1920+0 200x160+1080+864
+    expect_only 1920x1080+0+0 1720 920 200 160
+    expect_quadrants 1720 920 200 160 exact
+    expect_only 1280x1024+1920+0 3000 864 200 160
+    expect_quadrants 3000 864 200 160 exact
+    kill -TERM "$app_pid"
+    expect_exit_0 2
+    ;;
+
   screens2_one_design_across)
     # The bounding rectangle is 3200 x 1080: the 800 x 160 picture at its centre, (1200, 460),
     # reaches over the split between the monitors at x = 1920.
