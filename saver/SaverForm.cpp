@@ -1,12 +1,18 @@
 #include "saver/SaverForm.h"
 
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "design/SettingsStore.h"
 #include "motion/EffectStep.h"
+#include "motion/Fit.h"
 #include "motion/Placement.h"
+#include "motion/Screens.h"
 #include "platform/controls/Picture.h"
 #include "platform/framework/Application.h"
 #include "platform/media/VideoView.h"
@@ -35,6 +41,27 @@ QRect Span(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t
   const int l = Coord(left);
   const int t = Coord(top);
   return {l, t, Coord(right) - l, Coord(bottom) - t};
+}
+
+// The fitted picture on the client area as a whole (0, 0, cw, ch).
+motion::Fitted FitOnClient(QSize own, std::int32_t w, std::int32_t h, std::int32_t cw, std::int32_t ch,
+                           std::int32_t fit, std::int32_t pos) {
+  return motion::FitPicture(motion::Size{own.width(), own.height()}, motion::Size{w, h},
+                            motion::Rect{0, 0, cw, ch}, fit, pos);
+}
+
+// The rectangle the whole video picture fills inside its panel of fitted.drawn's size, so that the
+// part fitted.shown of a picture of `own` pixels lies on the panel: the panel crops the rest.
+QRect WholePictureIn(const motion::Fitted& fitted, QSize own) {
+  const motion::Rect& d = fitted.drawn;
+  const motion::Rect& s = fitted.shown;
+  if (own.width() <= 0 || own.height() <= 0 || s.Width <= 0 || s.Height <= 0 ||
+      (s.Left == 0 && s.Top == 0 && s.Width == own.width() && s.Height == own.height()))
+    return {0, 0, d.Width, d.Height};
+  const double sx = static_cast<double>(d.Width) / s.Width;
+  const double sy = static_cast<double>(d.Height) / s.Height;
+  return {static_cast<int>(-std::lround(s.Left * sx)), static_cast<int>(-std::lround(s.Top * sy)),
+          static_cast<int>(std::lround(own.width() * sx)), static_cast<int>(std::lround(own.height() * sy))};
 }
 
 }  // namespace
@@ -108,13 +135,81 @@ TSaverForm::TSaverForm(TApplication* owner)
   SaverMovePanel->setColor(palette().color(QPalette::Window));
 }
 
+std::vector<QRect> TSaverForm::PlaceOnMonitors() {
+  const QRect client(0, 0, width(), height());
+  const std::int32_t screens = SaverData.Screens;
+  // A host's window (-window-id) is the design's one screen, whatever monitors it lies on; on
+  // Wayland a window cannot reach beyond its output. There the design stays on the window as given.
+  if ((screens != motion::ScreensEach && screens != motion::ScreensAcross) || parentWidget() != nullptr ||
+      QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+    return {client};
+  std::vector<motion::Rect> monitors;
+  std::size_t primary = 0;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen == QGuiApplication::primaryScreen()) primary = monitors.size();
+    const QRect g = screen->geometry();
+    monitors.push_back(motion::Rect{g.x(), g.y(), g.width(), g.height()});
+  }
+  const std::vector<motion::Rect> across = motion::DesignScreens(monitors, primary, motion::ScreensAcross);
+  if (across.empty()) return {client};
+  // The saver's window spans all monitors (under -root it does already).
+  const QRect bounds(across[0].Left, across[0].Top, across[0].Width, across[0].Height);
+  if (geometry() != bounds) setGeometry(bounds);
+  if (screens == motion::ScreensAcross) return {QRect(0, 0, width(), height())};
+  // Each monitor its own design, the primary's first.
+  const QRect primaryRect = primary < monitors.size()
+                                ? QRect(monitors[primary].Left, monitors[primary].Top,
+                                        monitors[primary].Width, monitors[primary].Height)
+                                : QRect();
+  std::vector<QRect> own;
+  for (const motion::Rect& r : motion::DesignScreens(monitors, primary, motion::ScreensEach)) {
+    const QRect m(r.Left, r.Top, r.Width, r.Height);
+    const QRect local = m.translated(-bounds.topLeft());
+    if (m == primaryRect && (own.empty() || own.front() != local))
+      own.insert(own.begin(), local);
+    else
+      own.push_back(local);
+  }
+  if (own.empty()) return {client};
+  return own;
+}
+
 void TSaverForm::FormShow() {
-  CH = height();
-  CW = width();
+  const std::vector<QRect> screens = PlaceOnMonitors();
+  Origin = screens[0].topLeft();
+  CH = screens[0].height();
+  CW = screens[0].width();
+  // The stored radii and sizes, before the first screen's scale and fit take their place.
+  const std::int32_t diaMeter = SaverData.DiaMeter;
+  const std::int32_t diaMeter1 = SaverData.DiaMeter1;
+  const std::int32_t storedW = SaverData.VideoImage ? SaverData.Hsize : SaverData.ImageWidth;
+  const std::int32_t storedH = SaverData.VideoImage ? SaverData.Vsize : SaverData.ImageHeight;
   motion::ScreenCircleSetup(Circle, CW, CH, SaverData.DiaMeter, SaverData.DiaMeter1, SaverData.CircleCenterNo,
                             SaverData.CircleCenterEnabled);
   SaverData.DiaMeter = Circle.DX;
   SaverData.DiaMeter1 = Circle.DY;
+  Others.clear();
+  for (std::size_t i = 1; i < screens.size(); ++i) {
+    auto other = std::make_unique<OtherScreen>();
+    other->screen = screens[i];
+    std::int32_t dx = diaMeter;
+    std::int32_t dy = diaMeter1;
+    motion::ScreenCircleSetup(other->circle, screens[i].width(), screens[i].height(), dx, dy,
+                              SaverData.CircleCenterNo, SaverData.CircleCenterEnabled);
+    Others.push_back(std::move(other));
+  }
+  // Where the design goes on a screen of cw x ch: the stored size at the anchor, or the fitted one.
+  const auto place = [this, storedW, storedH](QSize own, std::int32_t cw, std::int32_t ch) {
+    if (SaverData.Fit == motion::FitStoredSize) {
+      motion::Fitted f;
+      f.drawn.Width = storedW;
+      f.drawn.Height = storedH;
+      motion::PlaceAtAnchor(SaverData.Pos, cw, ch, storedW, storedH, f.drawn.Left, f.drawn.Top);
+      f.shown = motion::Rect{0, 0, own.width(), own.height()};
+      return f;
+    }
+    return FitOnClient(own, storedW, storedH, cw, ch, SaverData.Fit, SaverData.Pos);
+  };
 
   if (SaverData.VideoImage) {
     // No video chosen: the screen stays black and nothing runs.
@@ -127,30 +222,97 @@ void TSaverForm::FormShow() {
     // past Qt's paint round (a good part of what a video costs).
     if (platform::VideoView* view = MediaPlayer1->View()) view->SetDirectToScreen(true);
     MediaPlayer1->Play();
-    motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.Hsize, SaverData.Vsize, Left, Top);
-    MediaPlayer1->SetDisplayRect(QRect(0, 0, SaverData.Hsize, SaverData.Vsize));
+    // Right after the display is set the player's own output stands at the video's own size.
+    const platform::VideoView* ownView = MediaPlayer1->View();
+    const QSize ownSize = ownView != nullptr ? ownView->size() : QSize();
+    if (SaverData.Fit == motion::FitStoredSize) {
+      motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.Hsize, SaverData.Vsize, Left, Top);
+      MediaPlayer1->SetDisplayRect(QRect(0, 0, SaverData.Hsize, SaverData.Vsize));
+    } else {
+      const motion::Fitted fitted = place(ownSize, CW, CH);
+      // The fitted size is what is shown and what moves.
+      SaverData.Hsize = fitted.drawn.Width;
+      SaverData.Vsize = fitted.drawn.Height;
+      Left = fitted.drawn.Left;
+      Top = fitted.drawn.Top;
+      MediaPlayer1->SetDisplayRect(WholePictureIn(fitted, ownSize));
+    }
     SaverMovePanel->show();
     SaverMovePanel->resize(SaverData.Hsize, SaverData.Vsize);
-    SaverMovePanel->move(Coord(Left), Coord(Top));
+    SaverMovePanel->move(Coord(Origin.x() + std::int64_t{Left}), Coord(Origin.y() + std::int64_t{Top}));
     motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
+    // Every other monitor: a panel of its own with an output the one player feeds.
+    for (const auto& other : Others) {
+      const motion::Fitted fitted = place(ownSize, other->screen.width(), other->screen.height());
+      other->w = fitted.drawn.Width;
+      other->h = fitted.drawn.Height;
+      other->panel = new TPanel(this);
+      other->panel->setObjectName(QStringLiteral("OtherMovePanel"));
+      other->panel->setBevel(false);
+      other->panel->setColor(palette().color(QPalette::Window));
+      other->view = new platform::VideoView(other->panel);
+      other->view->Place(SaverData.Fit == motion::FitStoredSize ? QRect(0, 0, other->w, other->h)
+                                                                : WholePictureIn(fitted, ownSize));
+      other->view->SetDirectToScreen(true);
+      other->view->show();
+      MediaPlayer1->AddOutput(other->view);
+      other->panel->setGeometry(Span(other->screen.x() + std::int64_t{fitted.drawn.Left},
+                                     other->screen.y() + std::int64_t{fitted.drawn.Top},
+                                     other->screen.x() + std::int64_t{fitted.drawn.Left} + other->w,
+                                     other->screen.y() + std::int64_t{fitted.drawn.Top} + other->h));
+      other->panel->show();
+      motion::FloatStart(other->floating, other->object,
+                         motion::Position{fitted.drawn.Left, fitted.drawn.Top}, SaverData.HstepF,
+                         SaverData.VstepF);
+    }
     if (SaverData.Effect != motion::EffectNone) VideoTimer->SetEnabled(true);
     return;
   }
 
   // Image mode. A picture that cannot be loaded stops the show here, before any timer runs.
   const QImage loaded = LoadPicture(SaverData.ImageFile);
+  // The fitted size is what is drawn and what moves; of the picture only the part shown is kept
+  // (all of it but with Fit 2, which crops it centred to the screen's shape).
+  const auto part = [&loaded](const motion::Fitted& fitted) {
+    const QRect shown(fitted.shown.Left, fitted.shown.Top, fitted.shown.Width, fitted.shown.Height);
+    if (loaded.isNull() || !shown.isValid() || shown == loaded.rect()) return loaded;
+    return loaded.copy(shown);
+  };
+  const motion::Fitted fitted = place(loaded.size(), CW, CH);
+  SaverData.ImageWidth = fitted.drawn.Width;
+  SaverData.ImageHeight = fitted.drawn.Height;
   SaverData.Hsize = SaverData.ImageWidth;
   SaverData.Vsize = SaverData.ImageHeight;
   // The display size is known now: the picture is stretched to it once, not on every tick.
-  Canvas.SetPicture(loaded, SaverData.ImageWidth, SaverData.ImageHeight);
+  Canvas.SetPicture(SaverData.Fit == motion::FitStoredSize ? loaded : part(fitted), SaverData.ImageWidth,
+                    SaverData.ImageHeight);
   ImageS->move(0, 0);
-  // ShowBox covers the client area from the moment it is shown (the first tick gives it the same
-  // place again), so that growing it never repaints the window: after the show only the ticks'
+  // ShowBox covers its screen from the moment it is shown (the first tick gives it the same place
+  // again), so that growing it never repaints the window: after the show only the ticks'
   // rectangles reach the screen.
-  ShowBox->setGeometry(0, 0, CW, CH);
+  ShowBox->setGeometry(Origin.x(), Origin.y(), CW, CH);
   ShowBox->show();
-  motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.ImageWidth, SaverData.ImageHeight, Left, Top);
+  Left = fitted.drawn.Left;
+  Top = fitted.drawn.Top;
   motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
+  // Every other monitor: a drawing surface of its own over it, with its own snapshot and canvas.
+  for (const auto& other : Others) {
+    const motion::Fitted f = place(loaded.size(), other->screen.width(), other->screen.height());
+    other->w = f.drawn.Width;
+    other->h = f.drawn.Height;
+    other->box = new TPaintBox(this);
+    other->box->setObjectName(QStringLiteral("OtherShowBox"));
+    other->box->setAttribute(Qt::WA_OpaquePaintEvent);
+    other->box->setAttribute(Qt::WA_NoSystemBackground);
+    other->canvas = std::make_unique<ImageCanvas>(other->box, other->background);
+    ImageCanvas* canvas = other->canvas.get();
+    other->box->OnPaint = [canvas](QPaintEvent* event) { canvas->Paint(event); };
+    other->canvas->SetPicture(SaverData.Fit == motion::FitStoredSize ? loaded : part(f), other->w, other->h);
+    other->box->setGeometry(other->screen);
+    other->box->show();
+    motion::FloatStart(other->floating, other->object, motion::Position{f.drawn.Left, f.drawn.Top},
+                       SaverData.HstepF, SaverData.VstepF);
+  }
   // All drawing happens in the ticks, so the timer runs whatever the effect: with none the picture
   // is drawn at its anchor on every tick.
   ImageTimer->SetEnabled(true);
@@ -166,29 +328,52 @@ void TSaverForm::MediaPlayer1Notify() {
 void TSaverForm::VideoTimerTimer() {
   motion::SaverEffectStep(SaverData.Effect, Floating, Circle, Object, CW, CH, SaverData.Hsize,
                           SaverData.Vsize);
-  SaverMovePanel->move(Coord(Object.x), Coord(Object.y));
+  SaverMovePanel->move(Coord(Origin.x() + Object.x), Coord(Origin.y() + Object.y));
+  for (const auto& other : Others) {
+    motion::SaverEffectStep(SaverData.Effect, other->floating, other->circle, other->object,
+                            other->screen.width(), other->screen.height(), other->w, other->h);
+    if (other->panel != nullptr)
+      other->panel->move(Coord(other->screen.x() + other->object.x),
+                         Coord(other->screen.y() + other->object.y));
+  }
 }
+
+namespace {
+
+// R at its largest: the picture of w x h and its margins, as far as a screen of cw x ch reaches.
+QSize LargestErase(std::int64_t w, std::int64_t h, std::int32_t cw, std::int32_t ch) {
+  const auto extent = [](std::int64_t size, std::int32_t window) {
+    return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
+  };
+  return {extent(w, std::max(cw, 0)), extent(h, std::max(ch, 0))};
+}
+
+}  // namespace
 
 void TSaverForm::ImageTimerTimer() {
   if (FirstImageTick) {
     FirstImageTick = false;
-    ShowBox->setGeometry(0, 0, CW, CH);
+    ShowBox->setGeometry(Origin.x(), Origin.y(), CW, CH);
     // The snapshot is taken now, when the window still shows only its black background: nothing
     // has been drawn into ShowBox yet.
     BackGround = QImage(std::max(CW, 0), std::max(CH, 0), ImageCanvas::kPixelFormat);
     BackGround.fill(palette().color(QPalette::Window));
-    // The client area is rendered straight into it, as a grab of the window would show it, with no
-    // screen-sized copy in between.
+    // ShowBox's screen is rendered straight into it, as a grab of the window would show it, with
+    // no screen-sized copy in between.
     if (!BackGround.isNull())
-      render(&BackGround, QPoint(), QRegion(0, 0, CW, CH),
+      render(&BackGround, QPoint(), QRegion(Origin.x(), Origin.y(), CW, CH),
              RenderFlags(DrawWindowBackground | DrawChildren | IgnoreMask));
     Canvas.SnapshotTaken();
-    // R at its largest: the picture and its margins, as far as the window reaches.
-    const auto extent = [](std::int64_t size, std::int32_t window) {
-      return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
-    };
-    Canvas.OpenDirect(
-        QSize(extent(SaverData.ImageWidth, std::max(CW, 0)), extent(SaverData.ImageHeight, std::max(CH, 0))));
+    Canvas.OpenDirect(LargestErase(SaverData.ImageWidth, SaverData.ImageHeight, CW, CH));
+    // The other monitors' surfaces start from the empty window, the form's colour.
+    for (const auto& other : Others) {
+      other->background = QImage(std::max(other->screen.width(), 0), std::max(other->screen.height(), 0),
+                                 ImageCanvas::kPixelFormat);
+      other->background.fill(palette().color(QPalette::Window));
+      other->canvas->SnapshotTaken();
+      other->canvas->OpenDirect(
+          LargestErase(other->w, other->h, other->screen.width(), other->screen.height()));
+    }
   }
 
   motion::SaverEffectStep(SaverData.Effect, Floating, Circle, Object, CW, CH, SaverData.Hsize,
@@ -202,6 +387,17 @@ void TSaverForm::ImageTimerTimer() {
   // The canvas restores R, draws the picture into it and takes R to the screen.
   Canvas.Draw(ImageCanvas::Composition{eraseRect_ & QRect(0, 0, CW, CH), Span(x, y, x + w, y + h),
                                        !Circle.CircleFinished});
+  for (const auto& other : Others) {
+    if (!other->canvas) continue;
+    motion::SaverEffectStep(SaverData.Effect, other->floating, other->circle, other->object,
+                            other->screen.width(), other->screen.height(), other->w, other->h);
+    const std::int64_t ox = other->object.x;
+    const std::int64_t oy = other->object.y;
+    const QRect r = Span(ox - kMargin, oy - kMargin, ox + other->w + kMargin, oy + other->h + kMargin);
+    other->canvas->Draw(ImageCanvas::Composition{r & QRect(QPoint(), other->screen.size()),
+                                                 Span(ox, oy, ox + other->w, oy + other->h),
+                                                 !other->circle.CircleFinished});
+  }
 }
 
 }  // namespace brisolet

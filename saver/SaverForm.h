@@ -4,9 +4,19 @@
 // own copy of the settings when it is constructed and sets everything else up when it is shown.
 //
 // Video mode: the video plays, over and over, in the black panel SaverMovePanel of Hsize x Vsize at
-// the stored anchor; with an effect VideoTimer moves the panel.
+// the stored anchor; with an effect VideoTimer moves the panel. With a Fit other than 0 the panel
+// takes the fitted size and place instead (motion/Fit.h), on the client area as the screen; with
+// Fit 2 the video stands larger than the panel, which shows the centred part.
 //
-// Image mode: ImageTimer draws the picture at ImageWidth x ImageHeight at the anchor, and at each
+// Screens: 0 shows the design on the window as it is given (the primary monitor; the framework's
+// covers black out the others). 1 and 2 make the saver's window span all monitors at show time
+// (under -root it does already): 2 places the design on the rectangle that bounds them, 1 gives
+// every monitor a design of its own, placed, fitted and moved within that monitor's rectangle. The
+// monitors are read once, at show time. In a host's window (-window-id), and on Wayland, where a
+// window cannot span outputs, Screens 1 and 2 show as 0.
+//
+// Image mode: ImageTimer draws the picture at ImageWidth x ImageHeight at the anchor (with a Fit
+// other than 0, at the fitted size and place; with Fit 2 only the centred part of the picture), and at each
 // new position when an effect moves it. Each tick touches only the rectangle R around the picture
 // (the picture's rectangle grown by 10 pixels on every side, at the position after the tick's
 // step): R is restored from BackGround, the snapshot of the empty window taken on the first tick,
@@ -17,8 +27,11 @@
 // with the paint.
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "design/SaverSettings.h"
 #include "motion/CircleMotion.h"
@@ -29,6 +42,7 @@
 #include "platform/framework/Form.h"
 #include "platform/framework/ScrTimer.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/media/VideoView.h"
 #include "saver/ImageCanvas.h"
 #include "saver/PaintBox.h"
 
@@ -78,9 +92,11 @@ class TSaverForm : public platform::TScrForm {
   // image mode Hsize and Vsize become ImageWidth and ImageHeight at show time; DiaMeter and
   // DiaMeter1 then hold the radii scaled to the screen.
   design::SaverCopy SaverData;
-  // The client size, read once at show time.
+  // The size of the first screen the design is shown on, read once at show time: the client size,
+  // but with Screens 1, where it is the primary monitor's (its place in the client is Origin).
   std::int32_t CW = 0;
   std::int32_t CH = 0;
+  QPoint Origin;
   // The anchor position.
   std::int32_t Left = 0;
   std::int32_t Top = 0;
@@ -91,6 +107,25 @@ class TSaverForm : public platform::TScrForm {
   // True until the first image tick has taken the snapshot.
   bool FirstImageTick = true;
 
+  // With Screens 1, the design on each monitor but the first: its screen (the monitor, in the
+  // client's coordinates), the size shown and the motion, as the members above hold them for the
+  // first; in video mode a panel with an output the one player feeds (MediaPlayer1->AddOutput), in
+  // image mode a drawing surface over the monitor with its own snapshot and canvas.
+  struct OtherScreen {
+    QRect screen;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    motion::Position object;
+    motion::FloatMotion floating;
+    motion::ScreenCircleMotion circle;
+    platform::TPanel* panel = nullptr;
+    platform::VideoView* view = nullptr;
+    TPaintBox* box = nullptr;
+    QImage background;
+    std::unique_ptr<ImageCanvas> canvas;
+  };
+  std::vector<std::unique_ptr<OtherScreen>> Others;
+
   // R of the last image tick, as computed (not clipped to the window).
   QRect EraseRect() const { return eraseRect_; }
   // The picture as it is drawn on every tick: stretched once, at show time, to ImageWidth x
@@ -99,6 +134,13 @@ class TSaverForm : public platform::TScrForm {
   const QImage& StretchedPicture() const { return Canvas.StretchedPicture(); }
 
  private:
+  // The screens the design is placed on, in the client's coordinates, the first one's design being
+  // the one the members above hold. With Screens 1 or 2 the saver's own window first grows, at show
+  // time, over the rectangle that bounds all monitors (the covers then have nothing left to cover):
+  // Screens 2 gives that rectangle, Screens 1 each monitor's own, the primary's first. Otherwise,
+  // in a host's window and on Wayland, the window as it is.
+  std::vector<QRect> PlaceOnMonitors();
+
   QRect eraseRect_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/framework/MonitorCovers.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegion>
@@ -30,7 +31,14 @@ MonitorCovers::MonitorCovers(QWidget* saver) : saver_(saver) {
   connect(qGuiApp, &QGuiApplication::screenRemoved, this, &MonitorCovers::UpdateSoon);
   connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &MonitorCovers::UpdateSoon);
   for (QScreen* screen : QGuiApplication::screens()) Follow(screen);
+  // The saver may take another rectangle once shown (a design across all monitors spans them).
+  if (saver_) saver_->installEventFilter(this);
   Update();
+}
+
+bool MonitorCovers::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == saver_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) UpdateSoon();
+  return QObject::eventFilter(watched, event);
 }
 
 MonitorCovers::~MonitorCovers() = default;

@@ -20,8 +20,8 @@ namespace brisolet::platform {
 std::vector<QRect> CoverRects(const QList<QRect>& screens, const QRect& saver);
 
 // Black borderless windows without a pointer over every monitor but the one the saver covers, kept
-// in step with the monitors plugged in or out and with their geometry while the saver runs. The
-// saver form itself knows nothing of them and keeps the container it was shown with.
+// in step with the monitors plugged in or out, with their geometry and with the saver's own
+// rectangle while the saver runs. The saver form itself knows nothing of them.
 class MonitorCovers : public QObject {
   Q_OBJECT
 
@@ -34,6 +34,9 @@ class MonitorCovers : public QObject {
   bool OwnsWindow(const QWindow* window) const;
   // The covers now shown, for tests.
   std::vector<QWidget*> Windows() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Follow(QScreen* screen);

@@ -556,6 +556,72 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Fit ----
+
+struct ImageFitCase {
+  const char* name;
+  int fit;
+  int pos;
+  QRect whole;  // where the whole picture stands (beyond the window where it is cropped)
+  QRect drawn;  // what is drawn: the moving object's place and size
+};
+
+class SaverImageFitTest : public SaverFormTest, public ::testing::WithParamInterface<ImageFitCase> {};
+
+// An 800 x 400 window (2:1) and an 80 x 60 bitmap (4:3) stored at 200 x 160: the fitted size
+// replaces the stored one, the bars stay black, and Fit 2 shows the centred part.
+TEST_P(SaverImageFitTest, PictureTakesTheFittedSizeAndPlace) {
+  const ImageFitCase& c = GetParam();
+  design::SaverSettings design = ImageDesign(Bitmap(80, 60), 200, 160, c.pos);
+  design.Fit = c.fit;
+  world.Store(design);
+  TSaverForm form(world.app.get());
+  ShowAndTakeOverImageTimer(form, 800, 400);
+  ASSERT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
+  Tick(form);
+  Tick(form);
+  EXPECT_EQ(QRect(form.Object.x, form.Object.y, form.SaverData.ImageWidth, form.SaverData.ImageHeight),
+            c.drawn);
+  EXPECT_EQ(form.EraseRect(), c.drawn.adjusted(-10, -10, 10, 10));
+  ExpectOnlyPicture(Screen(form), c.whole, 80, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, SaverImageFitTest,
+    ::testing::Values(
+        // 60 * 800 / 80 = 600 > 400: the height fills, 400 * 4 / 3 = 533 wide; the top inset is
+        // given up on the side that fills.
+        ImageFitCase{"WholeTopLeft", 1, 1, {1, 0, 533, 400}, {1, 0, 533, 400}},
+        ImageFitCase{"WholeCenter", 1, 3, {134, 0, 533, 400}, {134, 0, 533, 400}},
+        ImageFitCase{"WholeBotRight", 1, 5, {267, 0, 533, 400}, {267, 0, 533, 400}},
+        // The centred 80 x 40 of the picture (rows 10 to 49) fills the window at ten times.
+        ImageFitCase{"FillCropsCentred", 2, 1, {0, -100, 800, 600}, {0, 0, 800, 400}},
+        ImageFitCase{"OwnSizeCenter", 3, 3, {360, 170, 80, 60}, {360, 170, 80, 60}},
+        ImageFitCase{"OwnSizeBotLeft", 3, 2, {1, 340, 80, 60}, {1, 340, 80, 60}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaverFormTest, FittedPictureIsWhatFloats) {
+  design::SaverSettings design = ImageDesign(Bitmap(80, 60), 200, 160, 3);
+  design.Fit = 3;
+  design.Effect = 1;
+  design.HstepF = 7;
+  design.VstepF = 5;
+  world.Store(design);
+  TSaverForm form(world.app.get());
+  ShowAndTakeOverImageTimer(form, 800, 400);
+  Tick(form);
+  EXPECT_EQ(QPoint(form.Object.x, form.Object.y), QPoint(367, 175));
+  ExpectOnlyPicture(Screen(form), QRect(367, 175, 80, 60), 80, 60);
+  // It bounces off the window's edge at its fitted size, not at the stored one.
+  for (int tick = 2; tick <= 200; ++tick) {
+    form.ImageTimerTimer();
+    EXPECT_LE(form.Object.x + 80, 800 + 7) << "tick " << tick;
+    EXPECT_LE(form.Object.y + 60, 400 + 5) << "tick " << tick;
+  }
+  EXPECT_EQ(form.SaverData.Hsize, 80);
+  EXPECT_EQ(form.SaverData.Vsize, 60);
+}
+
 // ---- Video mode ----
 
 // Waits until `done` holds, up to `ms` milliseconds.
@@ -676,6 +742,61 @@ INSTANTIATE_TEST_SUITE_P(
         VideoMotionCase{"Circle", 3, 100, true, {{1, {552, 264}}, {180, {351, 463}}}},
         VideoMotionCase{"SpeedZero", 1, 0, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct VideoFitCase {
+  const char* name;
+  int fit;
+  int pos;
+  QRect panel;    // the panel's place and size on the window
+  QRect picture;  // the whole picture, in the panel's coordinates
+};
+
+class SaverVideoFitTest : public SaverFormTest, public ::testing::WithParamInterface<VideoFitCase> {};
+
+// A 1024 x 576 window (16:9) and a 64 x 48 video (4:3) stored at 320 x 240.
+TEST_P(SaverVideoFitTest, PanelTakesTheFittedSizeAndPlace) {
+  const VideoFitCase& c = GetParam();
+  design::SaverSettings design;
+  design.FileName = FakeVideoFile().toStdString();
+  ASSERT_FALSE(design.FileName.empty());
+  design.Hsize = 320;
+  design.Vsize = 240;
+  design.Pos = c.pos;
+  design.Effect = 0;
+  design.Fit = c.fit;
+  world.Store(design);
+  TSaverForm form(world.app.get());
+  auto media = std::make_shared<test::FakeMedia>();
+  media->video = {QSize(64, 48), {Qt::red, Qt::green, Qt::blue, Qt::yellow}, 125000};
+  form.MediaPlayer1->UseSource(test::FakeMedia::Maker(media));
+  Present(form, 1024, 576);
+  SaverWorld::Settle();
+  ASSERT_TRUE(world.errors.empty()) << test_support::Texts(world.errors);
+  EXPECT_EQ(form.SaverMovePanel->geometry(), c.panel);
+  EXPECT_EQ(form.MediaPlayer1->DisplayRect(), c.picture);
+  platform::VideoView* view = form.MediaPlayer1->View();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->geometry(), c.picture);
+  EXPECT_EQ(form.SaverData.Hsize, c.panel.width()) << "the fitted size is what moves";
+  EXPECT_EQ(form.SaverData.Vsize, c.panel.height());
+  ASSERT_TRUE(WaitFor([&] { return view->ConvertedFrames() >= 1; }, 5000)) << "no frame shown";
+  SaverWorld::Settle();
+  const QImage screen = Screen(form);
+  EXPECT_EQ(NonBlack(screen, QRect(0, 0, 1024, 576)) - NonBlack(screen, c.panel), 0)
+      << "the bars are not black";
+  EXPECT_EQ(NonBlack(screen, c.panel), c.panel.width() * c.panel.height()) << "the panel is not filled";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fits, SaverVideoFitTest,
+                         ::testing::Values(
+                             // 576 * 4 / 3 = 768: pillarboxed, at the anchor.
+                             VideoFitCase{"WholeCenter", 1, 3, {128, 0, 768, 576}, {0, 0, 768, 576}},
+                             VideoFitCase{"WholeTopRight", 1, 4, {256, 0, 768, 576}, {0, 0, 768, 576}},
+                             // The centred 64 x 36 (rows 6 to 41) at sixteen times: the picture stands 96
+                             // pixels above the panel and reaches 96 below it.
+                             VideoFitCase{"FillCropsCentred", 2, 1, {0, 0, 1024, 576}, {0, -96, 1024, 768}},
+                             VideoFitCase{"OwnSizeCenter", 3, 3, {480, 264, 64, 48}, {0, 0, 64, 48}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brisolet::saver_test

@@ -1,0 +1,337 @@
+#!/usr/bin/env bash
+# tests/e2e/screens_e2e.sh CASE BRISOLET MONITORS: one end-to-end case of the design's Screens and
+# Fit in the saver. Each case runs the built program as "/s" under an Xvfb of its own with a white
+# root window (what nothing covers shows white). The two-monitor cases cut one wide X screen into
+# two RandR monitors of different sizes with MONITORS (tests/e2e/DisplaysMonitors.cpp): the primary
+# "left" 1920 x 1080 at (0, 0) and "right" 1280 x 1024 at (1920, 0), so that 1280 x 56 below the
+# right one lies on no monitor. The fit cases run on one screen of the case's shape. Every check
+# reads a screenshot pixel by pixel.
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+
+case_name=${1:?case}
+brisolet=${2:?brisolet}
+monitors=${3:?monitors}
+
+e2e_before_stop() { exec 8>&- 2>/dev/null || true; }
+e2e_begin --keep-copy
+
+# --- X server and monitors -------------------------------------------------------------------------
+start_monitors() {
+  mkfifo "$work/monitors.in"
+  "$monitors" <"$work/monitors.in" >"$work/monitors.out" 2>"$work/monitors.err" &
+  pids+=($!)
+  exec 8>"$work/monitors.in"
+  for _ in $(seq 100); do grep -q ready "$work/monitors.out" 2>/dev/null && return; sleep 0.05; done
+  fail "the monitor helper did not start"
+}
+monitors_do() {
+  local before
+  before=$(wc -l <"$work/monitors.out")
+  echo "$*" >&8
+  for _ in $(seq 100); do
+    if [ "$(wc -l <"$work/monitors.out")" -gt "$before" ]; then
+      [ "$(tail -n 1 "$work/monitors.out")" = ok ] || fail "monitors: '$*' gave $(tail -n 1 "$work/monitors.out")"
+      return
+    fi
+    sleep 0.05
+  done
+  fail "the monitor helper did not answer '$*'"
+}
+start_two_monitors() {
+  start_x --white-root -screen 0 3200x1080x24
+  start_monitors
+  monitors_do monitor left 1920 1080 0 0 primary output
+  monitors_do monitor right 1280 1024 1920 0
+}
+
+# --- settings and fixtures -------------------------------------------------------------------------
+use_config_home
+
+# The new values, after the seventeen in the settings file: Screens=N Fit=N.
+add_values() {
+  local kv
+  for kv in "$@"; do printf '"%s"=%s\n' "${kv%%=*}" "$(dword "${kv#*=}")" >>"$settings"; done
+}
+# A W x H bitmap in four quadrants (red, green / blue, yellow), split at half its width and height.
+make_quadrants() {  # FILE W H
+  convert -size "$2x$3" xc:black \
+    -fill '#ff0000' -draw "rectangle 0,0 $(($2 / 2 - 1)),$(($3 / 2 - 1))" \
+    -fill '#00ff00' -draw "rectangle $(($2 / 2)),0 $(($2 - 1)),$(($3 / 2 - 1))" \
+    -fill '#0000ff' -draw "rectangle 0,$(($3 / 2)) $(($2 / 2 - 1)),$(($3 - 1))" \
+    -fill '#ffff00' -draw "rectangle $(($2 / 2)),$(($3 / 2)) $(($2 - 1)),$(($3 - 1))" \
+    -type TrueColor "BMP3:$1" || fail "no bitmap"
+}
+# A W x H video of the same quadrants, ten frames a second for two seconds (MJPEG, quality 2).
+make_quadrant_video() {  # FILE W H
+  local hw=$(($2 / 2)) hh=$(($3 / 2))
+  ffmpeg -v error -y -f lavfi -i "color=c=red:s=$2x$3:r=10:d=2" \
+    -vf "drawbox=x=$hw:y=0:w=$hw:h=$hh:color=lime:t=fill,drawbox=x=0:y=$hh:w=$hw:h=$hh:color=blue:t=fill,drawbox=x=$hw:y=$hh:w=$hw:h=$hh:color=yellow:t=fill" \
+    -c:v mjpeg -q:v 2 "$1" >"$work/ffmpeg.out" 2>&1 || fail "no video"
+}
+
+start_saver() {
+  xdotool mousemove 5 5
+  start_app /s
+  saver=$(wait_window SaverForm)
+  sleep 0.3
+}
+end_with_key() {
+  timeout 3 xdotool windowfocus --sync "$saver" 2>/dev/null || true
+  xdotool key a
+  expect_exit_0 5
+}
+
+# --- the screen ------------------------------------------------------------------------------------
+# The bounding box, as WxH+X+Y, of what is neither black nor white within the crop WxH+X+Y.
+drawn_box() {
+  convert "$shot" -crop "$1" +repage -fill black -opaque white -format '%@' info: 2>/dev/null
+}
+# How many pixels of the crop are not exactly the colour $2.
+pixels_not() {
+  convert "$shot" -crop "$1" +repage -fill white +opaque "$2" -fill black -opaque "$2" \
+    -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info: | awk '{printf "%d", $1}'
+}
+expect_all() {  # CROP COLOUR WHAT
+  local n
+  n=$(pixels_not "$1" "$2")
+  [ "$n" = 0 ] || fail "$3: $n pixels of $1 are not $2"
+}
+# Waits until the crop WxH+X+Y has its drawn box as $2 (a video's first frame takes a moment).
+wait_box() {  # CROP BOX
+  for _ in $(seq 60); do
+    take_shot
+    [ "$(drawn_box "$1")" = "$2" ] && return
+    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended while waiting for $2 in $1"
+    sleep 0.1
+  done
+  fail "what is drawn in $1 covers $(drawn_box "$1"), expected $2"
+}
+# The quadrant picture stretched into W x H at (X, Y): its four quadrants' colours at their
+# corners and beside the splits, exactly for a bitmap ("exact") or near them for a video.
+expect_quadrants() {  # X Y W H exact|near [TOP_SPLIT_Y]
+  local x=$1 y=$2 w=$3 h=$4 how=$5
+  local sx=$((x + w / 2)) sy=$((y + ${6:-$((h / 2))}))
+  local inset=1
+  [ "$how" = near ] && inset=8
+  check_colour $((x + inset)) $((y + inset)) 255 0 0 "$how"
+  check_colour $((sx - inset)) $((sy - inset)) 255 0 0 "$how"
+  check_colour $((sx + inset - 1)) $((y + inset)) 0 255 0 "$how"
+  check_colour $((x + w - inset)) $((sy - inset)) 0 255 0 "$how"
+  check_colour $((x + inset)) $((sy + inset - 1)) 0 0 255 "$how"
+  check_colour $((sx - inset)) $((y + h - inset)) 0 0 255 "$how"
+  check_colour $((sx + inset - 1)) $((sy + inset - 1)) 255 255 0 "$how"
+  check_colour $((x + w - inset)) $((y + h - inset)) 255 255 0 "$how"
+}
+check_colour() {  # X Y R G B exact|near
+  if [ "$6" = exact ]; then
+    expect_pixel "$1" "$2" "$3" "$4" "$5"
+  else
+    is_colour "$shot" "$1" "$2" "$3" "$4" "$5" || fail "pixel at ($1, $2) is ($(pixel_of "$shot" "$1" "$2")), expected near ($3 $4 $5)"
+  fi
+}
+# Only the picture of W x H at (X, Y) and black in the crop: every other pixel is black.
+expect_only() {  # CROP X Y W H
+  local n
+  n=$(convert "$shot" -crop "$1" +repage -fill black -opaque white -fill white +opaque black \
+    -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info: | awk '{printf "%d", $1}')
+  [ "$n" = $(($4 * $5)) ] || fail "$n pixels not black in $1, expected the $4 x $5 picture alone"
+  IFS=+x read -r _ _ cx cy <<<"$1"
+  [ "$(drawn_box "$1")" = "$4x$5+$(($2 - cx))+$(($3 - cy))" ] || fail "the picture covers $(drawn_box "$1") of $1"
+}
+
+# --- the cases -------------------------------------------------------------------------------------
+case "$case_name" in
+  screens0_design_on_primary)
+    # As on one 1920 x 1080 monitor; the other black.
+    start_two_monitors
+    make_quadrants "$work/pic.bmp" 100 80
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=5
+    start_saver
+    wait_box 1920x1080+0+0 200x160+1720+920
+    expect_only 1920x1080+0+0 1720 920 200 160
+    expect_quadrants 1720 920 200 160 exact
+    expect_all 1280x1024+1920+0 black "the second monitor"
+    expect_all 1280x56+1920+1024 white "below the second monitor"
+    end_with_key
+    ;;
+
+  screens1_bitmap_on_each)
+    # The bottom-right anchor of each monitor: (1720, 920) on the left, (1080, 864) of the right.
+    start_two_monitors
+    make_quadrants "$work/pic.bmp" 100 80
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=5
+    add_values Screens=1
+    start_saver
+    wait_box 1280x1024+1920+0 200x160+1080+864
+    expect_only 1920x1080+0+0 1720 920 200 160
+    expect_quadrants 1720 920 200 160 exact
+    expect_only 1280x1024+1920+0 3000 864 200 160
+    expect_quadrants 3000 864 200 160 exact
+    expect_all 1280x56+1920+1024 black "what lies on no monitor (the saver's window spans it)"
+    end_with_key
+    ;;
+
+  screens1_video_on_each)
+    # One player: the 320 x 240 video at the centre of each monitor.
+    start_two_monitors
+    make_quadrant_video "$work/clip.avi" 320 240
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    add_values Screens=1
+    start_saver
+    wait_box 1280x1024+1920+0 320x240+480+392
+    wait_box 1920x1080+0+0 320x240+800+420
+    expect_quadrants 800 420 320 240 near
+    expect_quadrants 2400 392 320 240 near
+    end_with_key
+    ;;
+
+  screens1_bitmap_under_root)
+    # As a hack on the host's root window, which spans both monitors: the same pictures as "/s".
+    start_two_monitors
+    make_quadrants "$work/pic.bmp" 100 80
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=5
+    add_values Screens=1
+    start_app -root
+    saver=$(wait_window SaverForm)
+    read -r x y w h <<<"$(geometry_of "$saver")"
+    [ "$x $y $w $h" = "0 0 3200 1080" ] || fail "saver at $x,$y ${w}x$h"
+    wait_box 1280x1024+1920+0 200x160+1080+864
+    expect_only 1920x1080+0+0 1720 920 200 160
+    expect_quadrants 1720 920 200 160 exact
+    expect_only 1280x1024+1920+0 3000 864 200 160
+    expect_quadrants 3000 864 200 160 exact
+    kill -TERM "$app_pid"
+    expect_exit_0 2
+    ;;
+
+  screens2_one_design_across)
+    # The bounding rectangle is 3200 x 1080: the 800 x 160 picture at its centre, (1200, 460),
+    # reaches over the split between the monitors at x = 1920.
+    start_two_monitors
+    make_quadrants "$work/pic.bmp" 100 80
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=800 ImageHeight=160 Pos=3
+    add_values Screens=2
+    start_saver
+    wait_box 3200x1080+0+0 800x160+1200+460
+    expect_only 3200x1080+0+0 1200 460 800 160
+    expect_quadrants 1200 460 800 160 exact
+    end_with_key
+    ;;
+
+  fit_bitmap_on_16_9)
+    # A 4:3 bitmap (160 x 120) on 1920 x 1080, stored at 200 x 160.
+    start_x --white-root -screen 0 1920x1080x24
+    make_quadrants "$work/pic.bmp" 160 120
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
+    # Fit 1: 1440 x 1080 (4:3 exactly), pillarboxed at the centre.
+    add_values Fit=1
+    start_saver
+    wait_box 1920x1080+0+0 1440x1080+240+0
+    expect_only 1920x1080+0+0 240 0 1440 1080
+    expect_quadrants 240 0 1440 1080 exact
+    end_with_key
+    # Fit 2: the whole screen shows the centred 160 x 90 (rows 15 to 104) at twelve times; the
+    # picture's split at row 60 comes at (60 - 15) * 12 = 540, the screen's middle.
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
+    add_values Fit=2
+    start_saver
+    wait_box 1920x1080+0+0 1920x1080+0+0
+    expect_quadrants 0 0 1920 1080 exact
+    end_with_key
+    # Fit 3: its own 160 x 120 at the centre.
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
+    add_values Fit=3
+    start_saver
+    wait_box 1920x1080+0+0 160x120+880+480
+    expect_only 1920x1080+0+0 880 480 160 120
+    expect_quadrants 880 480 160 120 exact
+    end_with_key
+    ;;
+
+  fit_video_on_5_4)
+    # A 16:9 video (320 x 180) on 1280 x 1024, stored at 320 x 240.
+    start_x --white-root -screen 0 1280x1024x24
+    make_quadrant_video "$work/clip.avi" 320 180
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    # Fit 1: 1280 x 720 (16:9 exactly), letterboxed at the centre.
+    add_values Fit=1
+    start_saver
+    wait_box 1280x1024+0+0 1280x720+0+152
+    expect_all 1280x152+0+0 black "the bar above"
+    expect_all 1280x152+0+872 black "the bar below"
+    expect_quadrants 0 152 1280 720 near
+    end_with_key
+    # Fit 2: the centred 225 x 180 fills the screen, so the video's splits fall on its middle.
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    add_values Fit=2
+    start_saver
+    wait_box 1280x1024+0+0 1280x1024+0+0
+    expect_quadrants 0 0 1280 1024 near
+    end_with_key
+    # Fit 3: its own 320 x 180 at the centre.
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    add_values Fit=3
+    start_saver
+    wait_box 1280x1024+0+0 320x180+480+422
+    expect_quadrants 480 422 320 180 near
+    end_with_key
+    ;;
+
+  fit_bitmap_on_portrait)
+    # A 4:3 bitmap (256 x 192) on a portrait 1080 x 1920, stored at 200 x 160.
+    start_x --white-root -screen 0 1080x1920x24
+    make_quadrants "$work/pic.bmp" 256 192
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
+    # Fit 1: 1080 x 810 (4:3 exactly), letterboxed at the centre.
+    add_values Fit=1
+    start_saver
+    wait_box 1080x1920+0+0 1080x810+0+555
+    expect_only 1080x1920+0+0 0 555 1080 810
+    expect_quadrants 0 555 1080 810 exact
+    end_with_key
+    # Fit 2: the centred 108 x 192 (columns 74 to 181) at ten times; the split at column 128 comes
+    # at (128 - 74) * 10 = 540, the screen's middle.
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
+    add_values Fit=2
+    start_saver
+    wait_box 1080x1920+0+0 1080x1920+0+0
+    expect_quadrants 0 0 1080 1920 exact
+    end_with_key
+    ;;
+
+  fit_video_on_21_9)
+    # A 16:9 video (320 x 180) on 2560 x 1080, stored at 320 x 240.
+    start_x --white-root -screen 0 2560x1080x24
+    make_quadrant_video "$work/clip.avi" 320 180
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    # Fit 1: 1920 x 1080, pillarboxed at the centre.
+    add_values Fit=1
+    start_saver
+    wait_box 2560x1080+0+0 1920x1080+320+0
+    expect_all 320x1080+0+0 black "the bar on the left"
+    expect_all 320x1080+2240+0 black "the bar on the right"
+    expect_quadrants 320 0 1920 1080 near
+    end_with_key
+    # Fit 2: the centred 320 x 135 fills the screen at eight times; the split falls within one
+    # source row (8 pixels) of the middle, which the checks 8 pixels either side allow.
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    add_values Fit=2
+    start_saver
+    wait_box 2560x1080+0+0 2560x1080+0+0
+    expect_quadrants 0 0 2560 1080 near
+    end_with_key
+    # Fit 3: its own 320 x 180 at the centre.
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    add_values Fit=3
+    start_saver
+    wait_box 2560x1080+0+0 320x180+1120+450
+    expect_quadrants 1120 450 320 180 near
+    end_with_key
+    ;;
+
+  *)
+    fail "unknown case"
+    ;;
+esac
+echo "PASS ($case_name)"
