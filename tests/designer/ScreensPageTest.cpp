@@ -7,10 +7,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <fstream>
+#include <utility>
 
 #include "designer/ScreensPicture.h"
 #include "platform/controls/Hints.h"
+#include "platform/media/VideoView.h"
 #include "tests/designer/FilePageFixture.h"
+#include "tests/platform/MediaFixtures.h"
 
 namespace brisolet::testing {
 namespace {
@@ -149,6 +152,59 @@ TEST_F(ScreensPageTest, ADesignFileBringsItsChoicesToThePage) {
   EXPECT_EQ(form->WorkingCopy.Fit, 3);
   ExpectChecked(2, 3);
   EXPECT_FALSE(Find<QGroupBox>("SizePanel")->isEnabled());
+}
+
+// The page's video is the Video page's, playing: the picture's outputs show its frames, decoded
+// once for the preview and the picture alike.
+TEST_F(ScreensPageTest, AVideoDesignPlaysOnThePicturesMonitors) {
+  const QString red =
+      test::MakeVideo(work.path(), QStringLiteral("red.avi"), QStringLiteral("mjpeg"), QSize(160, 120), 10,
+                      {QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 0, 0)});
+  ASSERT_FALSE(red.isEmpty());
+  StoreWith("\"FileName\"=\"" + RegText(red) + "\"\n");
+  Open();
+  ShowPage("ScreensSheet");
+  auto* picture = Find<TScreensPicture>("ScreensPicture");
+  const std::vector<platform::VideoView*> views = picture->Views();
+  ASSERT_FALSE(views.empty());
+  ASSERT_NE(views[0], nullptr) << "the primary shows the design";
+  const QRect place = picture->DesignPlaces()[0];
+  ASSERT_FALSE(place.isEmpty());
+  EXPECT_TRUE(WaitUntil([&] { return views[0]->Frame() != nullptr; })) << "no frame reached the picture";
+  EXPECT_TRUE(WaitUntil(
+      [&] { return test::ColourLetter(picture->grab().toImage().pixelColor(place.center())) == 'R'; }));
+  // The stored size is the shape until the frame's own size is known; Own size then takes it.
+  Click("RbtOwnSize");
+  EXPECT_EQ(views.size(), picture->Views().size());
+  EXPECT_TRUE(WaitUntil([&] { return picture->Views()[0]->Frame() != nullptr; }));
+}
+
+// Tab goes from the Screens choice to the Fit choice and on to Cancel; the arrows move within
+// each choice, as on the Effects page.
+TEST_F(ScreensPageTest, TheKeysReachBothChoices) {
+  Open();
+  form->activateWindow();
+  QApplication::setActiveWindow(form.get());
+  ShowPage("ScreensSheet");
+  Find<QWidget>("RbtPrimary")->setFocus();
+  QStringList walked;
+  for (int i = 0; i < 3; ++i) {
+    walked << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(walked, (QStringList{QStringLiteral("RbtPrimary"), QStringLiteral("RbtStoredSize"),
+                                 QStringLiteral("BtnCancel")}));
+  Find<QWidget>("RbtPrimary")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("RbtEvery"));
+  EXPECT_EQ(form->WorkingCopy.Screens, 1);
+  Find<QWidget>("RbtStoredSize")->setFocus();
+  // Down the first column, then right to Own size beside Fill.
+  for (auto [key, fit] :
+       {std::pair{Qt::Key_Down, 1}, std::pair{Qt::Key_Down, 2}, std::pair{Qt::Key_Right, 3}}) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(form->WorkingCopy.Fit, fit) << QApplication::focusWidget()->objectName().toStdString();
+  }
 }
 
 // The picture of two monitors side by side, 1920 x 1080 (the primary) and 1280 x 1024, drawn at
