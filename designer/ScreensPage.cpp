@@ -56,10 +56,21 @@ void TScreensPage::ShowMonitors() {
 
 void TScreensPage::ApplyFitToSizeControls() {
   const bool stored = WorkingCopy.Fit == motion::FitStoredSize;
-  const QString hint = stored ? QString() : QString::fromUtf8(kSizeByFit);
+  // The groups and every control in them say why they are off; each control's own hint comes back
+  // with the stored size. The status bar shows the hint of the control under the mouse, enabled
+  // or not.
   for (QGroupBox* box : {ui->SizePanel, ui->ImageSizeBox}) {
-    box->setProperty("hint", hint);
-    box->setToolTip(GetLongHint(hint));
+    QList<QWidget*> controls = box->findChildren<QWidget*>();
+    controls.prepend(box);
+    for (QWidget* control : controls) {
+      if (!control->property("hintWhenSized").isValid())
+        control->setProperty("hintWhenSized", control->property("hint").toString());
+      const QString own = control->property("hintWhenSized").toString();
+      const QString hint = stored ? own : QString::fromUtf8(kSizeByFit);
+      control->setProperty("hint", hint);
+      if (control == box || !control->toolTip().isEmpty())
+        control->setToolTip(stored && control == box ? QString() : GetShortHint(hint));
+    }
   }
   ui->SizePanel->setEnabled(stored);
   // The image's bars stay off while no picture is chosen, whatever the Fit.

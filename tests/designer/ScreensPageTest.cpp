@@ -120,6 +120,9 @@ TEST_F(ScreensPageTest, AFitOtherThanTheStoredSizeTurnsTheSizeControlsOffAndSays
         << platform::OwnHint(box).toStdString();
     EXPECT_FALSE(box->toolTip().isEmpty());
   }
+  const QString buttonHint = platform::OwnHint(Find<QWidget>("Btn160"));
+  EXPECT_TRUE(buttonHint.contains(QStringLiteral("Stored size"))) << buttonHint.toStdString();
+  EXPECT_EQ(platform::OwnHint(width), buttonHint);
   // Choosing another picture sets the bars to its size and leaves them off.
   files->Answer(Bitmap(QStringLiteral("other.bmp"), QSize(60, 20)));
   QTest::mouseClick(Find<QPushButton>("BtnChooseImage"), Qt::LeftButton);
@@ -129,6 +132,10 @@ TEST_F(ScreensPageTest, AFitOtherThanTheStoredSizeTurnsTheSizeControlsOffAndSays
   EXPECT_TRUE(sizes->isEnabled());
   EXPECT_TRUE(width->isEnabled());
   EXPECT_TRUE(platform::OwnHint(sizes).isEmpty());
+  EXPECT_EQ(platform::OwnHint(Find<QWidget>("Btn160")),
+            QStringLiteral("160*120|160 Pixels Wide by 120 Pixel High"));
+  EXPECT_EQ(platform::OwnHint(width), QStringLiteral("Image Width|Change the Image Width"));
+  EXPECT_EQ(width->toolTip(), QStringLiteral("Image Width"));
 }
 
 TEST_F(ScreensPageTest, ADesignFileBringsItsChoicesToThePage) {
