@@ -24,7 +24,7 @@ namespace {
 
 // The reason the size controls are off, as their hint.
 const char* const kSizeByFit =
-    "Size set by Fit|The size follows the screen: choose Stored size on the Screens page to set it here";
+    "Size set by the screen|The size follows the screen: choose Stored size on the Fit page to set it here";
 
 }  // namespace
 
