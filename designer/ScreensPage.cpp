@@ -1,4 +1,4 @@
-// The Screens page: the monitors the design is shown on, its size there, and the picture of both.
+// The Fit page (TScreensPage): the monitors the design is shown on, its size there, and the picture of both.
 #include "designer/ScreensPage.h"
 
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #pragma once
-// TScreensPage: the Screens page. Which monitors show the design (Screens) and at what size (Fit),
-// with a picture of the monitors to scale and the design on each as the saver shows it. A Fit
-// other than the stored size leaves the Video and Image pages' size controls off, with a hint
-// that says why: the screen then sets the size.
+// TScreensPage: the Fit page, the last of the dialog (its sheet ScreensSheet). Which monitors show the design
+// (Screens) and at what size (Fit), with a picture of the monitors to scale and the design on each as the
+// saver shows it. A Fit other than the stored size leaves the Video and Image pages' size controls off, with
+// a hint that says why: the screen then sets the size.
 
 #include <cstdint>
 

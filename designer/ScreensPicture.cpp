@@ -1,4 +1,4 @@
-// The Screens page's picture of the monitors with the design on each.
+// The Fit page's picture of the monitors with the design on each.
 #include "designer/ScreensPicture.h"
 
 #include <QGuiApplication>
@@ -9,8 +9,10 @@
 #include <optional>
 #include <utility>
 
+#include "motion/EffectStep.h"
 #include "motion/Fit.h"
 #include "motion/Screens.h"
+#include "platform/framework/ScrTimer.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/VideoView.h"
 
@@ -37,8 +39,11 @@ Rect WholePicture(const motion::Fitted& f, motion::Size shape) {
 
 }  // namespace
 
-TScreensPicture::TScreensPicture(QWidget* parent) : QFrame(parent) {
+TScreensPicture::TScreensPicture(QWidget* parent)
+    : QFrame(parent), motionTimer_(new platform::TScrTimer(this)) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  motionTimer_->SetEnabled(false);
+  motionTimer_->SetOnTimer([this] { MotionStep(); });
   SetSystemMonitors();
 }
 
@@ -113,6 +118,7 @@ void TScreensPicture::ShowDesign(const design::SaverSettings& design, const QPix
 
   const std::vector<Rect> screens = motion::DesignScreens(monitors_, primary_, design.Screens);
   designPlaces_.assign(monitors_.size(), QRect());
+  movers_.assign(monitors_.size(), Mover());
   for (std::size_t i = 0; i < monitors_.size(); ++i) {
     // The screen this monitor shows a part of: its own, the bounding one, or none.
     std::optional<Rect> screen;
@@ -125,8 +131,22 @@ void TScreensPicture::ShowDesign(const design::SaverSettings& design, const QPix
     const motion::Fitted fitted = motion::FitPicture(own, stored, *screen, design.Fit, design.Pos);
     const motion::Size shape =
         own.Width > 0 && own.Height > 0 ? own : motion::Size{fitted.shown.Width, fitted.shown.Height};
-    designPlaces_[i] = Scaled(WholePicture(fitted, shape));
+    // The saver's start: the fitted size at its place, the circle scaled to the screen.
+    Mover& m = movers_[i];
+    m.shows = true;
+    m.screen = *screen;
+    m.drawn = fitted.drawn;
+    m.whole = WholePicture(fitted, shape);
+    motion::ScreenCircleSetup(m.circle, screen->Width, screen->Height, design.DiaMeter, design.DiaMeter1,
+                              design.CircleCenterNo, design.CircleCenterEnabled);
+    motion::FloatStart(m.floating, m.pos, {fitted.drawn.Left - screen->Left, fitted.drawn.Top - screen->Top},
+                       design.HstepF, design.VstepF);
+    designPlaces_[i] = Scaled(m.whole);
   }
+  effect_ = design.Effect;
+  motionTimer_->SetInterval(design.EffectSpeed);
+  motionTimer_->SetEnabled(isVisible() &&
+                           (effect_ == motion::EffectFlooting || effect_ == motion::EffectCircle));
 
   if (!showsImage_ && player_) {
     // One black child per monitor clips its output to the monitor; the one decoder feeds them all.
@@ -152,6 +172,41 @@ void TScreensPicture::ShowDesign(const design::SaverSettings& design, const QPix
 }
 
 std::vector<platform::VideoView*> TScreensPicture::Views() const { return views_; }
+
+bool TScreensPicture::MotionRuns() const { return motionTimer_->Enabled(); }
+
+void TScreensPicture::MotionStep() {
+  for (std::size_t i = 0; i < movers_.size(); ++i) {
+    Mover& m = movers_[i];
+    if (!m.shows) continue;
+    motion::SaverEffectStep(effect_, m.floating, m.circle, m.pos, m.screen.Width, m.screen.Height,
+                            m.drawn.Width, m.drawn.Height);
+    PlaceDesign(i);
+  }
+  update();
+}
+
+void TScreensPicture::PlaceDesign(std::size_t monitor) {
+  const Mover& m = movers_[monitor];
+  // The whole picture moves with the fitted part.
+  const std::int64_t dx = static_cast<std::int64_t>(m.screen.Left) + m.pos.x - m.drawn.Left;
+  const std::int64_t dy = static_cast<std::int64_t>(m.screen.Top) + m.pos.y - m.drawn.Top;
+  const Rect moved{static_cast<std::int32_t>(m.whole.Left + dx), static_cast<std::int32_t>(m.whole.Top + dy),
+                   m.whole.Width, m.whole.Height};
+  designPlaces_[monitor] = Scaled(moved);
+  if (monitor < views_.size() && views_[monitor])
+    views_[monitor]->Place(designPlaces_[monitor].translated(-monitorPlaces_[monitor].topLeft()));
+}
+
+void TScreensPicture::showEvent(QShowEvent* event) {
+  QFrame::showEvent(event);
+  motionTimer_->SetEnabled(effect_ == motion::EffectFlooting || effect_ == motion::EffectCircle);
+}
+
+void TScreensPicture::hideEvent(QHideEvent* event) {
+  motionTimer_->SetEnabled(false);
+  QFrame::hideEvent(event);
+}
 
 void TScreensPicture::DropViews() {
   if (player_)

@@ -1,5 +1,5 @@
 #pragma once
-// TScreensPicture: the Screens page's picture of the monitors, to scale and arranged as the system
+// TScreensPicture: the Fit page's picture of the monitors, to scale and arranged as the system
 // reports them, with the design drawn on each as the saver shows it (Screens and Fit). A bitmap
 // design is painted from its file; a video design shows the frames of the player it is given, one
 // small output per monitor fed by the one decoder, each seeing only its monitor's part of the
@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "design/SaverSettings.h"
+#include "motion/CircleMotion.h"
+#include "motion/Effects.h"
+#include "motion/FloatMotion.h"
 #include "motion/Rect.h"
 
 namespace brisolet {
 
 namespace platform {
 class TMediaPlayer;
+class TScrTimer;
 class VideoView;
 }  // namespace platform
 
@@ -48,12 +52,32 @@ class TScreensPicture : public QFrame {
   // The monitors' own outputs of a video design (null where a monitor shows none).
   std::vector<platform::VideoView*> Views() const;
 
+  // One step of the design's motion on every screen: the motion timer's tick.
+  void MotionStep();
+  // For tests: whether the motion timer runs.
+  bool MotionRuns() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QRect Scaled(const motion::Rect& r) const;
   void DropViews();
+  void PlaceDesign(std::size_t monitor);
+
+  // What moves on one monitor: the fitted picture on the design's screen for that monitor, with
+  // the saver's two motions. A monitor of one picture across all moves it as every other does.
+  struct Mover {
+    bool shows = false;
+    motion::Rect screen;
+    motion::Rect drawn;  // where the fitted part stands at the start
+    motion::Rect whole;  // the whole picture at the start (larger than drawn for a fill)
+    motion::FloatMotion floating;
+    motion::ScreenCircleMotion circle;
+    motion::Position pos;  // the fitted part's corner on its screen
+  };
 
   std::vector<motion::Rect> monitors_;
   std::size_t primary_ = 0;
@@ -68,6 +92,9 @@ class TScreensPicture : public QFrame {
   std::vector<std::unique_ptr<QWidget>> monitorWidgets_;
   std::vector<platform::VideoView*> views_;
   platform::TMediaPlayer* player_ = nullptr;
+  std::vector<Mover> movers_;
+  std::int32_t effect_ = motion::EffectNone;
+  platform::TScrTimer* motionTimer_;
 };
 
 }  // namespace brisolet

@@ -1,4 +1,4 @@
-// The Screens page: its two choices read and write the working copy, OK stores them and Cancel
+// The Fit page (TScreensPage): its two choices read and write the working copy, OK stores them and Cancel
 // does not, a Fit other than the stored size turns the other pages' size controls off, a design
 // file brings them back, and the picture of the monitors places the design as the saver does.
 #include <QGroupBox>
@@ -288,6 +288,33 @@ INSTANTIATE_TEST_SUITE_P(
         // Fill across: the bound's width, cropped above and below.
         PictureCase{"AcrossFill", 2, 2, QRect(6, -20, 320, 240), QRect(6, -20, 320, 240)}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+// The floating motion moves the picture on each monitor by the saver's steps, to scale: 100
+// device pixels a step are 10 of the picture's. The timer runs only while the picture is shown
+// and the design moves.
+TEST_F(ScreensPictureTest, TheFloatingMotionMovesThePictureOnEachMonitor) {
+  design.VideoImage = false;
+  design.ImageWidth = 400;
+  design.ImageHeight = 300;
+  design.Screens = 1;
+  design.Effect = 1;
+  design.HstepF = 100;
+  design.VstepF = 100;
+  picture.ShowDesign(design, image, nullptr);
+  const std::vector<QRect> start = picture.DesignPlaces();
+  ASSERT_EQ(start.size(), 2u);
+  EXPECT_FALSE(picture.MotionRuns()) << "not shown yet";
+  picture.MotionStep();
+  EXPECT_EQ(picture.DesignPlaces()[0], start[0].translated(10, 10));
+  EXPECT_EQ(picture.DesignPlaces()[1], start[1].translated(10, 10));
+  picture.show();
+  EXPECT_TRUE(picture.MotionRuns());
+  design.Effect = 0;
+  picture.ShowDesign(design, image, nullptr);
+  EXPECT_FALSE(picture.MotionRuns()) << "a design that stands still";
+  picture.MotionStep();
+  EXPECT_EQ(picture.DesignPlaces(), start);
+}
 
 }  // namespace
 }  // namespace brisolet::testing

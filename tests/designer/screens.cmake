@@ -1,4 +1,4 @@
-# The Screens page and its picture of the monitors on real widgets offscreen.
+# The Fit page (TScreensPage) and its picture of the monitors on real widgets offscreen.
 brisolet_test(designer_screenspage_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ScreensPageTest.cpp
