@@ -2,9 +2,12 @@
 #include "designer/ScreensPage.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <array>
 
 #include "designer/ScreensPicture.h"
@@ -35,6 +38,18 @@ TScreensPage::TScreensPage(TDesignerContext& context, TMediaPlayer& player)
   for (QRadioButton* button : {ui->RbtStoredSize, ui->RbtFitWhole, ui->RbtFitFill, ui->RbtOwnSize})
     OnRadioClick(button, this, [this] { RbtStoredSizeClick(); });
   connect(ui->InfoPage, &QTabWidget::currentChanged, this, [this] { InfoPageChange(); });
+  // A monitor plugged in or out, or one that changes its size or place, is in the picture at once;
+  // a removed one once the system has let it go.
+  const auto followMonitor = [this](QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, [this] { ShowMonitors(); });
+  };
+  for (QScreen* screen : QGuiApplication::screens()) followMonitor(screen);
+  connect(qApp, &QGuiApplication::screenAdded, this, [this, followMonitor](QScreen* screen) {
+    followMonitor(screen);
+    ShowMonitors();
+  });
+  connect(qApp, &QGuiApplication::screenRemoved, this,
+          [this] { QTimer::singleShot(0, this, [this] { ShowMonitors(); }); });
 }
 
 void TScreensPage::FillControls() {
