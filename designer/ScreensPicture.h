@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <cstddef>
@@ -91,7 +92,8 @@ class TScreensPicture : public QFrame {
   // One black child per monitor that clips what its video output shows to that monitor.
   std::vector<std::unique_ptr<QWidget>> monitorWidgets_;
   std::vector<platform::VideoView*> views_;
-  platform::TMediaPlayer* player_ = nullptr;
+  // Guarded: the dialog's player may go before the picture when the dialog is taken down.
+  QPointer<platform::TMediaPlayer> player_;
   std::vector<Mover> movers_;
   std::int32_t effect_ = motion::EffectNone;
   platform::TScrTimer* motionTimer_;
