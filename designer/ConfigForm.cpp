@@ -14,6 +14,7 @@
 #include "designer/GeneralPage.h"
 #include "designer/ImagePage.h"
 #include "designer/MoveImage.h"
+#include "designer/ScreensPage.h"
 #include "designer/VideoPage.h"
 #include "platform/controls/ClassicStyle.h"
 #include "platform/controls/Guard.h"
@@ -118,6 +119,7 @@ void TConfigForm::MakePages() {
   VideoPage = std::make_unique<TVideoPage>(Context, *MediaPlayer1, OpenDialog);
   EffectsPage = std::make_unique<TEffectsPage>(Context, *EffectsTimer);
   ImagePage = std::make_unique<TImagePage>(Context, OpenDialog);
+  ScreensPage = std::make_unique<TScreensPage>(Context, *MediaPlayer1);
   FilePage = std::make_unique<TFilePage>(Context, OpenDialog, SaveDialog,
                                          TFilePage::TLoadTargets{.MediaPlayer1 = *MediaPlayer1,
                                                                  .VideoPage = *VideoPage,
@@ -180,6 +182,7 @@ void TConfigForm::FillControls() {
   VideoPage->FillControls();
   EffectsPage->FillControls();
   ImagePage->FillControls();
+  ScreensPage->FillControls();
 }
 
 }  // namespace brisolet

@@ -3,7 +3,8 @@
 // are the control names). The dialog owns the components without a window, the context its pages
 // share (the controls, the one working copy of the design, the loading guard) and one object per
 // page, each holding that page's handlers and wiring: TGeneralPage, TVideoPage, TEffectsPage,
-// TImagePage and TFilePage. The frame's own handlers are below; the Information page has none.
+// TImagePage, TFilePage and TScreensPage (the Fit page). The frame's own handlers are below; the
+// Information page has none.
 // Every page edits the one working copy; only OK stores it. The stored design is read when the dialog
 // is made; its controls are made then too, except in the modes that show the saver's own window,
 // where they wait for a first show that does not come.
@@ -34,6 +35,7 @@ class TEffectsPage;
 class TFilePage;
 class TGeneralPage;
 class TImagePage;
+class TScreensPage;
 class TVideoPage;
 
 class TConfigForm : public platform::TScrDialog {
@@ -66,6 +68,7 @@ class TConfigForm : public platform::TScrDialog {
   std::unique_ptr<TEffectsPage> EffectsPage;
   std::unique_ptr<TImagePage> ImagePage;
   std::unique_ptr<TFilePage> FilePage;
+  std::unique_ptr<TScreensPage> ScreensPage;
 
   // The frame.
   void FormCreate();

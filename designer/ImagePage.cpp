@@ -70,8 +70,8 @@ void TImagePage::SetBarsToNaturalSize(int w, int h) {
   ui->ScrImageWidth->setValue(w);
   ui->ScrImageHeight->setMaximum(3 * h);
   ui->ScrImageHeight->setValue(h);
-  ui->ScrImageWidth->setEnabled(true);
-  ui->ScrImageHeight->setEnabled(true);
+  ui->ScrImageWidth->setEnabled(WorkingCopy.Fit == 0);  // any other Fit takes the size from the screen
+  ui->ScrImageHeight->setEnabled(WorkingCopy.Fit == 0);
 }
 
 void TImagePage::ShowNoImage() {

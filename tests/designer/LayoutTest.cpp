@@ -123,13 +123,15 @@ TEST_F(LayoutTest, EveryControlLiesInsideItsParent) {
 TEST_F(LayoutTest, ThePagesComeInTheirOrderAndTheDialogOpensOnInformation) {
   const QStringList expected = {QStringLiteral("General"),     QStringLiteral("Video"),
                                 QStringLiteral("Effects"),     QStringLiteral("Image"),
-                                QStringLiteral("Information"), QStringLiteral("File")};
+                                QStringLiteral("Information"), QStringLiteral("File"),
+                                QStringLiteral("Fit")};
   QStringList titles;
   for (int i = 0; i < ui.InfoPage->count(); ++i) titles << ui.InfoPage->tabText(i);
   EXPECT_EQ(titles, expected);
   EXPECT_EQ(ui.InfoPage->currentWidget(), ui.InfoSheet);
   EXPECT_EQ(ui.InfoPage->widget(0), ui.GeneralTab);
   EXPECT_EQ(ui.InfoPage->widget(2), ui.TabSheet1);
+  EXPECT_EQ(ui.InfoPage->widget(6), ui.ScreensSheet);
 }
 
 TEST_F(LayoutTest, EachPageGivesItsControlsTheFullClientArea) {

@@ -244,6 +244,50 @@ case "$case_name" in
     close_dialog
     ;;
 
+  fit_page_screenshot)
+    # The Fit page after the six: a 100 x 50 green picture chosen on the Image page, Image selected,
+    # then "Every monitor" and "Fit, keeping its shape". The page's picture draws the server's one
+    # 1920 x 1080 monitor to scale, 265 x 149 at (28, 6) of the picture at (16, 8); the 2:1 picture
+    # fitted on it is 1920 x 960 from the monitor's top 60: black bars of 8 above and below.
+    convert -size 100x50 xc:'#00ff00' "BMP3:$work/green.bmp" || fail "convert"
+    tab_x[Fit]=338
+    screen_w=1920 screen_h=1080
+    open_dialog
+    click_tab Image
+    click_on_page $((56 + 76)) $((320 + 12))  # BtnChooseImage
+    choose_file "$work/green.bmp"
+    wait_page_colour $((16 + 160)) $((8 + 108)) 0 255 0
+    click_on_page $((16 + 24 + 7)) $((232 + 40 + 8))  # RbtImage
+    click_tab Fit
+    click_on_page $((16 + 24 + 7)) $((176 + 36 + 8))  # RbtEvery
+    click_on_page $((16 + 24 + 7)) $((264 + 36 + 8))  # RbtFitWhole
+    wait_page_colour $((16 + 160)) $((8 + 80)) 0 255 0
+    shot "$work/fit.png"
+    read -r w h <<<"$(identify -format '%w %h' "$work/fit.png")"
+    [ "$w $h" = "373 440" ] || fail "the Fit screenshot is ${w}x$h"
+    for at in "$((16 + 30)) $((8 + 80))" "$((16 + 290)) $((8 + 80))" "$((16 + 160)) $((8 + 16))" \
+              "$((16 + 160)) $((8 + 144))"; do
+      is_colour "$work/fit.png" $((page_x + ${at% *})) $((page_y + ${at#* })) 0 255 0 ||
+        fail "the fitted picture does not reach page pixel $at"
+    done
+    for at in "$((16 + 160)) $((8 + 9))" "$((16 + 160)) $((8 + 151))"; do
+      is_colour "$work/fit.png" $((page_x + ${at% *})) $((page_y + ${at#* })) 0 0 0 ||
+        fail "no black bar at page pixel $at"
+    done
+    mkdir -p "$docs"
+    if [ -e "$docs/designer-fit.png" ]; then
+      d=$(compare -metric AE "$work/fit.png" "$docs/designer-fit.png" null: 2>&1 || true)
+      [ "${d%% *}" = "0" ] || cp "$work/fit.png" "$docs/designer-fit.png"
+    else
+      cp "$work/fit.png" "$docs/designer-fit.png"
+    fi
+    click_at $((210 + 37)) $((396 + 11))  # BtnOk
+    expect_exit_0
+    grep -q '^"Screens"=dword:00000001$' "$settings" || fail "OK did not store Screens 1"
+    grep -q '^"Fit"=dword:00000001$' "$settings" || fail "OK did not store Fit 1"
+    grep -q '^"VideoImage"=dword:00000000$' "$settings" || fail "the design is not an image design"
+    ;;
+
   *)
     fail "no such case"
     ;;

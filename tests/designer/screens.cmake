@@ -1,0 +1,6 @@
+# The Fit page (TScreensPage) and its picture of the monitors on real widgets offscreen.
+brisolet_test(designer_screenspage_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ScreensPageTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/MediaFixtures.cpp
+  LIBS brisolet_designer brisolet_fake_media Qt6::Test)
