@@ -156,10 +156,32 @@ store_image_mode_without_a_picture          5 3
 EOF
 }
 
+# --- what the player opens, and what a video's frames may cost: NAME MODE SECONDS MB -------------
+# A "video" that is a playlist (naming itself, a neighbour, a file:// address, a named pipe, a link
+# to a terminal) or of frames too large to hold, and one whose frames the player decodes smaller.
+# Each case has its bound: the message (or the saver's picture) within SECONDS of the start in MODE,
+# the program's peak resident size at most MB, and exit code 0; a video the saver shows also has the
+# bound on the processor time it takes while it plays (kMaxVideoCpu percent of one core).
+media_table() {
+  cat <<'EOF'
+media_playlist_naming_itself_saver         /s 5 150
+media_playlist_naming_itself_designer      /c 5 150
+media_playlist_naming_a_neighbour          /s 5 150
+media_playlist_naming_a_file_address       /s 5 150
+media_playlist_of_a_named_pipe             /s 5 150
+media_playlist_of_a_named_pipe_designer    /c 5 150
+media_playlist_of_a_terminal_link          /s 5 150
+media_motion_jpeg_of_8192_square           /s 10 400
+media_ms_video1_of_8192_square             /s 5 150
+media_ms_video1_claiming_1x1               /s 5 150
+EOF
+}
+
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${fault_cases[@]}"
   hostile_table | awk '{print $1}'
   store_table | awk '{print $1}'
+  media_table | awk '{print $1}'
   damage_table | while read -r name kind _; do
     if [ "$kind" = settings ]; then
       echo "damaged_${name}_saver"
@@ -1247,6 +1269,93 @@ store_case() {
   esac
 }
 
+# --- what the player opens, and what a video's frames may cost ----------------------------------
+# write_playlist FILE ENTRY: an HTTP Live Streaming playlist of one segment, ENTRY.
+write_playlist() {
+  printf '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n%s\n#EXT-X-ENDLIST\n' "$2" >"$1"
+}
+
+media_case() {
+  local mode
+  read -r _ mode bound_s bound_mb < <(media_table | awk -v n="$case_name" '$1 == n')
+  [ -n "$bound_s" ] || fail "no media case named $case_name"
+  if [ -n "${ASAN_OPTIONS:-}" ]; then
+    bound_s=$((bound_s * 4))
+    bound_mb=$((bound_mb * 3))
+  fi
+  local movie="$work/movie.avi" refused
+  refused="is not a playable video \(its format, Apple HTTP Live Streaming, is not one this player opens\)"
+  # A valid video for the playlists to name: were it played, the saver would show it.
+  ffmpeg -v error -y -f lavfi -i "testsrc=s=320x240:r=10:d=2" -c:v mpeg2video "$work/other.ts" \
+    >"$work/ffmpeg.out" 2>&1 || fail "no video"
+  case "$case_name" in
+    media_playlist_naming_itself_*)
+      # 48 bytes that name themselves: libavformat's playlist reader would read them for ever.
+      printf '#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nmovie.avi\n' >"$movie"
+      [ "$(stat -c %s "$movie")" = 48 ] || fail "the playlist is not 48 bytes"
+      write_design FileName="$movie"
+      start_expecting_box "$mode" "^brisolet: The file $movie $refused\.$"
+      ;;
+    media_playlist_naming_a_neighbour)
+      mkdir "$work/sub"
+      movie="$work/sub/movie.avi"
+      write_playlist "$movie" ../other.ts
+      write_design FileName="$movie"
+      start_expecting_box /s "^brisolet: The file $movie $refused\.$"
+      ;;
+    media_playlist_naming_a_file_address)
+      write_playlist "$movie" "file://$work/other.ts"
+      write_design FileName="$movie"
+      start_expecting_box /s "^brisolet: The file $movie $refused\.$"
+      ;;
+    media_playlist_of_a_named_pipe*)
+      mkfifo "$work/part.ts"
+      write_playlist "$movie" part.ts
+      write_design FileName="$movie"
+      start_expecting_box "$mode" "^brisolet: The file $movie $refused\.$"
+      [ -p "$work/part.ts" ] || fail "the named pipe was replaced"
+      ;;
+    media_playlist_of_a_terminal_link)
+      ln -s /dev/ptmx "$work/part.ts"
+      write_playlist "$movie" part.ts
+      write_design FileName="$movie"
+      start_expecting_box /s "^brisolet: The file $movie $refused\.$"
+      ;;
+    media_motion_jpeg_of_8192_square)
+      # 8192 x 8192 at 4:2:2, 128 MB a decoded frame, some 6.5 MB on disk: decoded at half the size,
+      # so that the frames held at once stay within the budget; shown at the stored size.
+      ffmpeg -v error -y -f lavfi -i "testsrc2=s=8192x8192:r=2:d=2" -c:v mjpeg -pix_fmt yuvj422p -q:v 8 \
+        "$work/big.avi" >"$work/ffmpeg.out" 2>&1 || fail "no video"
+      write_design FileName="$work/big.avi" Hsize=640 Vsize=480 Pos=1
+      expect_saver_plays
+      ;;
+    media_ms_video1_of_8192_square)
+      # MS Video 1 decodes at its one size only: 128 MB a frame, of which not even the few the
+      # player holds fit.
+      ffmpeg -v error -y -f lavfi -i "color=c=red:s=8192x8192:r=2:d=1" -c:v msvideo1 "$work/big.avi" \
+        >"$work/ffmpeg.out" 2>&1 || fail "no video"
+      write_design FileName="$work/big.avi"
+      start_expecting_box /s "^brisolet: The video file $work/big\.avi has frames of 8192 x 8192 pixels, more than fit in the 256 MB this player keeps for a video's frames\.$"
+      ;;
+    media_ms_video1_claiming_1x1)
+      # The decoder is here; it refuses a stream whose headers claim frames of 1 x 1.
+      make_video "$work/clip.avi" msvideo1
+      python3 - "$work/clip.avi" <<'PY' || fail "could not patch the video"
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+avih = data.index(b"avih") + 8
+struct.pack_into("<II", data, avih + 32, 1, 1)
+strf = data.index(b"strf") + 8
+struct.pack_into("<ii", data, strf + 4, 1, 1)
+open(sys.argv[1], "wb").write(data)
+PY
+      write_design FileName="$work/clip.avi"
+      start_expecting_box /s "^brisolet: The video file $work/clip\.avi uses the MSVIDEO1 codec, whose decoder refused this file's data\.$"
+      ;;
+    *) fail "no such media case" ;;
+  esac
+}
+
 # The checker, with the designs that may be in the file.
 check_store() { "$writer" check "$settings" "$@" 2>>"$work/check.err" || fail "after $note: $(tail -n 3 "$work/check.err")"; }
 
@@ -1429,6 +1538,7 @@ case "$case_name" in
 
   hostile_*) hostile_case ;;
   store_*) store_case ;;
+  media_*) media_case ;;
   damaged_*_saver) damaged_case "$(sed 's/^damaged_//; s/_saver$//' <<<"$case_name")" saver ;;
   damaged_*_designer) damaged_case "$(sed 's/^damaged_//; s/_designer$//' <<<"$case_name")" designer ;;
   damaged_*) damaged_case "${case_name#damaged_}" - ;;
