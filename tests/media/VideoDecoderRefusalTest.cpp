@@ -273,5 +273,28 @@ TEST(VideoDecoderRefusalTest, AStreamThatItsDecoderRefusesIsToldFromACodecThatIs
   EXPECT_EQ(opened.detail, "MSVIDEO1");
 }
 
+TEST(VideoDecoderRefusalTest, DamagedHevcParametersAreRefusedByItsDecoderNotMissingFromTheBuild) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path file = dir.path() / "hevc.mp4";
+  if (!Ffmpeg("-f lavfi -i testsrc=s=160x120:r=10:d=1 -c:v libx265 -x265-params log-level=none '" +
+              file.string() + "'"))
+    GTEST_SKIP() << "this ffmpeg cannot encode HEVC (libx265)";
+  std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(bytes)), std::istreambuf_iterator<char>());
+  const std::size_t hvcc = data.find("hvcC");
+  ASSERT_NE(hvcc, std::string::npos);
+  // The parameter sets in the decoder's configuration, inverted.
+  for (std::size_t at = hvcc + 4 + 22; at < hvcc + 4 + 60 && at < data.size(); ++at) {
+    bytes.seekp(std::streamoff(at));
+    bytes.put(char(~data[at]));
+  }
+  bytes.close();
+  VideoDecoder decoder;
+  const VideoDecoder::OpenResult opened = Open(decoder, file.string());
+  EXPECT_EQ(opened.error, VideoDecoder::Error::Refused) << opened.detail;
+  EXPECT_EQ(opened.detail, "HEVC");
+}
+
 }  // namespace
 }  // namespace brisolet::media
