@@ -174,6 +174,8 @@ media_playlist_of_a_terminal_link          /s 5 150
 media_motion_jpeg_of_8192_square           /s 10 400
 media_ms_video1_of_8192_square             /s 5 150
 media_ms_video1_claiming_1x1               /s 5 150
+media_sigterm_while_the_designer_opens     /c 1 150
+media_sigterm_while_the_saver_opens        /s 1 150
 EOF
 }
 
@@ -199,11 +201,11 @@ writer=${3:?store writer}
 
 # The cases that mount run again inside a mount namespace of their own.
 case "$case_name" in
-  ok_on_full_disk | ok_on_read_only_folder | ok_on_read_only_file | design_save_on_*)
+  ok_on_full_disk | ok_on_read_only_folder | ok_on_read_only_file | design_save_on_* | media_sigterm_*)
     if [ -z "${BRISOLET_RELIABILITY_NS:-}" ]; then
       if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
         echo "SKIP ($case_name): needs root and a private mount namespace (unshare -m) to mount a" \
-          "full or read-only settings folder"
+          "full or read-only settings folder, or a stalled share"
         exit 77
       fi
       BRISOLET_RELIABILITY_NS=1 exec unshare -m --propagation private "$0" "$@"
@@ -216,6 +218,7 @@ e2e_after_stop() {
   if [ -n "${BRISOLET_RELIABILITY_NS:-}" ]; then
     umount "$work/config/brisolet/user.reg" "$work/config/brisolet" "$work/config" "$work/designs" \
       2>/dev/null || true
+    umount -l "$work/share" 2>/dev/null || true
   fi
 }
 e2e_begin --kill-hard
@@ -1351,6 +1354,50 @@ open(sys.argv[1], "wb").write(data)
 PY
       write_design FileName="$work/clip.avi"
       start_expecting_box /s "^brisolet: The video file $work/clip\.avi uses the MSVIDEO1 codec, whose decoder refused this file's data\.$"
+      ;;
+    media_sigterm_while_the_designer_opens | media_sigterm_while_the_saver_opens)
+      # The stored video on a share that stopped answering (tests/e2e/stalled_share.py, on FUSE):
+      # its Open waits, serving the window system meanwhile; SIGTERM ends the program within
+      # SECONDS, with status 0 and no error box, in the designer as in the saver.
+      if [ ! -c /dev/fuse ] || ! grep -qw fuse /proc/filesystems; then
+        echo "SKIP ($case_name): needs /dev/fuse to mount the stalled share"
+        exit 77
+      fi
+      make_video "$work/clip.avi"
+      mkdir -p "$work/share"
+      python3 "$(dirname "$0")/stalled_share.py" "$work/share" "$work/clip.avi" "$work/held.log" \
+        >"$work/share.out" 2>&1 &
+      pids+=("$!")
+      for _ in $(seq 50); do grep -q ready "$work/share.out" 2>/dev/null && break; sleep 0.1; done
+      [ -f "$work/share/video.avi" ] || fail "the share did not mount"
+      : >"$work/held.log"
+      write_design FileName="$work/share/video.avi" Hsize=320 Vsize=240 Pos=1
+      start_x --retry
+      xdotool mousemove 500 400
+      start_app "$mode"
+      if [ "$mode" = /c ]; then wait_window ConfigForm >/dev/null; else wait_window SaverForm >/dev/null; fi
+      for _ in $(seq 100); do
+        [ -s "$work/held.log" ] && break
+        kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before its Open read the share"
+        sleep 0.1
+      done
+      [ -s "$work/held.log" ] || fail "brisolet never read the video"
+      sleep 0.5
+      kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended while its Open waited"
+      t0=$(now_ms)
+      kill -TERM "$app_pid"
+      while kill -0 "$app_pid" 2>/dev/null; do
+        [ $(($(now_ms) - t0)) -le 5000 ] || fail "brisolet still runs 5 s after SIGTERM (held by its Open)"
+        sleep 0.01
+      done
+      elapsed=$(($(now_ms) - t0))
+      local rc=0
+      wait "$app_pid" || rc=$?
+      peak=0
+      echo "ended $elapsed ms after SIGTERM, with status $rc"
+      [ "$rc" = 0 ] || fail "brisolet ended with status $rc after SIGTERM, expected 0"
+      [ "$elapsed" -le $((bound_s * 1000)) ] || fail "brisolet took $elapsed ms to end"
+      ! grep -q "video.avi" "$work/app.err" || fail "an error box about the video: $(cat "$work/app.err")"
       ;;
     *) fail "no such media case" ;;
   esac
