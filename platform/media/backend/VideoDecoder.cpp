@@ -53,16 +53,17 @@ int64_t FrameBytes(int format, int width, int height) {
   return int64_t(width) * height * 4;
 }
 
-// The decoding size and the frames ahead for frames of `width` x `height` in `format`, of a codec
-// that decodes at up to 1 / 2^mostLowres of the size: the least reduction that leaves every frame
-// ahead its place in the budget, else the most there is, if a frame ahead still fits. False when
-// none fits.
+// How a stream's frames fit the budget: decoded at 1 / 2^lowres of their size, `ahead` of them
+// decoded ahead, each allowed `frameBytes`.
 struct Fit {
   int lowres = 0;
   int ahead = VideoDecoder::kMostAhead;
   int64_t frameBytes =
       platform::kMediaFrameBudgetBytes / (VideoDecoder::kMostAhead + VideoDecoder::kHeldBesidesAhead);
 };
+// The fit of frames of `width` x `height` in `format`, of a codec that decodes at up to
+// 1 / 2^mostLowres of the size: the least reduction that leaves every frame ahead its place in the
+// budget, else the most there is, if one frame ahead still fits. False when none fits.
 bool FitBudget(int mostLowres, int width, int height, int format, Fit& fit) {
   // A size the header does not tell: each decoded frame is held to its share of the budget.
   if (width <= 0 || height <= 0) return true;
