@@ -203,6 +203,16 @@ void TMediaPlayer::Open() {
       Fail(QStringLiteral("The video file %1 uses the %2 codec, which this build cannot decode%3")
                .arg(path, detail.isEmpty() ? QStringLiteral("unknown") : detail,
                     QLatin1String(kMissingDecoderHint)));
+    case MediaVerdict::Refused:
+      Fail(QStringLiteral("The video file %1 uses the %2 codec, whose decoder refused this file's data")
+               .arg(path, detail.isEmpty() ? QStringLiteral("unknown") : detail));
+    case MediaVerdict::TooCostly:
+      Fail(QStringLiteral("The video file %1 has frames of %2 x %3 pixels, more than fit in the %4 MB this "
+                          "player keeps for a video's frames")
+               .arg(path)
+               .arg(verdict.size.width())
+               .arg(verdict.size.height())
+               .arg(kMediaFrameBudgetBytes >> 20));
     case MediaVerdict::TooLarge:
       Fail(QStringLiteral("The video file %1 has frames of %2 x %3 pixels, larger than the %4 x %4 this "
                           "player shows")

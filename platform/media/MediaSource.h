@@ -96,7 +96,9 @@ struct MediaVerdict {
     NotAVideo,  // not a file the demuxer knows, or damaged beyond reading; `detail` says why
     NoVideo,    // no video track
     NoDecoder,  // `detail` names the codec
+    Refused,    // the codec's decoder is here and refused the file's data; `detail` names the codec
     TooLarge,   // `size` is what the file claims
+    TooCostly,  // `size` is what the file claims: its frames do not fit kMediaFrameBudgetBytes
     NoPicture,  // not one frame could be decoded
   };
   Kind kind = TimedOut;
@@ -145,7 +147,7 @@ using MediaSourceFactory = MediaSource* (*)(const MediaSourceEvents& events);
 
 // The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
 // Its name carries the version of the classes above; change it whenever they change.
-#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v8
+#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v9
 extern "C" Q_DECL_EXPORT brisolet::platform::MediaSource* BRISOLET_MEDIA_BACKEND_FACTORY(
     const brisolet::platform::MediaSourceEvents& events);
 

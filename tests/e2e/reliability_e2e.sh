@@ -166,10 +166,34 @@ if [ "${1:-}" = "--list-signals" ]; then
   exit 0
 fi
 
+# --- what the player opens, and what a video's frames may cost: NAME MODE SECONDS MB -------------
+# A "video" that is a playlist (naming itself, a neighbour, a file:// address, a named pipe, a link
+# to a terminal) or of frames too large to hold, and one whose frames the player decodes smaller.
+# Each case has its bound: the message (or the saver's picture) within SECONDS of the start in MODE,
+# the program's peak resident size at most MB, and exit code 0; a video the saver shows also has the
+# bound on the processor time it takes while it plays (kMaxVideoCpu percent of one core).
+media_table() {
+  cat <<'EOF'
+media_playlist_naming_itself_saver         /s 5 150
+media_playlist_naming_itself_designer      /c 5 150
+media_playlist_naming_a_neighbour          /s 5 150
+media_playlist_naming_a_file_address       /s 5 150
+media_playlist_of_a_named_pipe             /s 5 150
+media_playlist_of_a_named_pipe_designer    /c 5 150
+media_playlist_of_a_terminal_link          /s 5 150
+media_motion_jpeg_of_8192_square           /s 10 400
+media_ms_video1_of_8192_square             /s 5 150
+media_ms_video1_claiming_1x1               /s 5 150
+media_sigterm_while_the_designer_opens     /c 1 150
+media_sigterm_while_the_saver_opens        /s 1 150
+EOF
+}
+
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${fault_cases[@]}"
   hostile_table | awk '{print $1}'
   store_table | awk '{print $1}'
+  media_table | awk '{print $1}'
   damage_table | while read -r name kind _; do
     if [ "$kind" = settings ]; then
       echo "damaged_${name}_saver"
@@ -187,11 +211,11 @@ writer=${3:?store writer}
 
 # The cases that mount run again inside a mount namespace of their own.
 case "$case_name" in
-  ok_on_full_disk | ok_on_read_only_folder | ok_on_read_only_file | design_save_on_*)
+  ok_on_full_disk | ok_on_read_only_folder | ok_on_read_only_file | design_save_on_* | media_sigterm_*)
     if [ -z "${BRISOLET_RELIABILITY_NS:-}" ]; then
       if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
         echo "SKIP ($case_name): needs root and a private mount namespace (unshare -m) to mount a" \
-          "full or read-only settings folder"
+          "full or read-only settings folder, or a stalled share"
         exit 77
       fi
       BRISOLET_RELIABILITY_NS=1 exec unshare -m --propagation private "$0" "$@"
@@ -204,6 +228,7 @@ e2e_after_stop() {
   if [ -n "${BRISOLET_RELIABILITY_NS:-}" ]; then
     umount "$work/config/brisolet/user.reg" "$work/config/brisolet" "$work/config" "$work/designs" \
       2>/dev/null || true
+    umount -l "$work/share" 2>/dev/null || true
   fi
 }
 e2e_begin --kill-hard
@@ -1469,6 +1494,137 @@ signals_case() {
   esac
 }
 
+# --- what the player opens, and what a video's frames may cost ----------------------------------
+# write_playlist FILE ENTRY: an HTTP Live Streaming playlist of one segment, ENTRY.
+write_playlist() {
+  printf '#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n%s\n#EXT-X-ENDLIST\n' "$2" >"$1"
+}
+
+media_case() {
+  local mode
+  read -r _ mode bound_s bound_mb < <(media_table | awk -v n="$case_name" '$1 == n')
+  [ -n "$bound_s" ] || fail "no media case named $case_name"
+  if [ -n "${ASAN_OPTIONS:-}" ]; then
+    bound_s=$((bound_s * 4))
+    bound_mb=$((bound_mb * 3))
+  fi
+  local movie="$work/movie.avi" refused
+  refused="is not a playable video \(its format, Apple HTTP Live Streaming, is not one this player opens\)"
+  # A valid video for the playlists to name: were it played, the saver would show it.
+  ffmpeg -v error -y -f lavfi -i "testsrc=s=320x240:r=10:d=2" -c:v mpeg2video "$work/other.ts" \
+    >"$work/ffmpeg.out" 2>&1 || fail "no video"
+  case "$case_name" in
+    media_playlist_naming_itself_*)
+      # 48 bytes that name themselves: libavformat's playlist reader would read them for ever.
+      printf '#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nmovie.avi\n' >"$movie"
+      [ "$(stat -c %s "$movie")" = 48 ] || fail "the playlist is not 48 bytes"
+      write_design FileName="$movie"
+      start_expecting_box "$mode" "^brisolet: The file $movie $refused\.$"
+      ;;
+    media_playlist_naming_a_neighbour)
+      mkdir "$work/sub"
+      movie="$work/sub/movie.avi"
+      write_playlist "$movie" ../other.ts
+      write_design FileName="$movie"
+      start_expecting_box /s "^brisolet: The file $movie $refused\.$"
+      ;;
+    media_playlist_naming_a_file_address)
+      write_playlist "$movie" "file://$work/other.ts"
+      write_design FileName="$movie"
+      start_expecting_box /s "^brisolet: The file $movie $refused\.$"
+      ;;
+    media_playlist_of_a_named_pipe*)
+      mkfifo "$work/part.ts"
+      write_playlist "$movie" part.ts
+      write_design FileName="$movie"
+      start_expecting_box "$mode" "^brisolet: The file $movie $refused\.$"
+      [ -p "$work/part.ts" ] || fail "the named pipe was replaced"
+      ;;
+    media_playlist_of_a_terminal_link)
+      ln -s /dev/ptmx "$work/part.ts"
+      write_playlist "$movie" part.ts
+      write_design FileName="$movie"
+      start_expecting_box /s "^brisolet: The file $movie $refused\.$"
+      ;;
+    media_motion_jpeg_of_8192_square)
+      # 8192 x 8192 at 4:2:2, 128 MB a decoded frame, some 6.5 MB on disk: decoded at half the size,
+      # so that the frames held at once stay within the budget; shown at the stored size.
+      ffmpeg -v error -y -f lavfi -i "testsrc2=s=8192x8192:r=2:d=2" -c:v mjpeg -pix_fmt yuvj422p -q:v 8 \
+        "$work/big.avi" >"$work/ffmpeg.out" 2>&1 || fail "no video"
+      write_design FileName="$work/big.avi" Hsize=640 Vsize=480 Pos=1
+      expect_saver_plays
+      ;;
+    media_ms_video1_of_8192_square)
+      # MS Video 1 decodes at its one size only: 128 MB a frame, of which not even the few the
+      # player holds fit.
+      ffmpeg -v error -y -f lavfi -i "color=c=red:s=8192x8192:r=2:d=1" -c:v msvideo1 "$work/big.avi" \
+        >"$work/ffmpeg.out" 2>&1 || fail "no video"
+      write_design FileName="$work/big.avi"
+      start_expecting_box /s "^brisolet: The video file $work/big\.avi has frames of 8192 x 8192 pixels, more than fit in the 256 MB this player keeps for a video's frames\.$"
+      ;;
+    media_ms_video1_claiming_1x1)
+      # The decoder is here; it refuses a stream whose headers claim frames of 1 x 1.
+      make_video "$work/clip.avi" msvideo1
+      python3 - "$work/clip.avi" <<'PY' || fail "could not patch the video"
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+avih = data.index(b"avih") + 8
+struct.pack_into("<II", data, avih + 32, 1, 1)
+strf = data.index(b"strf") + 8
+struct.pack_into("<ii", data, strf + 4, 1, 1)
+open(sys.argv[1], "wb").write(data)
+PY
+      write_design FileName="$work/clip.avi"
+      start_expecting_box /s "^brisolet: The video file $work/clip\.avi uses the MSVIDEO1 codec, whose decoder refused this file's data\.$"
+      ;;
+    media_sigterm_while_the_designer_opens | media_sigterm_while_the_saver_opens)
+      # The stored video on a share that stopped answering (tests/e2e/stalled_share.py, on FUSE):
+      # its Open waits, serving the window system meanwhile; SIGTERM ends the program within
+      # SECONDS, with status 0 and no error box, in the designer as in the saver.
+      if [ ! -c /dev/fuse ] || ! grep -qw fuse /proc/filesystems; then
+        echo "SKIP ($case_name): needs /dev/fuse to mount the stalled share"
+        exit 77
+      fi
+      make_video "$work/clip.avi"
+      mkdir -p "$work/share"
+      python3 "$(dirname "$0")/stalled_share.py" "$work/share" "$work/clip.avi" "$work/held.log" \
+        >"$work/share.out" 2>&1 &
+      pids+=("$!")
+      for _ in $(seq 50); do grep -q ready "$work/share.out" 2>/dev/null && break; sleep 0.1; done
+      [ -f "$work/share/video.avi" ] || fail "the share did not mount"
+      : >"$work/held.log"
+      write_design FileName="$work/share/video.avi" Hsize=320 Vsize=240 Pos=1
+      start_x --retry
+      xdotool mousemove 500 400
+      start_app "$mode"
+      if [ "$mode" = /c ]; then wait_window ConfigForm >/dev/null; else wait_window SaverForm >/dev/null; fi
+      for _ in $(seq 100); do
+        [ -s "$work/held.log" ] && break
+        kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended before its Open read the share"
+        sleep 0.1
+      done
+      [ -s "$work/held.log" ] || fail "brisolet never read the video"
+      sleep 0.5
+      kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended while its Open waited"
+      t0=$(now_ms)
+      kill -TERM "$app_pid"
+      while kill -0 "$app_pid" 2>/dev/null; do
+        [ $(($(now_ms) - t0)) -le 5000 ] || fail "brisolet still runs 5 s after SIGTERM (held by its Open)"
+        sleep 0.01
+      done
+      elapsed=$(($(now_ms) - t0))
+      local rc=0
+      wait "$app_pid" || rc=$?
+      peak=0
+      echo "ended $elapsed ms after SIGTERM, with status $rc"
+      [ "$rc" = 0 ] || fail "brisolet ended with status $rc after SIGTERM, expected 0"
+      [ "$elapsed" -le $((bound_s * 1000)) ] || fail "brisolet took $elapsed ms to end"
+      ! grep -q "video.avi" "$work/app.err" || fail "an error box about the video: $(cat "$work/app.err")"
+      ;;
+    *) fail "no such media case" ;;
+  esac
+}
+
 # The checker, with the designs that may be in the file.
 check_store() { "$writer" check "$settings" "$@" 2>>"$work/check.err" || fail "after $note: $(tail -n 3 "$work/check.err")"; }
 
@@ -1652,6 +1808,7 @@ case "$case_name" in
   signals_* | module_*) signals_case "$@" ;;
   hostile_*) hostile_case ;;
   store_*) store_case ;;
+  media_*) media_case ;;
   damaged_*_saver) damaged_case "$(sed 's/^damaged_//; s/_saver$//' <<<"$case_name")" saver ;;
   damaged_*_designer) damaged_case "$(sed 's/^damaged_//; s/_designer$//' <<<"$case_name")" designer ;;
   damaged_*) damaged_case "${case_name#damaged_}" - ;;

@@ -178,5 +178,68 @@ TEST(MediaDamagedFrameSizeTest, AnUncompressedVideoClaimingHugeFramesFailsOpenNa
   }
 }
 
+// Files that are no video of ours, or whose decoder refuses them, through the real back end: the
+// player's whole message.
+struct RefusalCase {
+  const char* name;
+  // Writes the file into `dir` and returns its name.
+  QString (*make)(const QString& dir);
+  const char* before;  // the message: before + the file's name + after
+  const char* after;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(MediaRefusalTest, OpenSaysWhy) {
+  const RefusalCase& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = c.make(dir.path());
+  ASSERT_FALSE(file.isEmpty());
+  TMediaPlayer player;
+  player.SetFileName(file.toStdString());
+  try {
+    player.Open();
+    FAIL() << "Open must fail";
+  } catch (const TMediaPlayerError& error) {
+    EXPECT_EQ(std::string(error.what()), c.before + file.toStdString() + c.after);
+  }
+  EXPECT_FALSE(player.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MediaRefusalTest,
+    testing::Values(
+        RefusalCase{"PlaylistNamingItself",
+                    [](const QString& dir) {
+                      const QString file = QDir(dir).filePath(QStringLiteral("movie.avi"));
+                      QFile out(file);
+                      if (!out.open(QIODevice::WriteOnly)) return QString();
+                      out.write("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nmovie.avi\n");
+                      return file;
+                    },
+                    "The file ",
+                    " is not a playable video (its format, Apple HTTP Live Streaming, is not one this player "
+                    "opens)"},
+        RefusalCase{"MsVideo1Claiming1x1",
+                    [](const QString& dir) {
+                      const QString good = test::MakeVideo(dir, QStringLiteral("good.avi"),
+                                                           QStringLiteral("msvideo1"), kVideoSize, 25);
+                      QFile in(good);
+                      if (good.isEmpty() || !in.open(QIODevice::ReadOnly)) return QString();
+                      QByteArray bytes = in.readAll();
+                      const qsizetype avih = bytes.indexOf("avih"), strf = bytes.indexOf("strf");
+                      for (const qsizetype at : {avih + 40, avih + 44, strf + 12, strf + 16})
+                        Put32(bytes, at, 1);
+                      const QString file = QDir(dir).filePath(QStringLiteral("tiny.avi"));
+                      QFile out(file);
+                      if (!out.open(QIODevice::WriteOnly)) return QString();
+                      out.write(bytes);
+                      return file;
+                    },
+                    "The video file ", " uses the MSVIDEO1 codec, whose decoder refused this file's data"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace brisolet::platform

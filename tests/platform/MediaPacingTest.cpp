@@ -360,6 +360,15 @@ INSTANTIATE_TEST_SUITE_P(
                     " uses the HEVC codec, which this build cannot decode (the package "
                     "libavcodec-extra59 has more decoders)",
                     "The video file "},
+        VerdictCase{"DecoderRefusedTheData",
+                    {MediaVerdict::Refused, QStringLiteral("MSVIDEO1"), {}},
+                    " uses the MSVIDEO1 codec, whose decoder refused this file's data",
+                    "The video file "},
+        VerdictCase{"FramesBeyondTheBudget",
+                    {MediaVerdict::TooCostly, {}, QSize(8192, 8192)},
+                    " has frames of 8192 x 8192 pixels, more than fit in the 256 MB this player keeps for a "
+                    "video's frames",
+                    "The video file "},
         VerdictCase{"TooLarge",
                     {MediaVerdict::TooLarge, {}, QSize(16384, 16384)},
                     " has frames of 16384 x 16384 pixels, larger than the 8192 x 8192 this player shows",

@@ -67,7 +67,7 @@ class MediaPlayerTest : public testing::Test {
         test::MakeVideo(dir, QStringLiteral("h264.mov"), QStringLiteral("libx264"), kVideoSize, 5);
     videos_->unknownCodec =
         test::MakeUnknownCodecVideo(videos_->msvideo1, QDir(dir).filePath(QStringLiteral("zzzz.avi")));
-    videos_->audio = test::MakeAudioOnly(dir, QStringLiteral("tone.wav"));
+    videos_->audio = test::MakeAudioOnly(dir, QStringLiteral("tone.mka"));
     videos_->text = QDir(dir).filePath(QStringLiteral("notes.avi"));
     QFile text(videos_->text);
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));

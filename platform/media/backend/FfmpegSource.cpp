@@ -2,12 +2,13 @@
 // module libbrisolet_media.so that TMediaPlayer loads at its first Open. Only this module links them.
 //
 // One thread per open file opens it (the demuxer's probe and the first frame, off the GUI thread),
-// then fills a queue of kAhead frames and sleeps while it is full; the player's GUI thread takes the
-// frames at their times and hands them to its outputs, each of which converts the part it shows
-// with a converter of its own (FfmpegConverter.h). After the file's last frame the thread goes on
-// with its first one, a new pass, so the next playback's first frames are decoded before it starts.
-// A pass that finds no frame is reported and the thread waits for the player's Reopen: the back end
-// keeps no time of its own.
+// then fills a queue of a few frames (fewer of large ones) and sleeps while it is full; the player's GUI
+// thread takes the frames at their times and hands them to its outputs, each of which converts the part it
+// shows with a converter of its own (FfmpegConverter.h). After the file's last frame the thread goes on with
+// its first one, a new pass, so the next playback's first frames are decoded before it starts. A pass that
+// finds no frame is reported and the thread waits for the player's Reopen: the back end keeps no time of its
+// own.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -135,10 +136,6 @@ class FfmpegSource : public MediaSource {
   }
 
  private:
-  // Frames decoded ahead of the one shown: enough to ride out a slow frame, few enough to hold no
-  // more than a few pictures.
-  static constexpr std::size_t kAhead = 3;
-
   // One open file: what its thread and the GUI thread share. The thread holds it too, so that an
   // opening left behind by Close still has what it reads into.
   struct Session {
@@ -152,6 +149,9 @@ class FfmpegSource : public MediaSource {
     bool opening = true;
     // The player asks for the file again by its name, after a failed pass.
     bool reopen = false;
+    // Frames decoded ahead of the one shown: as many as the frames' size leaves room for in the
+    // budget of a video's frames (VideoDecoder::kMostAhead for frames of a screen's size).
+    std::size_t ahead = VideoDecoder::kMostAhead;
   };
 
   static MediaVerdict VerdictOf(const VideoDecoder::OpenResult& opened) {
@@ -171,8 +171,14 @@ class FfmpegSource : public MediaSource {
       case VideoDecoder::Error::NoDecoder:
         verdict.kind = MediaVerdict::NoDecoder;
         break;
+      case VideoDecoder::Error::Refused:
+        verdict.kind = MediaVerdict::Refused;
+        break;
       case VideoDecoder::Error::TooLarge:
         verdict.kind = MediaVerdict::TooLarge;
+        break;
+      case VideoDecoder::Error::TooCostly:
+        verdict.kind = MediaVerdict::TooCostly;
         break;
       case VideoDecoder::Error::TimedOut:
         verdict.kind = MediaVerdict::TimedOut;
@@ -197,7 +203,9 @@ class FfmpegSource : public MediaSource {
   // The session's thread: the file opened and its first frame decoded (both bounded by the
   // deadline), then the frames decoded ahead, pass after pass.
   static void Run(Session& s, const std::string& path, VideoDecoder::Clock::time_point deadline) {
-    MediaVerdict verdict = VerdictOf(s.decoder.OpenFile(path, deadline));
+    const VideoDecoder::OpenResult opened = s.decoder.OpenFile(path, deadline);
+    MediaVerdict verdict = VerdictOf(opened);
+    s.ahead = std::size_t(std::max(1, opened.ahead));
     VideoDecoder::Frame frame;
     bool first = false;
     if (verdict.kind == MediaVerdict::Loaded) {
@@ -234,7 +242,7 @@ class FfmpegSource : public MediaSource {
       bool reopen = false;
       {
         std::unique_lock lock(s.mutex);
-        s.changed.wait(lock, [&] { return s.stop || s.reopen || (!waiting && s.queue.size() < kAhead); });
+        s.changed.wait(lock, [&] { return s.stop || s.reopen || (!waiting && s.queue.size() < s.ahead); });
         if (s.stop) return;
         reopen = std::exchange(s.reopen, false);
       }

@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/avutil.h>
 #include <libavutil/error.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 }
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace brisolet::media {
 
@@ -33,6 +40,51 @@ std::string CodecName(const AVCodecParameters& parameters) {
   std::string name = avcodec_get_name(parameters.codec_id);
   for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
   return name;
+}
+
+// What one decoded frame of `format` takes at `width` x `height`; a format not yet known is counted
+// at 4 bytes a pixel, the most that a video codec's 8-bit formats take.
+int64_t FrameBytes(int format, int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  if (format != AV_PIX_FMT_NONE) {
+    const int bytes = av_image_get_buffer_size(AVPixelFormat(format), width, height, 1);
+    if (bytes > 0) return bytes;
+  }
+  return int64_t(width) * height * 4;
+}
+
+// How a stream's frames fit the budget: decoded at 1 / 2^lowres of their size, `ahead` of them
+// decoded ahead, each allowed `frameBytes`.
+struct Fit {
+  int lowres = 0;
+  int ahead = VideoDecoder::kMostAhead;
+  int64_t frameBytes =
+      platform::kMediaFrameBudgetBytes / (VideoDecoder::kMostAhead + VideoDecoder::kHeldBesidesAhead);
+};
+// The fit of frames of `width` x `height` in `format`, of a codec that decodes at up to
+// 1 / 2^mostLowres of the size: the least reduction that leaves every frame ahead its place in the
+// budget, else the most there is, if one frame ahead still fits. False when none fits.
+bool FitBudget(int mostLowres, int width, int height, int format, Fit& fit) {
+  // A size the header does not tell: each decoded frame is held to its share of the budget.
+  if (width <= 0 || height <= 0) return true;
+  for (int lowres = 0; lowres <= mostLowres; ++lowres) {
+    const int64_t bytes = FrameBytes(format, AV_CEIL_RSHIFT(width, lowres), AV_CEIL_RSHIFT(height, lowres));
+    const int64_t ahead = std::min<int64_t>(
+        VideoDecoder::kMostAhead, platform::kMediaFrameBudgetBytes / bytes - VideoDecoder::kHeldBesidesAhead);
+    if (ahead == VideoDecoder::kMostAhead || (lowres == mostLowres && ahead >= 1)) {
+      fit.lowres = lowres;
+      fit.ahead = int(ahead);
+      fit.frameBytes = platform::kMediaFrameBudgetBytes / (ahead + VideoDecoder::kHeldBesidesAhead);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every file a demuxer would open besides the one opened for it (the entries of a playlist, a
+// movie's references to others): refused.
+int RefuseSecondFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+  return AVERROR(EPERM);
 }
 
 bool SizeAllowed(int width, int height) {
@@ -117,9 +169,12 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
 
   format_ = avformat_alloc_context();
   if (!format_) return fail(Error::NotAVideo, "out of memory");
+  // Every read of libavformat's, in every step of the open (the probe, the header, the search for
+  // the streams' parameters), asks this whether to give up.
   format_->interrupt_callback = AVIOInterruptCB{&VideoDecoder::Interrupted, this};
   format_->probesize = kProbeBytes;
   format_->max_analyze_duration = kAnalyzeUs;
+  format_->io_open = &RefuseSecondFile;
   if (inMemory_) {
     memory_.position = 0;
     constexpr int kBufferSize = 1 << 15;
@@ -131,23 +186,50 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
       av_free(buffer);
       return fail(Error::NotAVideo, "out of memory");
     }
-    format_->pb = io_;
-    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  } else {
+#ifndef _WIN32
+    // The player has looked already; this is for a name replaced since (a retry after a failed
+    // pass): a named pipe or a terminal would hold open() for ever.
+    struct stat status {};
+    if (::stat(path_.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+      return fail(Error::NotAVideo, "it is not a regular file");
+#endif
+    // Nothing but a local file: no network, no devices, no other programs.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened =
+        avio_open2(&io_, path_.c_str(), AVIO_FLAG_READ, &format_->interrupt_callback, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+      io_ = nullptr;
+      return fail(Error::NotAVideo, ErrorText(opened));
+    }
   }
-  // Nothing but local files and memory: no network, no devices, no other programs.
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  int status = avformat_open_input(&format_, inMemory_ ? nullptr : path_.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (status < 0) {
-    format_ = nullptr;  // freed by avformat_open_input
-    return fail(Error::NotAVideo, ErrorText(status));
-  }
-
+  // The container is told by the file's first bytes, as libavformat would; only ours are opened.
+  const AVInputFormat* container = nullptr;
+  const int score =
+      av_probe_input_buffer2(io_, &container, inMemory_ ? nullptr : path_.c_str(), nullptr, 0, 0);
+  if (score < 0 || !container)
+    return fail(Error::NotAVideo, ErrorText(score < 0 ? score : AVERROR_INVALIDDATA));
   // A file whose container was only guessed from scattered bytes inside it (a damaged header, with
   // pictures that look like a bare Motion JPEG stream) is no video file.
-  if (format_->probe_score <= AVPROBE_SCORE_MAX / 4)
+  if (score <= AVPROBE_SCORE_MAX / 4)
     return fail(Error::NotAVideo, "its header is that of no video container");
+  if (av_match_list(container->name, kAllowedFormats, ',') <= 0)
+    return fail(Error::NotAVideo, std::string("its format, ") +
+                                      (container->long_name ? container->long_name : container->name) +
+                                      ", is not one this player opens");
+  format_->pb = io_;
+  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "format_whitelist", kAllowedFormats, 0);
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  int status = avformat_open_input(&format_, inMemory_ ? nullptr : path_.c_str(), container, &options);
+  av_dict_free(&options);
+  if (status < 0) {
+    format_ = nullptr;  // freed by avformat_open_input; the reader is ours
+    return fail(Error::NotAVideo, ErrorText(status));
+  }
 
   // A frame size that the header claims beyond the largest is refused before anything decodes it.
   const int best = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -160,18 +242,34 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
     }
   }
   // Only the video stream's packets are read, and the probe decodes frames of no more than the
-  // largest size.
+  // largest size; frames whose header size does not fit the budget it decodes reduced as the
+  // player will (then it tells the reduced size, and the header's stands).
   std::vector<AVDictionary*> streamOptions(format_->nb_streams, nullptr);
+  std::vector<std::pair<int, int>> claimedSizes(format_->nb_streams, {0, 0});
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     AVStream* stream = format_->streams[i];
     if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) stream->discard = AVDISCARD_ALL;
     av_dict_set_int(&streamOptions[i], "max_pixels",
                     int64_t(platform::kMediaLargestSide) * platform::kMediaLargestSide, 0);
     av_dict_set_int(&streamOptions[i], "threads", 1, 0);
+    const AVCodecParameters& claimed = *stream->codecpar;
+    const AVCodec* decoder =
+        claimed.codec_type == AVMEDIA_TYPE_VIDEO ? avcodec_find_decoder(claimed.codec_id) : nullptr;
+    Fit fit;
+    if (decoder && FitBudget(decoder->max_lowres, claimed.width, claimed.height, claimed.format, fit) &&
+        fit.lowres > 0) {
+      av_dict_set_int(&streamOptions[i], "lowres", fit.lowres, 0);
+      claimedSizes[i] = {claimed.width, claimed.height};
+    }
   }
   status = avformat_find_stream_info(format_, streamOptions.empty() ? nullptr : streamOptions.data());
   for (AVDictionary*& dictionary : streamOptions) av_dict_free(&dictionary);
   if (status < 0) return fail(Error::NotAVideo, ErrorText(status));
+  for (unsigned i = 0; i < format_->nb_streams && i < claimedSizes.size(); ++i) {
+    if (claimedSizes[i].first <= 0) continue;
+    format_->streams[i]->codecpar->width = claimedSizes[i].first;
+    format_->streams[i]->codecpar->height = claimedSizes[i].second;
+  }
 
   stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, best, -1, nullptr, 0);
   if (stream_ < 0) {
@@ -185,24 +283,36 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
   for (unsigned i = 0; i < format_->nb_streams; ++i)
     format_->streams[i]->discard = int(i) == stream_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   const AVCodecParameters& parameters = *stream->codecpar;
+  // A stream that names no codec at all is a damaged header, not a codec of another build.
+  if (parameters.codec_id == AV_CODEC_ID_NONE && parameters.codec_tag == 0)
+    return fail(Error::NotAVideo, "its video stream names no codec");
   const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
   if (!codec) return fail(Error::NoDecoder, CodecName(parameters));
-  if (parameters.width > platform::kMediaLargestSide || parameters.height > platform::kMediaLargestSide) {
-    result.width = parameters.width;
-    result.height = parameters.height;
+  result.width = parameters.width;
+  result.height = parameters.height;
+  if (parameters.width > platform::kMediaLargestSide || parameters.height > platform::kMediaLargestSide)
     return fail(Error::TooLarge);
-  }
+  Fit fit;
+  if (!FitBudget(codec->max_lowres, parameters.width, parameters.height, parameters.format, fit))
+    return fail(Error::TooCostly);
 
+  // From here on the decoder is this build's own: what fails is its verdict on the file's data.
   codec_ = avcodec_alloc_context3(codec);
-  if (!codec_ || avcodec_parameters_to_context(codec_, &parameters) < 0)
-    return fail(Error::NoDecoder, CodecName(parameters));
+  if (!codec_) return fail(Error::NotAVideo, "out of memory");
+  if (avcodec_parameters_to_context(codec_, &parameters) < 0)
+    return fail(Error::Refused, CodecName(parameters));
   codec_->max_pixels = int64_t(platform::kMediaLargestSide) * platform::kMediaLargestSide;
   codec_->pkt_timebase = stream->time_base;
+  codec_->lowres = fit.lowres;
   // One thread: the decoding thread is the player's own, and at the sizes of a screen one thread
   // keeps up with the frame rate (see bench/README.md).
   codec_->thread_count = 1;
   status = avcodec_open2(codec_, codec, nullptr);
-  if (status < 0) return fail(Error::NoDecoder, CodecName(parameters));
+  if (status < 0) return fail(Error::Refused, CodecName(parameters));
+  result.ahead = fit.ahead;
+  result.frameBytes = fit.frameBytes;
+  result.reduction = 1 << fit.lowres;
+  frameBytes_ = fit.frameBytes;
 
   packet_ = av_packet_alloc();
   if (!packet_) return fail(Error::NotAVideo, "out of memory");
@@ -217,8 +327,6 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
   const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
   intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
   lastSentUs_ = AV_NOPTS_VALUE;
-  result.width = parameters.width;
-  result.height = parameters.height;
   deadline_ = Clock::time_point::max();
   draining_ = false;
   havePts_ = false;
@@ -232,9 +340,11 @@ void VideoDecoder::CloseInput() {
   av_packet_free(&packet_);
   avcodec_free_context(&codec_);
   if (format_) avformat_close_input(&format_);
-  if (io_) {
+  if (io_ && inMemory_) {
     av_freep(&io_->buffer);
     avio_context_free(&io_);
+  } else if (io_) {
+    avio_closep(&io_);
   }
   stream_ = -1;
 }
@@ -246,7 +356,9 @@ AVFrame* VideoDecoder::Decode() {
   for (;;) {
     const int received = avcodec_receive_frame(codec_, frame);
     if (received == 0) {
-      if (SizeAllowed(frame->width, frame->height) && frame->format != AV_PIX_FMT_NONE) return frame;
+      if (SizeAllowed(frame->width, frame->height) && frame->format != AV_PIX_FMT_NONE &&
+          FrameBytes(frame->format, frame->width, frame->height) <= frameBytes_)
+        return frame;
       av_frame_unref(frame);
       continue;
     }

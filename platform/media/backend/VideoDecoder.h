@@ -11,11 +11,20 @@
 // - Each frame comes with its end: the next frame's start, and for the last frame of the file its
 //   start plus its own duration (else one interval). So the decoder holds one frame back until the
 //   next one is decoded or the file has ended.
-// - Frames larger than kMediaLargestSide (MediaLimits.h) in either direction are refused: Open reports such a
-// stream as too
-//   large, and later frames that claim more are dropped, as are frames of no size.
-// - Open is bounded in time: reads give up once its deadline has passed. Interrupt (from any thread)
-//   makes every read from then on fail, so that a decoding thread stops within one packet.
+// - Frames larger than kMediaLargestSide (MediaLimits.h) in either direction are refused: Open
+//   reports such a stream as too large, and later frames that claim more are dropped, as are frames
+//   of no size.
+// - The frames held at once fit kMediaFrameBudgetBytes (MediaLimits.h): the ones decoded ahead
+//   (kMostAhead, fewer for large frames), the one held back, the one shown and the pass's first.
+//   A codec that can decode at a half, a quarter or an eighth of the size (Motion JPEG) does so
+//   when its frames would not fit otherwise; a stream whose frames do not fit even then is
+//   refused at Open, and a later frame larger than its share is dropped.
+// - Only the containers of kAllowedFormats are opened, from the one file named (or the bytes
+//   given): a playlist, a list of other files, a sequence of pictures or a stream read from the
+//   network is refused at Open, and no demuxer may open a second file.
+// - Open is bounded in time: reads give up once its deadline has passed, in libavformat's own steps
+//   too (its interrupt callback). Interrupt (from any thread) makes every read from then on fail,
+//   so that a decoding thread stops within one packet.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -35,15 +44,31 @@ namespace brisolet::media {
 
 class VideoDecoder {
  public:
-  enum class Error { None, NotAVideo, NoVideoStream, NoDecoder, TooLarge, TimedOut };
+  enum class Error { None, NotAVideo, NoVideoStream, NoDecoder, Refused, TooLarge, TooCostly, TimedOut };
   struct OpenResult {
     Error error = Error::None;
-    // NotAVideo: libavformat's reason; NoDecoder: the codec's name ("HEVC", or the file's four
-    // letter code when libavcodec does not know it at all).
+    // NotAVideo: libavformat's reason, or the container's name when it is not one of ours;
+    // NoDecoder: the codec's name ("HEVC", or the file's four letter code when libavcodec does not
+    // know it at all); Refused: the codec's name (its decoder is here, and refused the stream's
+    // parameters).
     std::string detail;
+    // As the file claims them (TooLarge, TooCostly and a video that opens).
     int width = 0;
     int height = 0;
+    // A video that opens: how many frames may be decoded ahead (1 to kMostAhead), what one decoded
+    // frame may take at most, and how many times smaller than the file's each side is decoded.
+    int ahead = 0;
+    int64_t frameBytes = 0;
+    int reduction = 1;
   };
+
+  // Frames decoded ahead of the one shown when they are small enough: enough to ride out a slow
+  // frame.
+  static constexpr int kMostAhead = 3;
+  // Frames held besides those decoded ahead: the one held back, the one shown, the pass's first.
+  static constexpr int kHeldBesidesAhead = 3;
+  // The containers opened, as libavformat names its demuxers.
+  static constexpr char kAllowedFormats[] = "avi,mov,matroska,asf,ogg,mpeg,mpegts";
 
   struct Frame {
     AVFrame* frame = nullptr;  // the caller's reference (av_frame_free)
@@ -111,7 +136,7 @@ class VideoDecoder {
   Memory memory_;
   bool inMemory_ = false;
   AVFormatContext* format_ = nullptr;
-  AVIOContext* io_ = nullptr;
+  AVIOContext* io_ = nullptr;  // ours (memory) or opened by avio_open2 (a file)
   AVCodecContext* codec_ = nullptr;
   AVPacket* packet_ = nullptr;
   int stream_ = -1;
@@ -130,6 +155,8 @@ class VideoDecoder {
   // packet sent to the decoder, in µs (AV_NOPTS_VALUE: none yet this pass).
   bool intraOnly_ = false;
   int64_t lastSentUs_ = 0;
+  // What one decoded frame may take at most: a larger one is dropped.
+  int64_t frameBytes_ = 0;
   // The frame held back until the next one tells its end.
   AVFrame* held_ = nullptr;
   int64_t heldStartUs_ = 0;
