@@ -126,10 +126,13 @@ TSaverForm::TSaverForm(TApplication* owner)
   } catch (const registry::RegistryError&) {
     if (owner->CommandLine().action != CommandAction::Config) throw;
   }
-  // The run's own anchor and effect (--anchor, --effect) stand over the design's, for this run only.
+  // The run's own anchor, effect, screens and fit (--anchor, --effect, --screens, --fit) stand over
+  // the design's, for this run only.
   const Command& run = owner->CommandLine();
   if (run.anchor) SaverData.Pos = *run.anchor;
   if (run.effect) SaverData.Effect = *run.effect;
+  if (run.screens) SaverData.Screens = *run.screens;
+  if (run.fit) SaverData.Fit = *run.fit;
   MediaPlayer1->SetFileName(SaverData.FileName);
   // The panel takes the form's colour.
   SaverMovePanel->setColor(palette().color(QPalette::Window));

@@ -46,6 +46,10 @@ struct Word {
 constexpr Word kAnchorWords[] = {{"top-left", 1}, {"bottom-left", 2}, {"centre", 3},
                                  {"center", 3},   {"top-right", 4},   {"bottom-right", 5}};
 constexpr Word kEffectWords[] = {{"none", 0}, {"floating", 1}, {"circle", 3}};
+// The words of --screens and --fit, with the design's Screens and Fit codes (motion/Screens.h,
+// motion/Fit.h). "fit" is taken for "whole", as the design's Fit calls it.
+constexpr Word kScreensWords[] = {{"primary", 0}, {"every", 1}, {"across", 2}};
+constexpr Word kFitWords[] = {{"stored", 0}, {"whole", 1}, {"fit", 1}, {"fill", 2}, {"own", 3}};
 
 std::string Lowered(std::string_view text) {
   std::string lower(text);
@@ -93,7 +97,7 @@ bool TakeSaverOption(const std::vector<std::string>& args, std::size_t& i, Comma
   }
   std::optional<std::string> value;
   const std::optional<std::string_view> name =
-      ValuedOption(arg, {"design", "visual", "anchor", "effect"}, value);
+      ValuedOption(arg, {"design", "visual", "anchor", "effect", "screens", "fit"}, value);
   if (!name) return false;
   // "-visual=V" is no option of the host's other savers: only the form with a space is taken.
   if (*name == "visual" && value) return false;
@@ -117,9 +121,16 @@ bool TakeSaverOption(const std::vector<std::string>& args, std::size_t& i, Comma
     if (!c.anchor)
       c = Usage(typed + ": no anchor is called \"" + *value +
                 "\" (top-left, bottom-left, centre, top-right or bottom-right)");
-  } else {
+  } else if (*name == "effect") {
     c.effect = CodeOf(kEffectWords, *value);
     if (!c.effect) c = Usage(typed + ": no effect is called \"" + *value + "\" (none, floating or circle)");
+  } else if (*name == "screens") {
+    c.screens = CodeOf(kScreensWords, *value);
+    if (!c.screens)
+      c = Usage(typed + ": no choice of screens is called \"" + *value + "\" (primary, every or across)");
+  } else {
+    c.fit = CodeOf(kFitWords, *value);
+    if (!c.fit) c = Usage(typed + ": no fit is called \"" + *value + "\" (stored, whole, fill or own)");
   }
   return true;
 }
@@ -204,9 +215,11 @@ Command ParseHost(const std::vector<std::string>& args, const char* xscreensaver
     c.window = *window;
   } else if (root) {
     c.action = CommandAction::HostRoot;
-  } else if (!c.designFile.empty() || c.showFps || c.anchor || c.effect) {
+  } else if (!c.designFile.empty() || c.showFps || c.anchor || c.effect || c.screens || c.fit) {
     // The designer shows and stores the stored design; these options are the saver's.
-    return Usage("--design, --fps, --anchor and --effect are for the saver (/s, -root, -window-id)");
+    return Usage(
+        "--design, --fps, --anchor, --effect, --screens and --fit are for the saver (/s, -root, "
+        "-window-id)");
   }
   return c;  // no option at all: configuration without an owner
 }
@@ -279,6 +292,12 @@ std::string UsageText(UsageSystem system) {
            "                  top-left, bottom-left, centre, top-right or bottom-right\n"
            "  --effect HOW    with /s: move as HOW instead of the design's effect:\n"
            "                  none, floating or circle\n"
+           "  --screens WHICH with /s: show on WHICH instead of the design's screens:\n"
+           "                  primary (that monitor alone), every (the design on each monitor)\n"
+           "                  or across (one design across all monitors)\n"
+           "  --fit HOW       with /s: size as HOW instead of the design's fit: stored (the\n"
+           "                  design's size), whole (as large as fits, shape kept), fill (the\n"
+           "                  whole screen, shape kept, cropped centred) or own (its own pixels)\n"
            "  /?, --help      this text\n"
            "  --version       the program's name and version\n"
            "Options may start with \"-\" instead of \"/\", in either case; HWND is a window handle,\n"
@@ -301,6 +320,12 @@ std::string UsageText(UsageSystem system) {
          "                  top-left, bottom-left, centre, top-right or bottom-right\n"
          "  --effect HOW    with the saver: move as HOW instead of the design's effect:\n"
          "                  none, floating or circle\n"
+         "  --screens WHICH with the saver: show on WHICH instead of the design's screens:\n"
+         "                  primary (that monitor alone), every (the design on each monitor)\n"
+         "                  or across (one design across all monitors)\n"
+         "  --fit HOW       with the saver: size as HOW instead of the design's fit: stored (the\n"
+         "                  design's size), whole (as large as fits, shape kept), fill (the\n"
+         "                  whole screen, shape kept, cropped centred) or own (its own pixels)\n"
          "  /?, --help      this text\n"
          "  --version       the program's name and version\n"
          "Options may start with \"-\" instead of \"/\", in either case; ID is decimal or 0x hex.\n"

@@ -68,6 +68,11 @@ struct Command {
   // are the ones the usage text gives, in either case ("centre" or "center"). Unset: the design's.
   std::optional<std::int32_t> anchor;
   std::optional<std::int32_t> effect;
+  // --screens WHICH and --fit HOW, the same way: the design's Screens (0 the primary monitor, 1
+  // every monitor, 2 across them all) and Fit (0 stored size, 1 whole, 2 fill, 3 own size) for this
+  // run. Unset: the design's.
+  std::optional<std::int32_t> screens;
+  std::optional<std::int32_t> fit;
   // Options of the host's other savers that mean nothing here (-install, -visual V): taken, and
   // each named once on stderr.
   std::vector<std::string> ignored;

@@ -2,7 +2,7 @@
 # tests/e2e/options_e2e.sh CASE BRISOLET: the saver's own options under an Xvfb of the case's own:
 # --design FILE.bri shows a saved design instead of the stored one and stores nothing, --fps shows
 # the frames drawn a second in the bottom-left corner, --anchor and --effect stand over the stored
-# design's for the run; every option the host's settings dialog can write (tools/install/brisolet.xml)
+# design's for the run, and so do --screens and --fit (--fit fill covers the screen); every option the host's settings dialog can write (tools/install/brisolet.xml)
 # is one the program takes.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -142,6 +142,42 @@ ROWS
     kill -TERM "$app_pid"
     expect_exit_0 5
     ;;
+  screens_and_fit)
+    # Stored: the 100 x 80 picture at its own size at the top-left corner. --fit fill shows it over
+    # the whole 800 x 600 screen (scaled to 800 x 640, cropped centred), with each --screens choice,
+    # one monitor here; the stored design stays as it was.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=1 Effect=0
+    cp "$settings" "$work/stored.reg"
+    start_x
+    for screens in "" primary every across; do
+      label="--fit fill${screens:+ --screens $screens}"
+      start_app --root --fit fill ${screens:+--screens "$screens"}
+      sleep 2
+      expect_running "$label: the saver ended: $(tail -n 2 "$work/app.err")"
+      take_shot
+      [ "$(drawn_in 800x600+0+0)" = 480000 ] || fail "$label: the screen is not covered ($(drawn_in 800x600+0+0) pixels)"
+      expect_pixel 5 5 255 0 0
+      expect_pixel 795 5 0 255 0
+      expect_pixel 5 595 0 0 255
+      expect_pixel 795 595 255 255 0
+      # The quadrants meet at the screen's centre: the crop is centred.
+      expect_pixel 395 295 255 0 0
+      expect_pixel 405 305 255 255 0
+      kill -TERM "$app_pid"
+      expect_exit_0 5
+    done
+    # Without --fit the stored size shows as before.
+    start_app --root --screens every
+    sleep 2
+    expect_running "--screens every: the saver ended: $(tail -n 2 "$work/app.err")"
+    take_shot
+    [ "$(drawn_in 800x600+0+0)" = 8000 ] || fail "--screens every: not the picture alone at its size"
+    [ "$(drawn_in 100x80+1+1)" = 8000 ] || fail "--screens every: the picture is at $(drawn_at), not at its anchor"
+    kill -TERM "$app_pid"
+    expect_exit_0 5
+    cmp -s "$settings" "$work/stored.reg" || fail "the stored design changed"
+    ;;
   option_errors)
     # A value the saver does not take is a usage error: status 2, the reason and the usage text,
     # before any display is needed.
@@ -156,7 +192,11 @@ ROWS
 unknown anchor|--root --anchor middle|--anchor: no anchor is called "middle" (top-left, bottom-left, centre, top-right or bottom-right)
 unknown effect|/s --effect=bouncing|--effect: no effect is called "bouncing" (none, floating or circle)
 no value|-root --anchor|--anchor needs a value
-the designer's|--effect none|--design, --fps, --anchor and --effect are for the saver (/s, -root, -window-id)
+unknown screens|-root --screens all|--screens: no choice of screens is called "all" (primary, every or across)
+unknown fit|/s --fit=stretch|--fit: no fit is called "stretch" (stored, whole, fill or own)
+no screens|/s --screens|--screens needs a value
+the designer's|--effect none|--design, --fps, --anchor, --effect, --screens and --fit are for the saver (/s, -root, -window-id)
+the designer's fit|--fit own|--design, --fps, --anchor, --effect, --screens and --fit are for the saver (/s, -root, -window-id)
 ROWS
     ;;
   host_dialog_options)
@@ -164,7 +204,10 @@ ROWS
     # option's words, then --version, which the program answers once it has read them all.
     xml=$(dirname "$0")/../../tools/install/brisolet.xml
     mapfile -t choices < <(grep -o 'arg\(-set\)\?="[^"]*"' "$xml" | sed 's/^[^"]*"//; s/"$//; s/%/saved.bri/')
-    [ "${#choices[@]}" -ge 11 ] || fail "only ${#choices[@]} options in $xml"
+    [ "${#choices[@]}" -ge 18 ] || fail "only ${#choices[@]} options in $xml"
+    for option in --design --anchor --effect --screens --fit --fps; do
+      printf '%s\n' "${choices[@]}" | grep -q -- "^$option" || fail "the dialog offers no $option"
+    done
     for choice in "${choices[@]}"; do
       rc=0
       read -ra argv <<<"$choice"

@@ -122,6 +122,8 @@ struct SaverOptionCase {
   std::vector<std::string> ignored;
   std::optional<std::int32_t> anchor = std::nullopt;
   std::optional<std::int32_t> effect = std::nullopt;
+  std::optional<std::int32_t> screens = std::nullopt;
+  std::optional<std::int32_t> fit = std::nullopt;
 };
 
 const SaverOptionCase kSaverOptionCases[] = {
@@ -168,6 +170,33 @@ const SaverOptionCase kSaverOptionCases[] = {
      false,
      {},
      5},
+    {"ScreensPrimary", {"/s", "--screens", "primary"}, A::Saver, "", false, {}, {}, {}, 0},
+    {"ScreensEvery", {"-root", "--screens=every"}, A::HostRoot, "", false, {}, {}, {}, 1},
+    {"ScreensAcrossInEitherCase",
+     {"-window-id", "9", "-screens", "Across"},
+     A::HostWindow,
+     "",
+     false,
+     {},
+     {},
+     {},
+     2},
+    {"FitStored", {"/s", "--fit", "stored"}, A::Saver, "", false, {}, {}, {}, {}, 0},
+    {"FitWhole", {"-root", "--fit", "whole"}, A::HostRoot, "", false, {}, {}, {}, {}, 1},
+    {"FitSpelledFit", {"/s", "-fit=fit"}, A::Saver, "", false, {}, {}, {}, {}, 1},
+    {"FitFill", {"--window-id=0x10", "--fit", "FILL"}, A::HostWindow, "", false, {}, {}, {}, {}, 2},
+    {"FitOwn", {"/s", "--fit", "own"}, A::Saver, "", false, {}, {}, {}, {}, 3},
+    {"AllFourOverTheDesign",
+     {"--root", "--fit", "fill", "--anchor", "top-left", "--screens", "across", "--effect", "none"},
+     A::HostRoot,
+     "",
+     false,
+     {},
+     1,
+     0,
+     2,
+     2},
+    {"ScreensForTheDesigner", {"--screens", "every"}, A::UsageError, "", false, {}},
 };
 
 class SaverOptions : public ::testing::TestWithParam<SaverOptionCase> {};
@@ -185,6 +214,8 @@ TEST_P(SaverOptions, AreTaken) {
   EXPECT_EQ(command.ignored, c.ignored);
   EXPECT_EQ(command.anchor, c.anchor);
   EXPECT_EQ(command.effect, c.effect);
+  EXPECT_EQ(command.screens, c.screens);
+  EXPECT_EQ(command.fit, c.fit);
 }
 
 // What the saver's options refuse, and the line that says why.
@@ -193,6 +224,9 @@ struct OptionErrorCase {
   std::vector<std::string> args;
   const char* error;
 };
+
+constexpr const char* kForTheSaver =
+    "--design, --fps, --anchor, --effect, --screens and --fit are for the saver (/s, -root, -window-id)";
 
 const OptionErrorCase kOptionErrorCases[] = {
     {"UnknownAnchor",
@@ -209,13 +243,24 @@ const OptionErrorCase kOptionErrorCases[] = {
      "--effect: no effect is called \"bouncing\" (none, floating or circle)"},
     {"EffectCode", {"/s", "--effect=3"}, "--effect: no effect is called \"3\" (none, floating or circle)"},
     {"EffectWithoutValue", {"/s", "-effect"}, "-effect needs a value"},
-    {"AnchorForTheDesigner",
-     {"--anchor", "centre"},
-     "--design, --fps, --anchor and --effect are for the saver (/s, -root, -window-id)"},
-    {"EffectForTheDesigner",
-     {"--effect", "none"},
-     "--design, --fps, --anchor and --effect are for the saver (/s, -root, -window-id)"},
+    {"AnchorForTheDesigner", {"--anchor", "centre"}, kForTheSaver},
+    {"EffectForTheDesigner", {"--effect", "none"}, kForTheSaver},
     {"DesignWithoutFile", {"-root", "--design"}, "--design needs a value"},
+    {"UnknownScreens",
+     {"/s", "--screens", "all"},
+     "--screens: no choice of screens is called \"all\" (primary, every or across)"},
+    {"ScreensCode",
+     {"-root", "-screens=1"},
+     "-screens: no choice of screens is called \"1\" (primary, every or across)"},
+    {"ScreensWithoutValue", {"-root", "--screens"}, "--screens needs a value"},
+    {"ScreensEmptyAfterEquals", {"/s", "--screens="}, "--screens needs a value"},
+    {"UnknownFit",
+     {"/s", "--fit", "stretch"},
+     "--fit: no fit is called \"stretch\" (stored, whole, fill or own)"},
+    {"FitCode", {"-root", "--fit=2"}, "--fit: no fit is called \"2\" (stored, whole, fill or own)"},
+    {"FitWithoutValue", {"/s", "-fit"}, "-fit needs a value"},
+    {"ScreensForTheDesigner", {"--screens", "across"}, kForTheSaver},
+    {"FitForTheDesigner", {"--fit", "own"}, kForTheSaver},
 };
 
 class SaverOptionErrors : public ::testing::TestWithParam<OptionErrorCase> {};
@@ -235,10 +280,30 @@ INSTANTIATE_TEST_SUITE_P(Table, SaverOptions, ::testing::ValuesIn(kSaverOptionCa
 
 TEST(CommandLineUsage, NamesEveryMode) {
   const std::string usage = UsageText();
-  for (const char* option :
-       {"/s", "/p ID", "/c", "/a", "-root", "-window-id ID", "--design FILE", "--fps", "--anchor WHERE",
-        "top-left, bottom-left, centre, top-right or bottom-right", "--effect HOW",
-        "none, floating or circle", "--help", "--version", "Exit status"})
+  for (const char* option : {"/s",
+                             "/p ID",
+                             "/c",
+                             "/a",
+                             "-root",
+                             "-window-id ID",
+                             "--design FILE",
+                             "--fps",
+                             "--anchor WHERE",
+                             "top-left, bottom-left, centre, top-right or bottom-right",
+                             "--effect HOW",
+                             "none, floating or circle",
+                             "--screens WHICH",
+                             "primary",
+                             "every",
+                             "across",
+                             "--fit HOW",
+                             "stored",
+                             "whole",
+                             "fill",
+                             "own",
+                             "--help",
+                             "--version",
+                             "Exit status"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_EQ(usage.back(), '\n');
 }
@@ -247,8 +312,9 @@ TEST(CommandLineUsage, NamesEveryMode) {
 // savers' host's words, which mean nothing to a Windows user.
 TEST(CommandLineUsage, WindowsWording) {
   const std::string usage = UsageText(UsageSystem::Windows);
-  for (const char* option : {"/s", "/p HWND", "/c:HWND", "/a", "--design FILE", "--fps", "--anchor WHERE",
-                             "--effect HOW", "/?", "--version", "window handle", "Exit status"})
+  for (const char* option :
+       {"/s", "/p HWND", "/c:HWND", "/a", "--design FILE", "--fps", "--anchor WHERE", "--effect HOW",
+        "--screens WHICH", "--fit HOW", "/?", "--version", "window handle", "Exit status"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   for (const char* x11 : {"X window", "-root", "-window-id", "XSCREENSAVER_WINDOW", "display"})
     EXPECT_EQ(usage.find(x11), std::string::npos) << x11;

@@ -1,5 +1,5 @@
-// The command line's anchor and effect over the stored design: the saver's copy takes them for the
-// run, the store keeps the design as it was, and the picture stands where the option says.
+// The command line's anchor, effect, screens and fit over the stored design: the saver's copy takes them for
+// the run, the store keeps the design as it was, and the picture stands where the option says.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "motion/Effects.h"
+#include "motion/Fit.h"
 #include "motion/Placement.h"
+#include "motion/Screens.h"
 #include "saver/SaverForm.h"
 #include "tests/saver/SaverFixtures.h"
 
@@ -27,6 +29,10 @@ struct OverrideCase {
   int storedEffect;
   int pos;  // the saver's, after construction
   int effect;
+  int storedScreens = motion::ScreensPrimary;
+  int storedFit = motion::FitStoredSize;
+  int screens = motion::ScreensPrimary;  // the saver's, after construction
+  int fit = motion::FitStoredSize;
 };
 
 const OverrideCase kOverrideCases[] = {
@@ -46,6 +52,58 @@ const OverrideCase kOverrideCases[] = {
      motion::EffectCircle,
      motion::PosBotRight,
      motion::EffectFlooting},
+    {"KeepsTheStoredScreensAndFit",
+     {"/s", "--anchor", "centre"},
+     1,
+     0,
+     motion::PosCenter,
+     0,
+     motion::ScreensAcross,
+     motion::FitFill,
+     motion::ScreensAcross,
+     motion::FitFill},
+    {"ScreensPrimary",
+     {"/s", "--screens", "primary"},
+     1,
+     0,
+     1,
+     0,
+     motion::ScreensEach,
+     0,
+     motion::ScreensPrimary},
+    {"ScreensEvery",
+     {"-root", "--screens", "every"},
+     1,
+     0,
+     1,
+     0,
+     motion::ScreensAcross,
+     0,
+     motion::ScreensEach},
+    {"ScreensAcross", {"/s", "--screens=across"}, 1, 0, 1, 0, 0, 0, motion::ScreensAcross},
+    {"FitStored", {"/s", "--fit", "stored"}, 1, 0, 1, 0, 0, motion::FitFill, 0, motion::FitStoredSize},
+    {"FitWhole", {"-root", "--fit", "whole"}, 1, 0, 1, 0, 0, 0, 0, motion::FitWhole},
+    {"FitFill",
+     {"-window-id", "0x5", "--fit", "fill"},
+     1,
+     0,
+     1,
+     0,
+     0,
+     motion::FitOwnSize,
+     0,
+     motion::FitFill},
+    {"FitOwn", {"/s", "-fit=Own"}, 1, 0, 1, 0, 0, motion::FitWhole, 0, motion::FitOwnSize},
+    {"ScreensAndFit",
+     {"/s", "--fit", "fill", "--screens", "every"},
+     1,
+     0,
+     1,
+     0,
+     motion::ScreensPrimary,
+     motion::FitStoredSize,
+     motion::ScreensEach,
+     motion::FitFill},
 };
 
 class SaverOptions : public ::testing::TestWithParam<OverrideCase> {};
@@ -55,6 +113,8 @@ TEST_P(SaverOptions, StandOverTheStoredDesignForTheRun) {
   SaverWorld world(c.args);
   design::SaverSettings design = ImageDesign(QStringLiteral("/pictures/a.bmp"), 30, 40, c.storedPos);
   design.Effect = c.storedEffect;
+  design.Screens = c.storedScreens;
+  design.Fit = c.storedFit;
   world.Store(design);
   const QString file = world.dir.filePath(QStringLiteral("user.reg"));
   const QByteArray stored = Bytes(file);
@@ -63,6 +123,8 @@ TEST_P(SaverOptions, StandOverTheStoredDesignForTheRun) {
     TSaverForm form(world.app.get());
     EXPECT_EQ(form.SaverData.Pos, c.pos);
     EXPECT_EQ(form.SaverData.Effect, c.effect);
+    EXPECT_EQ(form.SaverData.Screens, c.screens);
+    EXPECT_EQ(form.SaverData.Fit, c.fit);
     // Nothing else of the design changes.
     EXPECT_EQ(form.SaverData.ImageWidth, 30);
     EXPECT_EQ(form.SaverData.ImageFile, "/pictures/a.bmp");
@@ -94,6 +156,27 @@ TEST(SaverOptionsShown, ThePictureStandsAtTheAnchorGiven) {
   EXPECT_EQ(NonBlack(screen, screen.rect()), 200 * 160) << "something outside the picture";
   EXPECT_EQ(screen.pixelColor(at.bottomRight()), QuadrantColour(99, 79, 100, 80));
   EXPECT_EQ(screen.pixelColor(at.topLeft()), QuadrantColour(0, 0, 100, 80));
+}
+
+// Stored at its size of 200 x 160, shown with --fit fill on 800 x 600: the 100 x 80 picture covers
+// the whole screen, its centred part of the screen's shape, as the stored Fit 2 would show it.
+TEST(SaverOptionsShown, ThePictureFillsTheScreenWithFitFill) {
+  SaverWorld world({"/s", "--fit", "fill"});
+  const QString bitmap = MakeQuadrantBitmap(world.dir.path(), QStringLiteral("q.bmp"), 100, 80);
+  world.Store(ImageDesign(bitmap, 200, 160, motion::PosTopLeft));
+  TSaverForm form(world.app.get());
+  form.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  form.setGeometry(0, 0, 800, 600);
+  form.show();
+  form.ImageTimer->SetEnabled(false);
+  SaverWorld::Settle();
+  form.ImageTimerTimer();
+  SaverWorld::Settle();
+  const QImage screen = Screen(form);
+  EXPECT_EQ(NonBlack(screen, screen.rect()), 800 * 600) << "the screen is not covered";
+  // The quadrants meet at the screen's centre: the crop is centred.
+  EXPECT_EQ(screen.pixelColor(0, 0), QuadrantColour(0, 0, 100, 80));
+  EXPECT_EQ(screen.pixelColor(799, 599), QuadrantColour(99, 79, 100, 80));
 }
 
 }  // namespace
