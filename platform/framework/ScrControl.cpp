@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "platform/controls/Guard.h"
 #include "platform/framework/Application.h"
@@ -49,6 +50,12 @@ std::unique_ptr<QWidget> MakeWindowInside(std::uint32_t foreign, QSize size, boo
   host->setGeometry(0, 0, size.width(), size.height());
   host->winId();
   QWindow* parent = QWindow::fromWinId(foreign);
+  // Qt's stand-in for the other program's window becomes the QObject parent of ours, and deleting
+  // it would take our window away behind the widget's back: it is kept for the whole run (one a
+  // host window, and a run shows in one), held here so that it is never lost.
+  // Never destroyed, so that no stand-in goes after the toolkit at the process's end.
+  static auto* standIns = new std::vector<QWindow*>();
+  standIns->push_back(parent);
   if (QWindow* window = host->windowHandle()) {
     window->setParent(parent);
     window->setPosition(0, 0);
