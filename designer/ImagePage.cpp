@@ -85,7 +85,8 @@ void TImagePage::ShowNoImage() {
 }
 
 void TImagePage::BtnChooseImageClick() {
-  // The bitmap first, as the seed offers it, then every kind of picture that loads, then any file.
+  // The bitmap first, as the page always offered it, then every kind of picture that loads, then any
+  // file.
   QStringList patterns;
   for (const std::string& extension : PictureExtensions())
     patterns << QStringLiteral("*.") + QString::fromStdString(extension);
