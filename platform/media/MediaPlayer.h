@@ -98,6 +98,20 @@
 // (kFirstRetryUs, doubled up to kLongestRetryUs): at each it has the back end open the file again by
 // its name (MediaSource::Reopen), and the pass that follows plays or fails again.
 //
+// The next file. A folder's files play one after the other without a gap: while one plays, the
+// next is opened on a back end of its own (PrepareNext; its probe and first frame on that back
+// end's thread, its verdict posted through OnNextVerdict), and when the current playback ends,
+// PlayNext makes it the open file: its first frame, decoded long before, replaces the last frame
+// at once on every output (no black, no frame of anything else between), and the old back end is
+// closed off the GUI thread. The next file is no state of the playback: it has a small state of
+// its own (NextState) beside the one State, and PlayNext's change of file is Closed -> Ready ->
+// Playing in the one table.
+//
+// Random start. SetStartFraction before an Open starts that Open's first pass midway, at a key
+// frame (MediaSource::OpenFrom); the replays start at the beginning as always. That first pass's
+// first frame is not the file's, so it is not kept to stand in for the replay's: the replay shows
+// the back end's first frame of the next pass when it is due.
+//
 // Nothing of the media stack is loaded before the first Open: the first Open loads the module that
 // holds it (MediaSource.h), so an image saver or the preview never maps FFmpeg's libraries.
 // When the module cannot be loaded, Open throws TMediaPlayerError "The video player could not be

@@ -303,6 +303,38 @@ TEST_F(MediaNextFileTest, PlayNextWhileAnOpenWaitsTakesItsPlace) {
   EXPECT_EQ(Names(notes_), "Successful");
 }
 
+// The verdict, like a notification, never runs inside a handler whose Open waits: it is held until
+// the Open has returned.
+TEST_F(MediaNextFileTest, TheVerdictWaitsWhileAnOpenWaits) {
+  player_.PrepareNext(Path("two.avi"));
+  int toldInTheWait = -1;
+  media_->holdOpen = true;
+  media_->onOpen = [this, &toldInTheWait] {
+    // Twice queued, so that the next file's verdict, told before, has had its turn in the wait.
+    QMetaObject::invokeMethod(
+        &player_,
+        [this, &toldInTheWait] {
+          QMetaObject::invokeMethod(
+              &player_,
+              [this, &toldInTheWait] {
+                toldInTheWait = verdicts_;
+                EXPECT_EQ(player_.NextFileState(), TMediaPlayer::NextState::Ready);
+                media_->ReleaseOpen();
+              },
+              Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+  };
+  player_.SetFileName(Path("one.avi"));
+  player_.Open();
+  media_->onOpen = nullptr;
+  EXPECT_EQ(toldInTheWait, 0);
+  EXPECT_EQ(player_.CurrentState(), TMediaPlayer::State::Ready);
+  EXPECT_EQ(verdicts_, 0) << "nor inside Open";
+  Settle();
+  EXPECT_EQ(verdicts_, 1);
+}
+
 TEST_F(MediaNextFileTest, APrepareNextWhileTheNextFileOpensReplacesIt) {
   Open();
   player_.Play();
