@@ -526,3 +526,31 @@ void TMediaPlayer::Deliver(TMPNotifyValues value) {
 }
 
 }  // namespace brisolet::platform
+
+namespace brisolet::platform {
+
+void TMediaPlayer::PrepareNext(const std::string& fileName) {
+  next_ = Next{};
+  next_.name = fileName;
+  next_.state = NextState::Ready;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!OnNextVerdict) return;
+        const std::function<void()> handler = OnNextVerdict;
+        Guard(handler);
+      },
+      Qt::QueuedConnection);
+}
+
+void TMediaPlayer::PlayNext(const QRect& displayRect) {
+  if (next_.state != NextState::Ready) Fail(QStringLiteral("No next video is ready to play"));
+  fileName_ = std::exchange(next_, Next{}).name;
+  Open();
+  SetDisplayRect(displayRect);
+  Play();
+}
+
+void TMediaPlayer::SetStartFraction(double fraction) { startFraction_ = std::clamp(fraction, 0.0, 1.0); }
+
+}  // namespace brisolet::platform

@@ -202,6 +202,40 @@ class TMediaPlayer : public QObject {
   // How many changes not in the table any player has made (none, unless the player is wrong).
   static int RefusedChanges() { return refusedChanges_.load(); }
 
+  // The next file: opened beside the current one, so that it plays without a gap when the current
+  // one has ended (a folder's files in turn).
+  //
+  // Opens `fileName` in the background, on a back end of its own, while the current file plays: its
+  // probe and first frame are done on that back end's thread, nothing is shown, nothing held.
+  // Replaces (and closes) a next file prepared before. Allowed in any state, also while nothing is
+  // open. It never waits: a name that Open would refuse at once (missing, a folder, not a regular
+  // file) is a Failed verdict like any other, told through OnNextVerdict.
+  void PrepareNext(const std::string& fileName);
+  enum class NextState { None, Opening, Ready, Failed };
+  NextState NextFileState() const { return next_.state; }
+  const std::string& NextFileName() const { return next_.name; }
+  // The prepared file's own size, once Ready.
+  QSize NextVideoSize() const { return next_.size; }
+  // The TMediaPlayerError message text, once Failed (the message Open would have thrown).
+  const std::string& NextError() const { return next_.error; }
+  // Posted (from the event loop, like OnNotify, and held like it while an Open waits) when the
+  // prepared file's verdict comes: Ready or Failed. Not run for a verdict that a later PrepareNext
+  // or PlayNext has taken the place of.
+  std::function<void()> OnNextVerdict;
+  // Only when NextFileState() is Ready: the prepared file becomes the open one (FileName() is its
+  // name, the old back end is closed, off the GUI thread if closing can block), its first frame is
+  // handed at once to the own output and every attached output at `displayRect` (as SetDisplayRect
+  // takes it), and it plays, asking for a notification as Play does. A playback of the old file
+  // still waiting for its notification gets it as Superseded first. No black and no stale frame:
+  // the old file's last frame stands until the new first frame replaces it. Throws
+  // TMediaPlayerError when not Ready. Afterwards NextFileState() is None.
+  void PlayNext(const QRect& displayRect);
+  // Random start: the next Open (not PrepareNext) starts its first pass at the key frame at or
+  // before `fraction` (0..1) of the file's duration; later passes start at the beginning, as always.
+  // 0 (the default, reset by each Open) is the first frame, exactly as before. A file whose
+  // duration is unknown or that cannot seek starts at its first frame.
+  void SetStartFraction(double fraction);
+
   // Attaches `output` (not owned; its owner places it): from now on it is handed every frame shown,
   // the one standing at once. Nothing when it is attached already or is the own View(). An output
   // that is destroyed is forgotten.
@@ -281,6 +315,16 @@ class TMediaPlayer : public QObject {
   SteadyMediaClock steadyClock_;
   // Made by the first Open, kept until the player is destroyed (or given another maker).
   std::unique_ptr<MediaSource> backend_;
+  // The next file (PrepareNext), on a back end of its own until PlayNext makes it the open one.
+  struct Next {
+    NextState state = NextState::None;
+    std::string name;
+    QSize size;
+    std::string error;
+  };
+  Next next_;
+  // Where the next Open starts its first pass (SetStartFraction).
+  double startFraction_ = 0;
 };
 
 }  // namespace brisolet::platform
