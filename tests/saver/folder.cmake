@@ -1,0 +1,6 @@
+# A design's folder: the folder show on its own (listing, order, rounds, pictures on a fake clock),
+# and the saver window showing a folder's videos and pictures in turn.
+brisolet_test(saver_folder_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/FolderShowTest.cpp
+  LIBS brisolet_saver brisolet_fake_media)
