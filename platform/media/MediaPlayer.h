@@ -114,6 +114,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/media/MediaClock.h"
@@ -250,9 +251,26 @@ class TMediaPlayer : public QObject {
   // The one place the state changes.
   void Become(State next);
   static std::atomic<int> refusedChanges_;
+  // The name's refusal, as Open throws it (empty when the file may be opened; `absolutePath` is
+  // then what the back end opens), and the message of a verdict (empty for Loaded).
+  static QString NameForMessage(const std::string& fileName);
+  static QString Refusal(const std::string& fileName, std::string& absolutePath);
+  static QString VerdictMessage(const MediaVerdict& verdict, const std::string& fileName);
+  // Tells a back end's events apart: the open file's back end and the next file's each have one,
+  // which goes with the back end when PlayNext makes the next file the open one. `serial` is the
+  // Open (or PrepareNext) the back end works for.
+  struct SourceTag {
+    std::atomic<int> serial{0};
+  };
+  std::unique_ptr<MediaSource> MakeSource(const std::shared_ptr<SourceTag>& tag);
+  void OnSourceOpened(const std::shared_ptr<SourceTag>& tag, int serial, const MediaVerdict& verdict);
   // Waits for the back end's verdict as Open does (see above); false when the Open was given up.
   bool WaitForVerdict(int serial);
   void OnOpened(int serial, const MediaVerdict& verdict);
+  void OnNextOpened(const MediaVerdict& verdict);
+  void DeliverNextVerdict(int serial);
+  // Closes a back end no longer used: the module's on a thread of its own (see PlayNext).
+  void Retire(std::unique_ptr<MediaSource> source);
   void EndWaits();
   void RetryNow();
   void EnsureBackend();
@@ -286,6 +304,8 @@ class TMediaPlayer : public QObject {
   // one stood in for at a replay (-1: none).
   int lastPass_ = -1;
   int standInPass_ = -1;
+  // The pass whose first frame is not the file's (the first pass of a random start; -1: none).
+  int unkeptPass_ = -1;
   // The first frame of the pass, as shown; shown again at once by a replay from the end.
   std::shared_ptr<const VideoFrame> kept_;
   // After a failed playback: how many have failed in a row, and when the next try is.
@@ -313,16 +333,28 @@ class TMediaPlayer : public QObject {
   MediaSourceMaker maker_;
   MediaClock* clock_ = nullptr;
   SteadyMediaClock steadyClock_;
-  // Made by the first Open, kept until the player is destroyed (or given another maker).
+  // Made by the first Open (or taken over from the next file by PlayNext), kept until the player
+  // is destroyed (or given another maker).
   std::unique_ptr<MediaSource> backend_;
+  std::shared_ptr<SourceTag> backendTag_;
   // The next file (PrepareNext), on a back end of its own until PlayNext makes it the open one.
   struct Next {
     NextState state = NextState::None;
     std::string name;
     QSize size;
     std::string error;
+    std::unique_ptr<MediaSource> source;
+    std::shared_ptr<SourceTag> tag;
   };
   Next next_;
+  // Counts the PrepareNexts and PlayNexts: a verdict is told only to the PrepareNext it answers.
+  int nextSerial_ = 0;
+  // The back ends that PlayNext put aside, each closing on a thread of its own.
+  struct Retired {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Retired> retired_;
   // Where the next Open starts its first pass (SetStartFraction).
   double startFraction_ = 0;
 };
