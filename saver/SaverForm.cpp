@@ -488,7 +488,25 @@ void TSaverForm::StartFolder(std::int32_t storedW, std::int32_t storedH) {
                                                                  files::SystemError error) {
     FolderUnreadable(folder, video, status, error);
   };
-  if (!video) return FolderItems->Start();
+  if (!video) {
+    // ShowBox covers its screen from the show on, as for the design's one picture: shown later, over
+    // a window on the screen, its first paint would come after the first tick's picture and hide it.
+    ImageS->move(0, 0);
+    ShowBox->setGeometry(Origin.x(), Origin.y(), CW, CH);
+    ShowBox->show();
+    for (const auto& other : Others) {
+      other->box = new TPaintBox(this);
+      other->box->setObjectName(QStringLiteral("OtherShowBox"));
+      other->box->setAttribute(Qt::WA_OpaquePaintEvent);
+      other->box->setAttribute(Qt::WA_NoSystemBackground);
+      other->canvas = std::make_unique<ImageCanvas>(other->box, other->background);
+      ImageCanvas* canvas = other->canvas.get();
+      other->box->OnPaint = [canvas](QPaintEvent* event) { canvas->Paint(event); };
+      other->box->setGeometry(other->screen);
+      other->box->show();
+    }
+    return FolderItems->Start();
+  }
   MediaPlayer1->SetEnabled(true);
   MediaPlayer1->OnNextVerdict = [this] { MediaPlayer1NextVerdict(); };
   FolderItems->Fetch();
@@ -638,12 +656,7 @@ void TSaverForm::FolderPicture(const QImage& picture) {
   Canvas.SetPicture(stored ? picture : PartShown(picture, fitted), SaverData.ImageWidth,
                     SaverData.ImageHeight);
   const bool resized = QSize(SaverData.ImageWidth, SaverData.ImageHeight) != oldSize;
-  if (first) {
-    ImageS->move(0, 0);
-    // ShowBox covers its screen from the moment it is shown, as for the design's one picture.
-    ShowBox->setGeometry(Origin.x(), Origin.y(), CW, CH);
-    ShowBox->show();
-  } else if (!FirstImageTick) {
+  if (!first && !FirstImageTick) {
     // The picture kept composed for the direct put was the one before.
     Canvas.SnapshotTaken();
     // Where the picture before reached beyond the new one, the empty window comes back.
@@ -662,17 +675,6 @@ void TSaverForm::FolderPicture(const QImage& picture) {
     const bool otherResized = other->w != f.drawn.Width || other->h != f.drawn.Height;
     other->w = f.drawn.Width;
     other->h = f.drawn.Height;
-    if (!other->box) {
-      other->box = new TPaintBox(this);
-      other->box->setObjectName(QStringLiteral("OtherShowBox"));
-      other->box->setAttribute(Qt::WA_OpaquePaintEvent);
-      other->box->setAttribute(Qt::WA_NoSystemBackground);
-      other->canvas = std::make_unique<ImageCanvas>(other->box, other->background);
-      ImageCanvas* canvas = other->canvas.get();
-      other->box->OnPaint = [canvas](QPaintEvent* event) { canvas->Paint(event); };
-      other->box->setGeometry(other->screen);
-      other->box->show();
-    }
     other->canvas->SetPicture(stored ? picture : PartShown(picture, f), other->w, other->h);
     if (!first && !FirstImageTick) {
       other->canvas->SnapshotTaken();
