@@ -7,3 +7,14 @@ brisolet_test(saver_folder_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.h
   LIBS brisolet_saver brisolet_fake_media)
+# The same on two monitors (Qt's offscreen platform given two screens, TwoMonitors.json).
+add_executable(saver_folder_screens_test ${CMAKE_CURRENT_LIST_DIR}/SaverFolderScreensTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.cpp ${CMAKE_CURRENT_LIST_DIR}/SaverFixtures.h)
+target_link_libraries(saver_folder_screens_test PRIVATE brisolet_flags brisolet_saver brisolet_fake_media
+  brisolet_qt_test_main GTest::gtest GTest::gmock)
+gtest_discover_tests(saver_folder_screens_test
+  TEST_PREFIX "saver_folder_screens_test."
+  NO_PRETTY_VALUES
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/TwoMonitors.json"
+    TIMEOUT 300)
