@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -25,11 +27,23 @@ std::string SystemText(files::SystemError error) {
 
 // Where a job's result goes: the FolderShow while it lives. Its destructor clears `receiver` under
 // the lock, so a job that ends meanwhile either posts before that (and the post, addressed to an
-// object that is gone, is dropped by Qt) or finds no one to tell.
+// object that is gone, is dropped by Qt) or finds no one to tell. `running` counts the jobs not
+// ended yet.
 struct FolderShow::Mailbox {
   std::mutex mutex;
+  std::condition_variable ended;
   FolderShow* receiver = nullptr;
+  int running = 0;
 };
+
+namespace {
+
+// How long a FolderShow that goes waits for its job to end: the program's end should not find a
+// picture half loaded by Qt's readers on another thread while Qt is taken down. A job held by a
+// share that stopped answering is left to the system, which ends it with the process.
+constexpr std::chrono::milliseconds kJobEndWait{1000};
+
+}  // namespace
 
 FolderShow::FolderShow(Setup setup, QObject* owner)
     : QObject(owner),
@@ -46,8 +60,9 @@ FolderShow::FolderShow(Setup setup, QObject* owner)
 }
 
 FolderShow::~FolderShow() {
-  const std::lock_guard<std::mutex> lock(mailbox_->mutex);
+  std::unique_lock<std::mutex> lock(mailbox_->mutex);
   mailbox_->receiver = nullptr;
+  mailbox_->ended.wait_for(lock, kJobEndWait, [this] { return mailbox_->running == 0; });
 }
 
 platform::TScrClock& FolderShow::Clock() const {
@@ -57,10 +72,16 @@ platform::TScrClock& FolderShow::Clock() const {
 template <class Result>
 void FolderShow::RunJob(std::function<Result()> job, std::function<void(Result)> done) {
   busy_ = true;
+  {
+    const std::lock_guard<std::mutex> lock(mailbox_->mutex);
+    ++mailbox_->running;
+  }
   try {
     std::thread([mailbox = mailbox_, job = std::move(job), done = std::move(done)]() mutable {
       auto result = std::make_shared<Result>(job());
       const std::lock_guard<std::mutex> lock(mailbox->mutex);
+      --mailbox->running;
+      mailbox->ended.notify_all();
       if (mailbox->receiver == nullptr) return;
       QMetaObject::invokeMethod(
           mailbox->receiver, [done = std::move(done), result] { done(std::move(*result)); },
@@ -68,6 +89,10 @@ void FolderShow::RunJob(std::function<Result()> job, std::function<void(Result)>
     }).detach();
   } catch (const std::system_error& error) {
     // No thread to be had (the system is out of them): tried again a while later.
+    {
+      const std::lock_guard<std::mutex> lock(mailbox_->mutex);
+      --mailbox_->running;
+    }
     busy_ = false;
     SayOnce(std::string("no thread could be started to read the folder (") + error.what() +
             "); trying again");

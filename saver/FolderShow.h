@@ -7,8 +7,9 @@
 // Nothing that can block runs on the GUI thread: listing a folder (a share that stopped answering
 // holds the listing for as long as the system holds it), telling the kinds and loading a picture
 // are done on a thread of their own, one job at a time, and their results are posted back. A job
-// whose FolderShow has gone meanwhile ends unheard; one that never ends costs its thread, and
-// nothing else.
+// whose FolderShow has gone meanwhile ends unheard (a FolderShow that goes waits up to a second
+// for its job to end, so that the program's end does not take Qt down under a picture being
+// loaded); one that never ends costs its thread, and nothing else.
 //
 // Rounds. A round is every video (or picture) of the folder once, in the playlist's order; the
 // folder is listed again when a round's last item has been handed on, so files added or removed
