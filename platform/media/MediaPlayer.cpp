@@ -589,10 +589,6 @@ void TMediaPlayer::Deliver(TMPNotifyValues value) {
   Guard(handler);
 }
 
-}  // namespace brisolet::platform
-
-namespace brisolet::platform {
-
 void TMediaPlayer::PrepareNext(const std::string& fileName) {
   // A verdict still on its way belongs to the file replaced here: it is not told.
   const int serial = ++nextSerial_;

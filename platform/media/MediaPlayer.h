@@ -98,6 +98,20 @@
 // (kFirstRetryUs, doubled up to kLongestRetryUs): at each it has the back end open the file again by
 // its name (MediaSource::Reopen), and the pass that follows plays or fails again.
 //
+// The next file. A folder's files play one after the other without a gap: while one plays, the
+// next is opened on a back end of its own (PrepareNext; its probe and first frame on that back
+// end's thread, its verdict posted through OnNextVerdict), and when the current playback ends,
+// PlayNext makes it the open file: its first frame, decoded long before, replaces the last frame
+// at once on every output (no black, no frame of anything else between), and the old back end is
+// closed off the GUI thread. The next file is no state of the playback: it has a small state of
+// its own (NextState) beside the one State, and PlayNext's change of file is Closed -> Ready ->
+// Playing in the one table.
+//
+// Random start. SetStartFraction before an Open starts that Open's first pass midway, at a key
+// frame (MediaSource::OpenFrom); the replays start at the beginning as always. That first pass's
+// first frame is not the file's, so it is not kept to stand in for the replay's: the replay shows
+// the back end's first frame of the next pass when it is due.
+//
 // Nothing of the media stack is loaded before the first Open: the first Open loads the module that
 // holds it (MediaSource.h), so an image saver or the preview never maps FFmpeg's libraries.
 // When the module cannot be loaded, Open throws TMediaPlayerError "The video player could not be
@@ -210,7 +224,8 @@ class TMediaPlayer : public QObject {
   // probe and first frame are done on that back end's thread, nothing is shown, nothing held.
   // Replaces (and closes) a next file prepared before. Allowed in any state, also while nothing is
   // open. It never waits: a name that Open would refuse at once (missing, a folder, not a regular
-  // file) is a Failed verdict like any other, told through OnNextVerdict.
+  // file, the module not loaded) is a Failed verdict like any other, told through OnNextVerdict.
+  // Open and Close leave the next file alone; UseSource and the player's end close it.
   void PrepareNext(const std::string& fileName);
   enum class NextState { None, Opening, Ready, Failed };
   NextState NextFileState() const { return next_.state; }
@@ -229,12 +244,16 @@ class TMediaPlayer : public QObject {
   // takes it), and it plays, asking for a notification as Play does. A playback of the old file
   // still waiting for its notification gets it as Superseded first. No black and no stale frame:
   // the old file's last frame stands until the new first frame replaces it. Throws
-  // TMediaPlayerError when not Ready. Afterwards NextFileState() is None.
+  // TMediaPlayerError when not Ready. Afterwards NextFileState() is None. From a handler that runs
+  // while an Open waits, it takes that Open's place (the Open returns quietly). The module's back
+  // end is closed on a thread of its own: stopping its decoding thread waits for the frame being
+  // decoded (3 ms of a 1080p H.264 file, 14 ms of a 4K one, measured); a test's back end at once.
   void PlayNext(const QRect& displayRect);
   // Random start: the next Open (not PrepareNext) starts its first pass at the key frame at or
   // before `fraction` (0..1) of the file's duration; later passes start at the beginning, as always.
   // 0 (the default, reset by each Open) is the first frame, exactly as before. A file whose
-  // duration is unknown or that cannot seek starts at its first frame.
+  // duration is unknown or that cannot seek starts at its first frame. A fraction beyond 0..1 is
+  // taken as the nearer end.
   void SetStartFraction(double fraction);
 
   // Attaches `output` (not owned; its owner places it): from now on it is handed every frame shown,

@@ -167,6 +167,38 @@ TEST_F(MediaNextFileTest, TheNextFilesFirstFrameFollowsTheLastFrameWithNothingBe
   EXPECT_EQ(verdicts_, 1) << "one verdict for one PrepareNext";
 }
 
+// The saver's way when the next file is slower to open than the current one is to play: the last
+// frame stands after the end until the verdict, whose handler plays the next file; and a handler
+// told of a failure prepares the file after it.
+TEST_F(MediaNextFileTest, TheLastFrameStandsUntilTheVerdictAndAFailureHandsOnToTheFileAfter) {
+  Open();
+  player_.Play();
+  media_->holdOpen = true;
+  player_.PrepareNext(Path("gone.avi"));
+  onNextVerdict_ = [this] {
+    if (player_.NextFileState() == TMediaPlayer::NextState::Failed)
+      player_.PrepareNext(Path("two.avi"));
+    else if (player_.NextFileState() == TMediaPlayer::NextState::Ready)
+      player_.PlayNext(kWhole);
+  };
+  for (int i = 0; i < 2; ++i) Advance(kFrameUs);
+  ASSERT_EQ(Names(notes_), "Successful");
+  EXPECT_EQ(verdicts_, 1) << "the failure told";
+  ASSERT_EQ(player_.NextFileName(), Path("two.avi"));
+  ASSERT_EQ(player_.NextFileState(), TMediaPlayer::NextState::Opening);
+  Advance(10 * kFrameUs);
+  EXPECT_EQ(window_.At(kCentre), 'G') << "the last frame stands while the next file opens";
+  EXPECT_EQ(player_.CurrentState(), TMediaPlayer::State::Ended);
+  ASSERT_TRUE(media_->ReleaseOpen());
+  Settle();
+  EXPECT_EQ(verdicts_, 2);
+  EXPECT_EQ(window_.At(kCentre), 'B');
+  EXPECT_EQ(output_.seen, "RGB");
+  EXPECT_EQ(player_.FileName(), Path("two.avi"));
+  for (int i = 0; i < 2; ++i) Advance(kFrameUs);
+  EXPECT_EQ(Names(notes_), "Successful,Successful");
+}
+
 // A file played from PlayNext goes on like any other: its replay shows its own first frame, and the
 // next file after it can be prepared on a new back end.
 TEST_F(MediaNextFileTest, TheFilePlayedNextReplaysAndHandsOnToTheOneAfterIt) {
@@ -301,6 +333,38 @@ TEST_F(MediaNextFileTest, PlayNextWhileAnOpenWaitsTakesItsPlace) {
   media_->onOpen = nullptr;
   Advance(2 * kFrameUs);
   EXPECT_EQ(Names(notes_), "Successful");
+}
+
+// The verdict, like a notification, never runs inside a handler whose Open waits: it is held until
+// the Open has returned.
+TEST_F(MediaNextFileTest, TheVerdictWaitsWhileAnOpenWaits) {
+  player_.PrepareNext(Path("two.avi"));
+  int toldInTheWait = -1;
+  media_->holdOpen = true;
+  media_->onOpen = [this, &toldInTheWait] {
+    // Twice queued, so that the next file's verdict, told before, has had its turn in the wait.
+    QMetaObject::invokeMethod(
+        &player_,
+        [this, &toldInTheWait] {
+          QMetaObject::invokeMethod(
+              &player_,
+              [this, &toldInTheWait] {
+                toldInTheWait = verdicts_;
+                EXPECT_EQ(player_.NextFileState(), TMediaPlayer::NextState::Ready);
+                media_->ReleaseOpen();
+              },
+              Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+  };
+  player_.SetFileName(Path("one.avi"));
+  player_.Open();
+  media_->onOpen = nullptr;
+  EXPECT_EQ(toldInTheWait, 0);
+  EXPECT_EQ(player_.CurrentState(), TMediaPlayer::State::Ready);
+  EXPECT_EQ(verdicts_, 0) << "nor inside Open";
+  Settle();
+  EXPECT_EQ(verdicts_, 1);
 }
 
 TEST_F(MediaNextFileTest, APrepareNextWhileTheNextFileOpensReplacesIt) {
