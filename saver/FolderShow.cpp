@@ -41,7 +41,7 @@ namespace {
 // How long a FolderShow that goes waits for its job to end: the program's end should not find a
 // picture half loaded by Qt's readers on another thread while Qt is taken down. A job held by a
 // share that stopped answering is left to the system, which ends it with the process.
-constexpr std::chrono::milliseconds kJobEndWait{1000};
+constexpr std::chrono::milliseconds kJobEndWait{200};
 
 }  // namespace
 

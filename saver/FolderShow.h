@@ -7,7 +7,7 @@
 // Nothing that can block runs on the GUI thread: listing a folder (a share that stopped answering
 // holds the listing for as long as the system holds it), telling the kinds and loading a picture
 // are done on a thread of their own, one job at a time, and their results are posted back. A job
-// whose FolderShow has gone meanwhile ends unheard (a FolderShow that goes waits up to a second
+// whose FolderShow has gone meanwhile ends unheard (a FolderShow that goes waits up to 200 ms
 // for its job to end, so that the program's end does not take Qt down under a picture being
 // loaded); one that never ends costs its thread, and nothing else.
 //

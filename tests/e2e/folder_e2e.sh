@@ -10,7 +10,8 @@ set -euo pipefail
 
 cases="videos_in_name_order_skipping_a_broken_one shuffled_runs_differ_and_never_repeat_a_clip
 pictures_change_on_time file_added_plays_in_the_next_round random_start_differs_from_run_to_run
-missing_folder_is_the_missing_file_error nothing_playable_is_said_once_on_black"
+missing_folder_is_the_missing_file_error nothing_playable_is_said_once_on_black
+stalled_share_never_holds_the_screen"
 if [ "${1:-}" = --list ]; then
   tr ' ' '\n' <<<"$cases" | grep .
   exit 0
@@ -20,6 +21,19 @@ source "$(dirname "$0")/e2e_lib.sh"
 case_name=${1:?case}
 brisolet=${2:?brisolet}
 pixel_watch=${3:?pixel watch}
+here=$(cd "$(dirname "$0")" && pwd)
+
+# The stalled share (tests/e2e/stalled_share.py, on the kernel's FUSE) is mounted in a mount
+# namespace of the case's own; it needs root and /dev/fuse, and the case is skipped otherwise
+# (ctest sees exit code 77 as a skip).
+if [ "$case_name" = stalled_share_never_holds_the_screen ] && [ -z "${BRISOLET_FOLDER_NS:-}" ]; then
+  if [ "$(id -u)" -ne 0 ] || [ ! -c /dev/fuse ] || ! grep -qw fuse /proc/filesystems ||
+    ! unshare -m true 2>/dev/null; then
+    echo "SKIP ($case_name): needs root, /dev/fuse and a private mount namespace (unshare -m)"
+    exit 77
+  fi
+  BRISOLET_FOLDER_NS=1 exec unshare -m --propagation private "$0" "$@"
+fi
 
 e2e_begin
 screen_w=1024
@@ -227,6 +241,50 @@ case "$case_name" in
     [ -z "$(runs 2500)" ] || fail "the screen showed: $(colours_seen 2500)"
     [ "$(grep -c "holds no video" "$work/app.err")" = 1 ] || fail "not said once: $(cat "$work/app.err")"
     [ -z "$(visible "Brisolet Screen Saver Designer")" ] || fail "an error box came"
+    ;;
+  stalled_share_never_holds_the_screen)
+    # The folder holds a link to a file on a share that answers a look at the file but never a
+    # read of it: the saver's folder show waits on its own thread for ever, while the window is up
+    # and black and a key ends the saver at once, with status 0 and no error box.
+    share_pid=""
+    e2e_after_stop() {
+      [ -n "$share_pid" ] && kill "$share_pid" 2>/dev/null || true
+      umount -l "$work/share" 2>/dev/null || true
+    }
+    clip "$work/clip.avi" red
+    mkdir -p "$work/share"
+    python3 "$here/stalled_share.py" "$work/share" "$work/clip.avi" "$work/held.log" >"$work/share.out" 2>&1 &
+    share_pid=$!
+    pids+=("$share_pid")
+    for _ in $(seq 50); do grep -q ready "$work/share.out" 2>/dev/null && break; sleep 0.1; done
+    [ -f "$work/share/video.avi" ] || fail "the share did not mount"
+    : >"$work/held.log"
+    ln -s "$work/share/video.avi" "$folder/video.avi"
+    folder_design 1
+    start_app /s
+    saver=$(wait_window SaverForm)
+    for _ in $(seq 100); do [ -s "$work/held.log" ] && break; sleep 0.1; done
+    [ -s "$work/held.log" ] || fail "the saver never read the share's file"
+    sleep 0.3
+    expect_running "while its folder show waited"
+    take_shot
+    [ "$(convert "$shot" -fill white +opaque black -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:)" = 0 ] ||
+      fail "the saver's screen is not black"
+    timeout 3 xdotool windowfocus --sync "$saver" 2>/dev/null || true
+    start=$(date +%s%N)
+    xdotool key a
+    while kill -0 "$app_pid" 2>/dev/null; do
+      [ $((($(date +%s%N) - start) / 1000000)) -lt 5000 ] || fail "the saver still runs 5 s after the key"
+      sleep 0.01
+    done
+    ms=$((($(date +%s%N) - start) / 1000000))
+    rc=0
+    wait "$app_pid" || rc=$?
+    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+    echo "ended $ms ms after the key"
+    # The folder show that goes waits 200 ms for its job, here held for ever.
+    [ "$ms" -le 600 ] || fail "the saver took $ms ms to end"
+    [ -z "$(grep -a '^brisolet:' "$work/app.err")" ] || fail "the saver said: $(grep -a '^brisolet:' "$work/app.err")"
     ;;
   *)
     fail "no such case"
