@@ -28,7 +28,7 @@ std::string SystemText(files::SystemError error) {
 // Where a job's result goes: the FolderShow while it lives. Its destructor clears `receiver` under
 // the lock, so a job that ends meanwhile either posts before that (and the post, addressed to an
 // object that is gone, is dropped by Qt) or finds no one to tell. `running` counts the jobs not
-// ended yet.
+// ended yet that use Qt (loading a picture).
 struct FolderShow::Mailbox {
   std::mutex mutex;
   std::condition_variable ended;
@@ -38,9 +38,10 @@ struct FolderShow::Mailbox {
 
 namespace {
 
-// How long a FolderShow that goes waits for its job to end: the program's end should not find a
-// picture half loaded by Qt's readers on another thread while Qt is taken down. A job held by a
-// share that stopped answering is left to the system, which ends it with the process.
+// How long a FolderShow that goes waits for its picture's loading to end: the program's end should
+// not find a picture half loaded by Qt's readers on another thread while Qt is taken down. A job
+// held by a share that stopped answering is left to the system, which ends it with the process; a
+// listing (plain C++, nothing of Qt) is not waited for.
 constexpr std::chrono::milliseconds kJobEndWait{200};
 
 }  // namespace
@@ -70,17 +71,18 @@ platform::TScrClock& FolderShow::Clock() const {
 }
 
 template <class Result>
-void FolderShow::RunJob(std::function<Result()> job, std::function<void(Result)> done) {
+void FolderShow::RunJob(std::function<Result()> job, std::function<void(Result)> done, bool usesQt) {
   busy_ = true;
+  const int counted = usesQt ? 1 : 0;
   {
     const std::lock_guard<std::mutex> lock(mailbox_->mutex);
-    ++mailbox_->running;
+    mailbox_->running += counted;
   }
   try {
-    std::thread([mailbox = mailbox_, job = std::move(job), done = std::move(done)]() mutable {
+    std::thread([mailbox = mailbox_, job = std::move(job), done = std::move(done), counted]() mutable {
       auto result = std::make_shared<Result>(job());
       const std::lock_guard<std::mutex> lock(mailbox->mutex);
-      --mailbox->running;
+      mailbox->running -= counted;
       mailbox->ended.notify_all();
       if (mailbox->receiver == nullptr) return;
       QMetaObject::invokeMethod(
@@ -91,7 +93,7 @@ void FolderShow::RunJob(std::function<Result()> job, std::function<void(Result)>
     // No thread to be had (the system is out of them): tried again a while later.
     {
       const std::lock_guard<std::mutex> lock(mailbox_->mutex);
-      --mailbox_->running;
+      mailbox_->running -= counted;
     }
     busy_ = false;
     SayOnce(std::string("no thread could be started to read the folder (") + error.what() +
@@ -128,7 +130,8 @@ void FolderShow::Pump() {
       },
       [this, name](std::pair<QImage, std::string> loaded) {
         Loaded(name, std::move(loaded.first), std::move(loaded.second));
-      });
+      },
+      true);
 }
 
 void FolderShow::List() {
@@ -141,7 +144,7 @@ void FolderShow::List() {
   const std::string folder = setup_.folder;
   const files::MediaKind kind = setup_.kind;
   RunJob<Listed>([folder, kind] { return ListKind(folder, kind); },
-                 [this](Listed listed) { ListingCame(std::move(listed)); });
+                 [this](Listed listed) { ListingCame(std::move(listed)); }, false);
 }
 
 void FolderShow::ListingCame(Listed listed) {

@@ -8,8 +8,8 @@
 // holds the listing for as long as the system holds it), telling the kinds and loading a picture
 // are done on a thread of their own, one job at a time, and their results are posted back. A job
 // whose FolderShow has gone meanwhile ends unheard (a FolderShow that goes waits up to 200 ms
-// for its job to end, so that the program's end does not take Qt down under a picture being
-// loaded); one that never ends costs its thread, and nothing else.
+// for a picture being loaded, so that the program's end does not take Qt down under it); one that
+// never ends costs its thread, and nothing else.
 //
 // Rounds. A round is every video (or picture) of the folder once, in the playlist's order; the
 // folder is listed again when a round's last item has been handed on, so files added or removed
@@ -111,9 +111,9 @@ class FolderShow : public QObject {
   struct Mailbox;
 
   // Runs `job` on a thread of its own; `done` gets its result on the GUI thread, unless this
-  // FolderShow has gone by then.
+  // FolderShow has gone by then. A job that `usesQt` is waited for a while when the show goes.
   template <class Result>
-  void RunJob(std::function<Result()> job, std::function<void(Result)> done);
+  void RunJob(std::function<Result()> job, std::function<void(Result)> done, bool usesQt);
   void Pump();
   void List();
   void ListingCame(Listed listed);

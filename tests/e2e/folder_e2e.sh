@@ -282,8 +282,8 @@ case "$case_name" in
     wait "$app_pid" || rc=$?
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
     echo "ended $ms ms after the key"
-    # The folder show that goes waits 200 ms for its job, here held for ever.
-    [ "$ms" -le 600 ] || fail "the saver took $ms ms to end"
+    # Measured from before xdotool starts to the end of the whole process; room for a busy machine.
+    [ "$ms" -le 300 ] || fail "the saver took $ms ms to end"
     [ -z "$(grep -a '^brisolet:' "$work/app.err")" ] || fail "the saver said: $(grep -a '^brisolet:' "$work/app.err")"
     ;;
   *)
