@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,13 @@ std::string Base(const std::string& name) { return fs::path(name).filename().str
 class FolderShowTest : public ::testing::Test {
  protected:
   FolderShow& Make(MediaKind kind, design::PlayOrder order = design::PlayOrder::ByName,
-                   std::uint64_t seed = 1) {
+                   std::uint64_t seed = 1, bool randomStart = false) {
     FolderShow::Setup setup;
     setup.folder = folder.string();
     setup.kind = kind;
     setup.order = order;
     setup.seed = seed;
+    setup.randomStart = randomStart;
     setup.pictureTime = std::chrono::milliseconds(3000);
     setup.clock = &clock;
     show = std::make_unique<FolderShow>(setup);
@@ -155,6 +157,24 @@ TEST_F(FolderShowTest, ShuffledRoundsHoldEveryFileOnceAndNeverTheSameTwiceInARow
     }
     for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]) << "at " << i;
   }
+}
+
+TEST_F(FolderShowTest, ARandomStartBeginsTheRunAtARandomFileAndKeepsTheOrderByName) {
+  const std::vector<std::string> names{"a.avi", "b.avi", "c.avi", "d.avi", "e.avi"};
+  for (const std::string& name : names) WriteBytes(folder / name, kAvi);
+  std::set<std::string> firsts;
+  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    items.clear();
+    Make(MediaKind::Video, design::PlayOrder::ByName, seed, true);
+    const std::vector<std::string> shown = NextVideos(7);
+    firsts.insert(shown[0]);
+    // From there on the names in turn, round after round.
+    const auto at = std::find(names.begin(), names.end(), shown[0]) - names.begin();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      EXPECT_EQ(shown[i], names[(static_cast<std::size_t>(at) + i) % names.size()]) << "at " << i;
+  }
+  EXPECT_GE(firsts.size(), 3u) << "ten seeds, hardly any different first file";
 }
 
 TEST_F(FolderShowTest, AFileThatFailsIsSaidOnceForTheRun) {
