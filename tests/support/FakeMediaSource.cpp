@@ -71,7 +71,7 @@ class FakeBackend : public platform::MediaSource {
     Close();
     media_->opened.push_back(path);
     media_->startFractions.push_back(fraction);
-    file_ = path.substr(path.find_last_of('/') + 1);
+    file_ = path.substr(path.find_last_of("/\\") + 1);
     // Every frame is a key frame: the one at or before the fraction of the file.
     const int count = int(Video().colours.size());
     start_ = count > 0 ? std::clamp(int(std::floor(fraction * count)), 0, count - 1) : 0;
