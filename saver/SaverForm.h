@@ -31,11 +31,13 @@
 #include <QRect>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "design/SaverSettings.h"
 #include "motion/CircleMotion.h"
 #include "motion/Effects.h"
+#include "motion/Fit.h"
 #include "motion/FloatMotion.h"
 #include "platform/controls/Image.h"
 #include "platform/controls/Panel.h"
@@ -43,6 +45,7 @@
 #include "platform/framework/ScrTimer.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/VideoView.h"
+#include "saver/FolderShow.h"
 #include "saver/ImageCanvas.h"
 #include "saver/PaintBox.h"
 
@@ -126,6 +129,23 @@ class TSaverForm : public platform::TScrForm {
   };
   std::vector<std::unique_ptr<OtherScreen>> Others;
 
+  // ---- A folder of videos or pictures (SaverData.Folder set) ----
+  // The folder's items in turn (saver/FolderShow.h), made at show time. In video mode each video
+  // plays once through and the next one, prepared beside it while it plays (PrepareNext), takes
+  // over at its end with no frame of black between them; a video that does not open is skipped.
+  // In image mode each picture stands for PictureSeconds, the ticks moving it as they move the
+  // one picture of a design. Size, anchor, effect, Fit and Screens apply to every item, Fit with
+  // each item's own size.
+  FolderShow* FolderItems = nullptr;
+  // What the folder's show goes by, set before the show: the clock that paces the pictures (the
+  // real one when null) and the seed of its order (one of its own for every run when none).
+  platform::TScrClock* FolderClock = nullptr;
+  std::optional<std::uint64_t> FolderSeed;
+  // An item of the folder, as FolderItems hands it on.
+  void FolderItem(const FolderShow::Item& item);
+  // The verdict on the video prepared to play next.
+  void MediaPlayer1NextVerdict();
+
   // R of the last image tick, as computed (not clipped to the window).
   QRect EraseRect() const { return eraseRect_; }
   // The picture as it is drawn on every tick: stretched once, at show time, to ImageWidth x
@@ -141,7 +161,24 @@ class TSaverForm : public platform::TScrForm {
   // in a host's window and on Wayland, the window as it is.
   std::vector<QRect> PlaceOnMonitors();
 
+  // The folder's part of the show: started by FormShow once the screens are placed; a video opened
+  // first, one taking over from the one before, and a picture; where an item of `own` pixels goes
+  // on a screen of cw x ch.
+  void StartFolder(std::int32_t storedW, std::int32_t storedH);
+  void FolderOpenFirst(const std::string& name);
+  void FolderVideoEnded();
+  void FolderNextPlays();
+  QRect PlaceFolderVideo(QSize own, bool first);
+  void FolderPicture(const QImage& picture);
+  motion::Fitted FolderFit(QSize own, std::int32_t cw, std::int32_t ch) const;
+
   QRect eraseRect_;
+  // The folder's state: the design's stored size, whether a video has been opened (or a picture
+  // shown), and whether the video playing has ended, its last frame standing for the next one.
+  std::int32_t folderStoredW_ = 0;
+  std::int32_t folderStoredH_ = 0;
+  bool folderStarted_ = false;
+  bool folderEnded_ = false;
 };
 
 // The form, once created (TApplication::CreateForm fills it).
