@@ -303,26 +303,25 @@ void TScreensPage::TakeFolderItem() {
   std::string item;
   if (!WorkingCopy.Folder.empty() && !counting_)
     item = WorkingCopy.VideoImage ? count_.firstVideo : count_.firstPicture;
-  const std::string video = WorkingCopy.VideoImage ? item : std::string();
-  if (FolderPlayer1->FileName() != video) {
-    FolderPlayer1->Close();
-    FolderPlayer1->SetFileName(video);
-    if (!video.empty()) {
-      // A first video that does not open leaves the monitors black, as the saver goes on to the
-      // next file; the error is the saver's to skip, not the designer's to report.
-      try {
-        FolderPlayer1->Open();
-        FolderPlayer1->Play();
-      } catch (const std::exception&) {
-        FolderPlayer1->Close();
-      }
-    }
-  }
   if (WorkingCopy.VideoImage || item.empty())
     folderPicture_ = QPixmap();
   else if (item != folderItem_ || folderPicture_.isNull())
     folderPicture_ = QPixmap::fromImage(count_.picture);
   folderItem_ = item;
+  const std::string video = WorkingCopy.VideoImage ? item : std::string();
+  if (FolderPlayer1->FileName() == video) return;
+  FolderPlayer1->Close();
+  FolderPlayer1->SetFileName(video);
+  if (video.empty()) return;
+  // A first video that does not open leaves the monitors black, as the saver goes on to the next
+  // file; the error is the saver's to skip, not the designer's to report.
+  try {
+    FolderPlayer1->Open();
+    // A handler that ran while the Open waited (No folder, another folder) has given it up.
+    if (FolderPlayer1->FileName() == video && FolderPlayer1->IsOpen()) FolderPlayer1->Play();
+  } catch (const std::exception&) {
+    FolderPlayer1->Close();
+  }
 }
 
 void TScreensPage::FolderPlayer1Notify() {
