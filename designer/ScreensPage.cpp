@@ -180,6 +180,12 @@ TScreensPage::TScreensPage(TDesignerContext& context, TMediaPlayer& player, TFol
       mailbox_(std::make_shared<Mailbox>()) {
   mailbox_->page = this;
   FolderPlayer1->OnNotify = [this] { FolderPlayer1Notify(); };
+  // The player's own output stands on a hidden display, where it converts nothing: it is there so
+  // that the video's own size is known for the picture's Fit, as the Video page's is.
+  auto* hiddenDisplay = new QWidget(ui->ScreensSheet);
+  hiddenDisplay->setGeometry(0, 0, 1, 1);
+  hiddenDisplay->hide();
+  FolderPlayer1->SetDisplay(hiddenDisplay);
   for (QRadioButton* button : {ui->RbtPrimary, ui->RbtEvery, ui->RbtAcross})
     OnRadioClick(button, this, [this] { RbtPrimaryClick(); });
   for (QRadioButton* button : {ui->RbtStoredSize, ui->RbtFitWhole, ui->RbtFitFill, ui->RbtOwnSize})

@@ -268,6 +268,9 @@ TEST_F(FolderControlsTest, TheFolderDialogChoosesAndNoFolderClears) {
   ChooseFolder(first);
   ASSERT_FALSE(files->requests.empty());
   EXPECT_EQ(files->requests.back().kind, TFileDialogRequest::Kind::Folder);
+  EXPECT_EQ(files->requests.back().folder, platform::StartFolderPath(platform::TStartFolder::Videos))
+      << "a video design's folder dialog starts in the user's videos";
+  EXPECT_TRUE(files->requests.back().fileName.isEmpty());
   EXPECT_EQ(form->WorkingCopy.Folder, first.toStdString());
   EXPECT_EQ(form->WorkingCopy.FileName, video.toStdString());
   EXPECT_EQ(form->WorkingCopy.ImageFile, picture.toStdString());
@@ -472,6 +475,11 @@ TEST_F(FolderControlsTest, ThePictureShowsTheFoldersFirstVideoByName) {
   EXPECT_TRUE(WaitUntil([&] {
     return test::ColourLetter(picture->grab().toImage().pixelColor(place.center())) == 'R';
   })) << "the first video by name plays";
+  // Its own size, half the stored one, is the size Own size shows it at.
+  QTest::mouseClick(Find<QRadioButton>("RbtOwnSize"), Qt::LeftButton, {}, QPoint(7, 8));
+  const QRect own = picture->DesignPlaces()[0];
+  EXPECT_NEAR(own.width() * 2, place.width(), 2) << own.width() << " of " << place.width();
+  EXPECT_NEAR(own.height() * 2, place.height(), 2) << own.height() << " of " << place.height();
   Press("BtnNoFolder");
   EXPECT_TRUE(Page().FolderPlayer()->FileName().empty());
   EXPECT_FALSE(Page().FolderPlayer()->IsOpen());
