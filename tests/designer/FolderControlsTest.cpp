@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <condition_variable>
 #include <fstream>
 #include <memory>
@@ -374,6 +375,63 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 "This is not a folder"}),
     [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+
+// The line for each kind of look: what was counted, in its number, or why there is nothing.
+struct CountTextCase {
+  const char* name;
+  files::ListingStatus status;
+  std::size_t videos, pictures, others;
+  const char* line;
+};
+
+class FolderCountTextTest : public ::testing::TestWithParam<CountTextCase> {};
+
+TEST_P(FolderCountTextTest, SaysWhatWasCounted) {
+  const CountTextCase& c = GetParam();
+  TFolderCount count;
+  count.status = c.status;
+  count.videos = c.videos;
+  count.pictures = c.pictures;
+  count.others = c.others;
+  EXPECT_EQ(FolderCountText(count).toStdString(), c.line);
+}
+
+using files::ListingStatus;
+INSTANTIATE_TEST_SUITE_P(
+    Looks, FolderCountTextTest,
+    ::testing::Values(
+        CountTextCase{"Both", ListingStatus::Listed, 3, 2, 0, "3 videos, 2 pictures"},
+        CountTextCase{"OneEach", ListingStatus::Listed, 1, 1, 1, "1 video, 1 picture (1 other file)"},
+        CountTextCase{"VideosOnly", ListingStatus::Listed, 4, 0, 0, "4 videos, no pictures"},
+        CountTextCase{"PicturesOnly", ListingStatus::Listed, 0, 12, 3,
+                      "No videos, 12 pictures (3 other files)"},
+        CountTextCase{"Nothing", ListingStatus::Listed, 0, 0, 0, "The folder holds no videos or pictures"},
+        CountTextCase{"MoreEntriesThanRead", ListingStatus::Truncated, 70000, 30000, 0,
+                      "70000 videos, 30000 pictures in its first 100000 entries"},
+        CountTextCase{"ReplacedWhileRead", ListingStatus::Replaced, 2, 0, 0, "2 videos, no pictures"},
+        CountTextCase{"GoneWhileRead", ListingStatus::Vanished, 0, 1, 0, "No videos, 1 picture"},
+        CountTextCase{"Missing", ListingStatus::Missing, 0, 0, 0, "The folder does not exist"},
+        CountTextCase{"AFile", ListingStatus::NotAFolder, 0, 0, 0, "This is not a folder"},
+        CountTextCase{"Denied", ListingStatus::Denied, 0, 0, 0, "The folder may not be read"},
+        CountTextCase{"TooLong", ListingStatus::TooLong, 0, 0, 0, "The folder's name is too long"},
+        CountTextCase{"Failed", ListingStatus::Failed, 0, 0, 0, "The folder cannot be read"}),
+    [](const ::testing::TestParamInfo<CountTextCase>& info) { return std::string(info.param.name); });
+
+// A look that a newer choice has superseded stops at once, before it opens any file.
+TEST(FolderCountStopTest, ASupersededLookStopsBeforeTheFiles) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* name : {"a.png", "b.png", "c.png"})
+    WritePicture(dir.filePath(QString::fromUtf8(name)), Qt::red, "PNG");
+  int asked = 0;
+  const TFolderCount stopped = CountFolder(dir.path().toStdString(), [&] { return ++asked > 1; });
+  EXPECT_EQ(stopped.pictures, 1u) << "the first file, then the question stops it";
+  EXPECT_TRUE(stopped.firstPicture.empty());
+  const TFolderCount whole = CountFolder(dir.path().toStdString(), [] { return false; });
+  EXPECT_EQ(whole.pictures, 3u);
+  EXPECT_EQ(whole.firstPicture, dir.filePath(QStringLiteral("a.png")).toStdString());
+  EXPECT_EQ(whole.picture.pixelColor(0, 0), QColor(Qt::red));
+}
 
 // The count runs on a thread of its own: while it is held the dialog goes on (the line says it
 // counts, a click is taken), and its result fills the line once it comes.
