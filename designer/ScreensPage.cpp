@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -161,14 +163,25 @@ QString FolderCountText(const TFolderCount& count) {
   return text;
 }
 
-// What the counting thread and the page share: the page while it lives, and the newest look
-// started. The thread posts its result only under the lock, so a page that goes meanwhile takes
-// the posted call with it.
+// What the counting threads and the page share: the page while it lives, the newest look started,
+// and how many looks still run. A thread posts its result only under the lock, so a page that goes
+// meanwhile takes the posted call with it.
 struct TScreensPage::Mailbox {
   std::mutex mutex;
   TScreensPage* page = nullptr;
   std::atomic<std::uint64_t> latest{0};
+  int running = 0;
+  std::condition_variable idle;
 };
+
+namespace {
+
+// How long the page, when the dialog goes, waits for a look that is loading a picture to see that
+// it is no longer wanted: the program's end must not pull the picture loader from under it. A look
+// held by a share that stopped answering is not waited for; it ends with the program.
+constexpr std::chrono::milliseconds kLookEndWait{500};
+
+}  // namespace
 
 TScreensPage::TScreensPage(TDesignerContext& context, TMediaPlayer& player, TFolderDialog& chooser)
     : TDesignerPage(context),
@@ -231,11 +244,12 @@ void TScreensPage::FillControls() {
 
 TScreensPage::~TScreensPage() {
   {
-    const std::lock_guard lock(mailbox_->mutex);
+    // A look still under way ends unseen: nothing is posted any more, and it stops at its next file.
+    std::unique_lock lock(mailbox_->mutex);
     mailbox_->page = nullptr;
+    mailbox_->latest.store(++look_);
+    mailbox_->idle.wait_for(lock, kLookEndWait, [this] { return mailbox_->running == 0; });
   }
-  // A look still under way ends unseen: nothing is posted any more.
-  mailbox_->latest.store(++look_);
   delete FolderPlayer1;
 }
 
@@ -278,6 +292,10 @@ void TScreensPage::StartCount() {
     return;
   }
   ui->LabelFolderCount->setText(QString::fromUtf8(kCounting));
+  {
+    const std::lock_guard lock(mailbox_->mutex);
+    ++mailbox_->running;
+  }
   std::thread([mailbox = mailbox_, look = look_, folder = WorkingCopy.Folder, counter = counter_] {
     const std::function<bool()> superseded = [&mailbox, look] { return mailbox->latest.load() != look; };
     TFolderCount count;
@@ -287,6 +305,8 @@ void TScreensPage::StartCount() {
       count = TFolderCount();
     }
     const std::lock_guard lock(mailbox->mutex);
+    --mailbox->running;
+    mailbox->idle.notify_all();
     if (!mailbox->page || superseded()) return;
     TScreensPage* page = mailbox->page;
     QMetaObject::invokeMethod(

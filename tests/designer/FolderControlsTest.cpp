@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <memory>
@@ -481,6 +483,27 @@ TEST_F(FolderControlsTest, ANewerChoiceWinsOverAnOlderCountStillRunning) {
   QCoreApplication::processEvents();
   EXPECT_EQ(CountLine(), QStringLiteral("No videos, 1 picture"));
   EXPECT_FALSE(Page().Counting());
+}
+
+// The dialog that goes tells a look still running that it is no longer wanted, and waits for it to
+// stop, so that the program's end does not pull the picture loader from under it.
+TEST_F(FolderControlsTest, TheDialogThatGoesStopsALookStillRunning) {
+  OpenWithFolderDialog();
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  Page().SetFolderCounter([started, stopped](const std::string&, const std::function<bool()>& superseded) {
+    started->store(true);
+    while (!superseded()) std::this_thread::yield();
+    // The picture it was loading takes a little while yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stopped->store(true);
+    return TFolderCount();
+  });
+  ChooseFolder(MakeFolder(QStringLiteral("long")));
+  ASSERT_TRUE(WaitUntil([&] { return started->load(); }));
+  EXPECT_FALSE(stopped->load());
+  form.reset();
+  EXPECT_TRUE(stopped->load()) << "the look had stopped by the time the dialog was gone";
 }
 
 // The picture of the monitors shows the folder's first file by name of the design's kind, instead
