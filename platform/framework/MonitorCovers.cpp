@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/framework/MapExposure.h"
+
 namespace brisolet::platform {
 
 std::vector<QRect> CoverRects(const QList<QRect>& screens, const QRect& saver) {
@@ -106,6 +108,7 @@ void MonitorCovers::Update() {
     } else {
       cover->setGeometry(wanted[i]);
       cover->show();
+      PaintWithFirstExposure(cover);
     }
     cover->raise();
   }
