@@ -7,6 +7,7 @@
 //   saver_process_bench [--rounds N] [--settle MS] BRISOLET BARE_WINDOW
 //
 // Each run, from the fork:
+//   mapped        the program's full-screen window mapped (its map notification to this client);
 //   first paint   the first drawing the X server reports on the screen once the program's
 //                 full-screen window is mapped (the Damage extension on the root window, raw
 //                 rectangles: the window's own background painted by the server counts, as do
@@ -193,7 +194,7 @@ class Watcher {
 };
 
 struct Figures {
-  double firstPaint = 0, exit = 0, end = 0, xCpu = 0, cpu = 0, draws = 0;
+  double mapped = 0, firstPaint = 0, exit = 0, end = 0, xCpu = 0, cpu = 0, draws = 0;
 };
 
 Figures RunOnce(Watcher& watcher, pid_t xvfb, const std::vector<std::string>& args,
@@ -242,6 +243,7 @@ Figures RunOnce(Watcher& watcher, pid_t xvfb, const std::vector<std::string>& ar
   if (termAt < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error(args[0] + " ended before its first paint, or not with status 0");
   Figures f;
+  f.mapped = seen.mappedMs - start;
   f.firstPaint = seen.firstPaintMs - start;
   f.exit = ended - termAt;
   f.end = f.firstPaint + f.exit;
@@ -307,6 +309,7 @@ int main(int argc, char** argv) {
       for (const Case& c : cases) {
         const Figures f = RunOnce(watcher, xvfb, c.args, c.env, settle);
         auto& m = all[c.name];
+        m["mapped_ms"].push_back(f.mapped);
         m["first_paint_ms"].push_back(f.firstPaint);
         m["exit_ms"].push_back(f.exit);
         m["end_ms"].push_back(f.end);
@@ -325,7 +328,7 @@ int main(int argc, char** argv) {
         std::printf("%s.%s %.2f\n", c.name.c_str(), figure.c_str(), Median(values));
     for (const Case& c : cases) {
       if (c.name == "bare") continue;
-      for (const char* figure : {"first_paint_ms", "exit_ms", "end_ms", "x_cpu_ms", "cpu_ms"}) {
+      for (const char* figure : {"mapped_ms", "first_paint_ms", "exit_ms", "end_ms", "x_cpu_ms", "cpu_ms"}) {
         const double ratio = Median(all[c.name][figure]) / Median(all["bare"][figure]);
         const bool goal = std::strcmp(figure, "first_paint_ms") == 0 || std::strcmp(figure, "exit_ms") == 0 ||
                           std::strcmp(figure, "x_cpu_ms") == 0;

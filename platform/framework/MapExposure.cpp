@@ -1,12 +1,18 @@
 #include "platform/framework/MapExposure.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QRect>
 #include <QWidget>
 #include <QWindow>
 #include <cstring>
+
+#ifndef Q_OS_WIN
+#include <xcb/xcb.h>
+#endif
 
 namespace brisolet::platform {
 
@@ -37,6 +43,24 @@ QRect DrawnArea(std::uint32_t id) {
 }
 
 }  // namespace
+
+void BlackFromTheMap(QWidget* window) {
+#ifdef Q_OS_WIN
+  (void)window;
+#else
+  if (QGuiApplication::platformName() != QStringLiteral("xcb") || window == nullptr) return;
+  if (window->palette().color(QPalette::Window) != QColor(Qt::black)) return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return;
+  xcb_connection_t* c = x11->connection();
+  // The window as it is to be shown, made now: its geometry and flags are set.
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (screen == nullptr) return;
+  const std::uint32_t black = screen->black_pixel;
+  xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXEL, &black);
+#endif
+}
 
 void PaintWithFirstExposure(QWidget* window) {
   // The toolkit's show asks for a repaint of the whole window by an event it posts. Handled now,

@@ -9,6 +9,10 @@
 // moved away from over ours, another map) comes with a later sequence number and goes through.
 // Elsewhere than on xcb it does nothing.
 //
+// BlackFromTheMap, called before a black window of ours is shown, has the X server paint it black
+// itself the moment it maps it, so the screen is black before the toolkit has drawn anything (the
+// toolkit's first paint waits for its backing store of the window's size, made then).
+//
 // PaintWithFirstExposure, called right after a window of ours is shown, has the toolkit's own
 // repaint of the whole shown window drawn with the window's first exposure instead of after it.
 
@@ -21,6 +25,7 @@ class QWidget;
 
 namespace brisolet::platform {
 
+void BlackFromTheMap(QWidget* window);
 void PaintWithFirstExposure(QWidget* window);
 
 class MapExposureFilter : public QAbstractNativeEventFilter {

@@ -107,6 +107,7 @@ void MonitorCovers::Update() {
       cover->showFullScreen();
     } else {
       cover->setGeometry(wanted[i]);
+      if (!cover->isVisible()) BlackFromTheMap(cover);
       cover->show();
       PaintWithFirstExposure(cover);
     }

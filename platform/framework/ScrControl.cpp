@@ -223,6 +223,7 @@ void TScrControl::PresentSaver(TScrForm* form) {
   });
   if (app_ != nullptr && app_->OnPresent) app_->OnPresent(form);
   mapExposure_ = std::make_unique<MapExposureFilter>();
+  if (!wayland) BlackFromTheMap(form);
   if (wayland)
     form->showFullScreen();
   else
