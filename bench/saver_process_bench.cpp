@@ -4,7 +4,10 @@
 // full-screen window (bench/bare_window.cpp, ended on SIGTERM by its event loop as the saver is)
 // measured in the same run, in interleaved rounds.
 //
-//   saver_process_bench [--rounds N] [--settle MS] BRISOLET BARE_WINDOW
+//   saver_process_bench [--rounds N] [--settle MS] [--also NAME=PROGRAM]... BRISOLET BARE_WINDOW
+//
+// --also adds another build of the program as a case of its own in the same rounds (an earlier
+// build, to measure a change before and after in one run).
 //
 // Each run, from the fork:
 //   mapped        the program's full-screen window mapped (its map notification to this client);
@@ -28,6 +31,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -218,9 +222,15 @@ Figures RunOnce(Watcher& watcher, pid_t xvfb, const std::vector<std::string>& ar
   double termAt = -1;
   int status = 0;
   rusage usage{};
+  // The child's end wakes the loop at once (a pidfd), as the X server's events do.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) throw std::runtime_error("pidfd_open");
   for (;;) {
-    pollfd fd{watcher.Fd(), POLLIN, 0};
-    poll(&fd, 1, 1);
+    pollfd fds[2] = {{watcher.Fd(), POLLIN, 0}, {pidfd, POLLIN, 0}};
+    int timeout = 1000;
+    if (termAt < 0 && seen.firstPaintMs >= 0)
+      timeout = std::max(0, static_cast<int>(seen.firstPaintMs + settleMs - NowMs()) + 1);
+    poll(fds, 2, timeout);
     const double now = NowMs();
     watcher.Read(seen, now);
     if (termAt < 0 && seen.firstPaintMs >= 0 && now - seen.firstPaintMs >= settleMs) {
@@ -233,9 +243,11 @@ Figures RunOnce(Watcher& watcher, pid_t xvfb, const std::vector<std::string>& ar
     if (now - start > 20000) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
+      close(pidfd);
       throw std::runtime_error(args[0] + " showed nothing within 20 s");
     }
   }
+  close(pidfd);
   const double ended = NowMs();
   // Whatever the server still reports of the run.
   usleep(20000);
@@ -274,16 +286,23 @@ int main(int argc, char** argv) {
   int rounds = 15;
   double settle = 300;
   std::vector<std::string> programs;
+  std::vector<std::pair<std::string, std::string>> also;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
       rounds = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--settle") == 0 && i + 1 < argc)
       settle = std::atof(argv[++i]);
-    else
+    else if (std::strcmp(argv[i], "--also") == 0 && i + 1 < argc &&
+             std::strchr(argv[i + 1], '=') != nullptr) {
+      const std::string named = argv[++i];
+      also.emplace_back(named.substr(0, named.find('=')), named.substr(named.find('=') + 1));
+    } else
       programs.emplace_back(argv[i]);
   }
   if (programs.size() != 2 || rounds < 1) {
-    std::fprintf(stderr, "usage: %s [--rounds N] [--settle MS] BRISOLET BARE_WINDOW\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--rounds N] [--settle MS] [--also NAME=PROGRAM]... BRISOLET BARE_WINDOW\n",
+                 argv[0]);
     return 2;
   }
   char folder[] = "/tmp/brisolet-process-bench-XXXXXX";
@@ -298,10 +317,12 @@ int main(int argc, char** argv) {
     xvfb = StartXvfb(display);
     setenv("DISPLAY", display.c_str(), 1);
     Watcher watcher(display);
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {"bare", {programs[1], "--end-on-term"}, {}},
         {"first_run", {programs[0], "/s"}, {{"XDG_CONFIG_HOME", (work / "first-run").string()}}},
     };
+    for (const auto& [name, program] : also)
+      cases.push_back({name, {program, "/s"}, {{"XDG_CONFIG_HOME", (work / "first-run").string()}}});
     std::map<std::string, std::map<std::string, std::vector<double>>> all;
     // One unmeasured round, so that all start from warm caches.
     for (const Case& c : cases) RunOnce(watcher, xvfb, c.args, c.env, settle);
