@@ -18,8 +18,8 @@ namespace brisolet::platform {
 
 namespace {
 
-// The X protocol's event codes and layouts (core protocol), read from the raw bytes so that this
-// file needs no X header and builds for every system.
+// The X protocol's event codes and layouts (core protocol), read from the event's raw bytes as the
+// toolkit hands them over; the decision is plain C++ that builds, and is tested, on every system.
 constexpr std::uint8_t kExpose = 12;
 constexpr std::uint8_t kUnmapNotify = 18;
 constexpr std::uint8_t kMapNotify = 19;
