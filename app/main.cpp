@@ -19,6 +19,7 @@
 #include "platform/controls/Guard.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/DisplayPixels.h"
+#include "platform/framework/ProcessEnd.h"
 #include "platform/framework/TerminationSignals.h"
 #include "saver/PreviewForm.h"
 #include "saver/SaverForm.h"
@@ -58,26 +59,30 @@ int main(int argc, char** argv) {
   // whole run.
   platform::QuitOnTerminationSignals(line.command.action);
   if (const std::optional<int> status = platform::EndAskedBySignal()) return *status;
-  platform::TApplication app(std::move(seams));
-  app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
-  // The forms' face, from beside the program, before the first form is made.
-  platform::AddShippedFonts();
-#ifdef BRISOLET_FIRST_PAINT_PROBE
-  app.OnPresent = brisolet::bench::InstallFirstPaintProbe;
-#endif
   int status = platform::kExitDone;
-  try {
-    app.CreateForm(brisolet::ConfigForm);
-    app.CreateForm(brisolet::SaverForm);
-    app.CreateForm(brisolet::PreviewForm);
-    app.CreateForm(brisolet::AllertForm);
-    // A signal while the forms were made (or one that ended a start-up box's loop) ends it here.
-    if (const std::optional<int> asked = platform::EndAskedBySignal()) return *asked;
-    status = app.Run();
-  } catch (const std::exception& error) {
-    app.HandleException(error);
-  } catch (...) {
-    platform::ReportUnknownException();
+  {
+    platform::TApplication app(std::move(seams));
+    app.SetTitle(QStringLiteral("Brisolet Screen Saver Designer"));
+    // The forms' face, from beside the program, before the first form is made.
+    platform::AddShippedFonts();
+#ifdef BRISOLET_FIRST_PAINT_PROBE
+    app.OnPresent = brisolet::bench::InstallFirstPaintProbe;
+#endif
+    try {
+      app.CreateForm(brisolet::ConfigForm);
+      app.CreateForm(brisolet::SaverForm);
+      app.CreateForm(brisolet::PreviewForm);
+      app.CreateForm(brisolet::AllertForm);
+      // A signal while the forms were made (or one that ended a start-up box's loop) ends it here.
+      if (const std::optional<int> asked = platform::EndAskedBySignal()) return *asked;
+      status = app.Run();
+    } catch (const std::exception& error) {
+      app.HandleException(error);
+    } catch (...) {
+      platform::ReportUnknownException();
+    }
   }
+  // The forms, their windows and the player are gone: a saver's run ends here (ProcessEnd.h).
+  if (platform::EndsBeforeToolkitTeardown(line.command.action)) platform::EndBeforeToolkitTeardown(status);
   return status;
 }

@@ -9,19 +9,26 @@
 //                               waking up for a timer);
 //   bare_window --repaint MS    the same timer repainting the whole window on every tick: what a
 //                               tick costs that takes the whole screen through Qt's paint.
+//   bare_window --end-on-term   the window until SIGTERM, which ends its event loop and the program
+//                               as a Qt program ends cleanly (the whole-process start-up benchmark's
+//                               reference, bench/saver_process_bench.cpp).
 // With a timer it runs until it is ended (SIGTERM); the benchmark counts its CPU from the outside.
 
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -49,18 +56,36 @@ class BareWindow : public QWidget {
   bool reported_ = false;
 };
 
+int g_termPipe[2] = {-1, -1};
+
+void OnTerm(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(g_termPipe[1], &byte, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   int interval = 0;
   bool repaint = false;
-  if (argc == 3 && (std::strcmp(argv[1], "--timer") == 0 || std::strcmp(argv[1], "--repaint") == 0)) {
+  bool endOnTerm = false;
+  if (argc == 2 && std::strcmp(argv[1], "--end-on-term") == 0) {
+    endOnTerm = true;
+  } else if (argc == 3 && (std::strcmp(argv[1], "--timer") == 0 || std::strcmp(argv[1], "--repaint") == 0)) {
     interval = std::atoi(argv[2]);
     repaint = std::strcmp(argv[1], "--repaint") == 0;
   } else if (argc != 1) {
-    std::fprintf(stderr, "usage: %s [--timer MS | --repaint MS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--timer MS | --repaint MS | --end-on-term]\n", argv[0]);
     return 2;
+  }
+  std::unique_ptr<QSocketNotifier> term;
+  if (endOnTerm && pipe(g_termPipe) == 0) {
+    term = std::make_unique<QSocketNotifier>(g_termPipe[0], QSocketNotifier::Read);
+    QObject::connect(term.get(), &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction action {};
+    action.sa_handler = OnTerm;
+    sigaction(SIGTERM, &action, nullptr);
   }
   BareWindow window;
   window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |

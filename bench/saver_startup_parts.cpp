@@ -196,6 +196,7 @@ int main(int argc, char** argv) {
   const brisolet::platform::StartLine line =
       brisolet::platform::ReadStartLine(count, args.data(), std::getenv("XSCREENSAVER_WINDOW"));
   if (const std::optional<int> status = brisolet::platform::PrepareForQt(line, "bench")) return *status;
+  steps.Done("prepare");
   QApplication qt(count, args.data());
   steps.Done("qt");
   brisolet::platform::TApplication::Seams seams;

@@ -16,3 +16,12 @@ add_executable(brisolet_first_paint ${PROJECT_SOURCE_DIR}/app/main.cpp
 target_link_libraries(brisolet_first_paint PRIVATE brisolet_flags brisolet_designer brisolet_saver)
 target_compile_definitions(brisolet_first_paint PRIVATE BRISOLET_FIRST_PAINT_PROBE
   BRISOLET_VERSION="${PROJECT_VERSION}")
+
+# The whole process as a daemon starting the saver meets it: the real program and the bare window,
+# started by fork and exec on an Xvfb of the benchmark's own, watched by the benchmark as an X client
+# of its own (first paint, exit after SIGTERM, the X server's CPU).
+if(NOT WIN32)
+  add_executable(saver_process_bench ${CMAKE_CURRENT_LIST_DIR}/saver_process_bench.cpp)
+  target_link_libraries(saver_process_bench PRIVATE brisolet_flags ${XCB_LIBRARY})
+  add_dependencies(saver_process_bench brisolet bare_window)
+endif()

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/framework/PlatformChoice.h"
 #ifdef Q_OS_WIN
@@ -21,6 +22,10 @@ namespace brisolet::platform {
 
 namespace {
 
+#ifndef Q_OS_WIN
+xcb_connection_t* g_checkConnection = nullptr;
+#endif
+
 // On X11: nothing when the toolkit will find its display, else the line that says why not. Hands
 // the toolkit the platform the environment calls for where it would not choose it by itself.
 std::optional<std::string> DisplayProblem(const StartLine& line) {
@@ -34,9 +39,14 @@ std::optional<std::string> DisplayProblem(const StartLine& line) {
   if (!choice.onlyX11) return std::nullopt;
   if (env.display == nullptr || *env.display == '\0') return choice.noDisplay;
   xcb_connection_t* c = xcb_connect(env.display, nullptr);
-  const bool opened = xcb_connection_has_error(c) == 0;
+  if (xcb_connection_has_error(c) == 0) {
+    // Kept open until the toolkit has its own connection (ToolkitStartWatch's end): an X server
+    // whose last client leaves resets itself, and the toolkit's connection would wait for that
+    // (some 20 ms on Xvfb) where the saver is the server's only client.
+    g_checkConnection = c;
+    return std::nullopt;
+  }
   xcb_disconnect(c);
-  if (opened) return std::nullopt;
   return choice.noDisplay;
 #endif
 }
@@ -81,6 +91,7 @@ ToolkitStartWatch::ToolkitStartWatch() {
 ToolkitStartWatch::~ToolkitStartWatch() {
 #ifndef Q_OS_WIN
   qInstallMessageHandler(g_previousHandler);
+  if (g_checkConnection != nullptr) xcb_disconnect(std::exchange(g_checkConnection, nullptr));
 #endif
 }
 

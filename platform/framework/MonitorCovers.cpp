@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/framework/MapExposure.h"
+
 namespace brisolet::platform {
 
 std::vector<QRect> CoverRects(const QList<QRect>& screens, const QRect& saver) {
@@ -105,7 +107,9 @@ void MonitorCovers::Update() {
       cover->showFullScreen();
     } else {
       cover->setGeometry(wanted[i]);
+      if (!cover->isVisible()) BlackFromTheMap(cover);
       cover->show();
+      PaintWithFirstExposure(cover);
     }
     cover->raise();
   }

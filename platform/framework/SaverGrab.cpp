@@ -17,20 +17,30 @@ SaverGrab::SaverGrab(QWidget* saver) : saver_(saver) {
   retry_.setInterval(100);
   connect(&retry_, &QTimer::timeout, this, &SaverGrab::Take);
   saver->installEventFilter(this);
+  window_ = saver->windowHandle();
+  if (window_) window_->installEventFilter(this);
   wanted_ = true;
-  if (saver->isVisible()) Take();
+  // A window just shown is grabbed once the server has exposed it: a grab of a window not yet
+  // viewable fails, and the grab's round trip does not hold up the window's first paint.
+  if (saver->isVisible() && window_ && window_->isExposed()) Take();
 }
 
 SaverGrab::~SaverGrab() {
   wanted_ = false;
   Release();
+  if (window_) window_->removeEventFilter(this);
 }
 
 bool SaverGrab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && window_ != nullptr) {
+    // After the exposure's paint, which the toolkit does as it handles this event.
+    if (event->type() == QEvent::Expose && wanted_ && !held_ && window_->isExposed())
+      QTimer::singleShot(0, this, &SaverGrab::Take);
+    return false;
+  }
   if (watched != saver_) return false;
   switch (event->type()) {
     case QEvent::Show:
-    case QEvent::Expose:
       wanted_ = true;
       if (!held_) QTimer::singleShot(0, this, &SaverGrab::Take);
       break;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace brisolet::platform {
 
@@ -27,6 +28,7 @@ class SaverGrab : public QObject {
   void Release();
 
   QPointer<QWidget> saver_;
+  QPointer<QWindow> window_;
   QTimer retry_;
   bool wanted_ = false;
   bool held_ = false;

@@ -14,6 +14,7 @@
 #include "platform/controls/Guard.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/FpsMeter.h"
+#include "platform/framework/MapExposure.h"
 #include "platform/framework/MonitorCovers.h"
 #include "platform/framework/SaverGrab.h"
 #include "platform/framework/SaverInputWatch.h"
@@ -221,10 +222,13 @@ void TScrControl::PresentSaver(TScrForm* form) {
     if (control) control->EndMode();
   });
   if (app_ != nullptr && app_->OnPresent) app_->OnPresent(form);
+  mapExposure_ = std::make_unique<MapExposureFilter>();
+  if (!wayland) BlackFromTheMap(form);
   if (wayland)
     form->showFullScreen();
   else
     form->show();
+  PaintWithFirstExposure(form);
   // The other monitors go black once the saver has its place; the design keeps the primary
   // monitor's rectangle as its container whatever is plugged in or out later.
   covers_ = std::make_unique<MonitorCovers>(form);

@@ -51,6 +51,7 @@ class ForeignWindowWatcher;
 class MonitorCovers;
 class FpsMeter;
 class SaverGrab;
+class MapExposureFilter;
 class SaverInputWatch;
 
 class TScrControl : public QObject {
@@ -103,6 +104,7 @@ class TScrControl : public QObject {
   std::unique_ptr<SaverInputWatch> saverInput_;
   std::unique_ptr<MonitorCovers> covers_;
   std::unique_ptr<SaverGrab> grab_;
+  std::unique_ptr<MapExposureFilter> mapExposure_;
   std::unique_ptr<FpsMeter> fps_;
   bool ended_ = false;
 };

@@ -8,5 +8,7 @@ brisolet_test(platform_framework_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/FormTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TerminationSignalsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScrTimerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapExposureTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessEndTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrameworkFakes.h
   LIBS brisolet_platform)
