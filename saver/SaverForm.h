@@ -141,6 +141,11 @@ class TSaverForm : public platform::TScrForm {
   // in a host's window and on Wayland, the window as it is.
   std::vector<QRect> PlaceOnMonitors();
 
+  // From the first show on, the saver follows whether anybody can see it
+  // (platform/os/DisplayState.h): while nobody can, the player is suspended and both timers held.
+  void FollowDisplay();
+  bool followsDisplay_ = false;
+
   QRect eraseRect_;
 };
 
