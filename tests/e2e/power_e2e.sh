@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# tests/e2e/power_e2e.sh CASE BRISOLET XHOST POWERWINDOWS [MODULE]: one end-to-end case of the saver
+# tests/e2e/power_e2e.sh CASE BRISOLET XHOST POWERWINDOWS [MODULE [X_TESTS]]: one end-to-end case of the saver
 # that nobody sees. Each case runs the built program under an Xvfb of its own with a video design
 # (a 640 x 480 Motion JPEG of six solid colours, two seconds each, shown over the whole screen or
 # host window), reads the program's CPU time from /proc/PID/stat while it is seen and while it is
 # not, and reads the screen with ImageMagick afterwards. XHOST is the stand-in host window
 # (tests/e2e/StandInHost.cpp), POWERWINDOWS another program's window and the X server's saver
-# settings (tests/e2e/PowerWindows.cpp), MODULE the media module whose imports are read.
+# settings (tests/e2e/PowerWindows.cpp), MODULE the media module whose imports are read, X_TESTS the
+# tests of the display state's X11 sources (tests/platform/DisplayStateOnX.cpp), run in case
+# x_sources.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -14,6 +16,7 @@ brisolet=${2:?brisolet}
 xhost=${3:?xhost}
 powerwin=${4:?power windows}
 module=${5:-}
+x_tests=${6:-}
 
 e2e_begin
 
@@ -215,6 +218,15 @@ case "$case_name" in
       found=$(nm -D --undefined-only "$f" | awk '{print $NF}' | sed 's/@.*//' | grep -E "$forbidden_imports" || true)
       [ -z "$found" ] || fail "$(basename "$f") imports $found"
     done
+    # A Windows build of the program, where one is named: its PE imports, and its DLLs'.
+    if [ -n "${BRISOLET_WINDOWS_PROGRAM_DIR:-}" ]; then
+      while IFS= read -r f; do
+        found=$(x86_64-w64-mingw32-objdump -p "$f" | awk '$1 ~ /^[0-9a-f]+$/ && NF == 3 {print $3}' |
+          grep -E "$forbidden_imports" || true)
+        [ -z "$found" ] || fail "$(basename "$f") imports $found"
+      done < <(find "$BRISOLET_WINDOWS_PROGRAM_DIR" -iname '*.exe' -o -iname '*.dll' -o -iname '*.scr')
+      echo "Windows build in $BRISOLET_WINDOWS_PROGRAM_DIR: no such import"
+    fi
     make_colour_video "$video"
     write_design FileName="$video"
     start_x
@@ -232,6 +244,14 @@ case "$case_name" in
     after=$("$powerwin" saver-settings)
     [ "$after" = "$before" ] || fail "the X server's saver settings were '$before', are '$after'"
     echo "X server's saver settings before and after: $before"
+    ;;
+  x_sources)
+    [ -x "$x_tests" ] || fail "no tests of the X11 sources given"
+    start_x
+    QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none "$x_tests" >"$work/tests.out" 2>"$work/tests.err" ||
+      fail "the X11 sources' tests failed: $(grep -E 'Failure|FAILED|expected|Expected|Which' "$work/tests.out" | head -n 20)"
+    grep -q "PASSED" "$work/tests.out" || fail "the X11 sources' tests did not run"
+    ! grep -q "SKIPPED" "$work/tests.out" || fail "tests were skipped: $(grep SKIPPED "$work/tests.out")"
     ;;
   display_powered_down)
     # Needs an X server with DPMS: Xvfb has none.
