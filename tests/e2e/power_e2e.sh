@@ -254,8 +254,12 @@ case "$case_name" in
     ! grep -q "SKIPPED" "$work/tests.out" || fail "tests were skipped: $(grep SKIPPED "$work/tests.out")"
     ;;
   display_powered_down)
-    # Needs an X server with DPMS: Xvfb has none.
-    echo "SKIP: Xvfb has no DPMS; the display-off row needs Xorg with its dummy driver" >&2
+    # Needs an X server whose display can be powered down: Xvfb has no DPMS extension, and neither
+    # has Debian 12's Xorg with its dummy driver (the server offers DPMS only for a driver that can
+    # power a display down, and the dummy driver cannot: its clients read 'extension "DPMS"
+    # missing'). The rule is checked through the display-state seam instead
+    # (tests/saver/SaverSuspendTest.cpp, tests/platform/MediaSuspendTest.cpp).
+    echo "SKIP: no X server here offers DPMS (Xvfb has none, nor has Xorg's dummy driver)" >&2
     exit 77
     ;;
   *)
