@@ -23,7 +23,9 @@
 //   the saver, as it always has.
 // - Windows (DisplayStateWin32.cpp): the console display's power state (off, on, dimmed: a dimmed
 //   display is still seen) and the session's lock, as messages to the form's window.
-// - Elsewhere (Qt's offscreen platform, Wayland): none; the form is always shown.
+// - Wayland (DisplayStateWayland.cpp): the window's exposure. The compositor stops the frame
+//   callbacks of a surface nobody sees, and Qt then takes the window for not exposed (Covered).
+// - Elsewhere (Qt's offscreen platform): none; the form is always shown.
 
 #include <QObject>
 #include <cstdint>
@@ -68,6 +70,8 @@ class DisplayState : public QObject {
 // Starts the system's sources for `form`'s window (see above), feeding `state`; they run as long
 // as the form lives. Nothing where the system has none, and nothing a second time for one form.
 void WatchDisplay(QWidget* form, DisplayState& state);
+// The Wayland source alone (WatchDisplay starts it on Wayland).
+void WatchWaylandExposure(QWidget* form, DisplayState& state);
 
 // What a message to a window on Windows says of the display: the reason and whether it holds from
 // now on, or nothing for any other message. `message` and `wparam` are the message's own;

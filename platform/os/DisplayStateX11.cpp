@@ -114,7 +114,10 @@ class XDisplayWatch : public QObject {
 }  // namespace
 
 void WatchDisplay(QWidget* form, DisplayState& state) {
-  if (form == nullptr || QGuiApplication::platformName() != QStringLiteral("xcb")) return;
+  if (form == nullptr) return;
+  if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+    return WatchWaylandExposure(form, state);
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) return;
   if (form->findChild<QObject*>(QLatin1String(XDisplayWatch::kName), Qt::FindDirectChildrenOnly) != nullptr)
     return;
   new XDisplayWatch(form, state);

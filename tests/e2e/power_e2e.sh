@@ -253,6 +253,35 @@ case "$case_name" in
     grep -q "PASSED" "$work/tests.out" || fail "the X11 sources' tests did not run"
     ! grep -q "SKIPPED" "$work/tests.out" || fail "tests were skipped: $(grep SKIPPED "$work/tests.out")"
     ;;
+  wayland_output_asleep)
+    # On Wayland: weston (headless, no configuration of its own) puts its output to sleep after
+    # three seconds without input, and sends no more frame callbacks: the saver goes still. (Waking
+    # it needs input, which weston's headless back end takes from nobody.)
+    command -v weston >/dev/null || { echo "SKIP: no weston" >&2; exit 77; }
+    make_colour_video "$video"
+    write_design FileName="$video"
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    weston --backend=headless-backend.so --use-pixman --width=800 --height=600 --socket=power-test \
+      --idle-time=3 --no-config >"$work/weston.out" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/power-test" ] && break; sleep 0.1; done
+    [ -S "$XDG_RUNTIME_DIR/power-test" ] || fail "weston did not start"
+    export WAYLAND_DISPLAY=power-test
+    unset DISPLAY
+    start_app /s --fit fill
+    sleep 0.5
+    seen=$(cpu_percent 2)
+    # Asleep from three seconds after weston's start on.
+    sleep 3
+    asleep=$(cpu_percent "$span")
+    expect_running "the output's sleep ended the saver"
+    echo "CPU seen $seen %, the output asleep $asleep % of a core"
+    below "$asleep" "$limit_percent" || fail "the output asleep, the saver costs $asleep % of a core (seen: $seen %)"
+    below "$asleep" "$seen" || fail "asleep ($asleep %) costs no less than seen ($seen %)"
+    kill -TERM "$app_pid"
+    expect_exit_0 2
+    ;;
   display_powered_down)
     # Needs an X server whose display can be powered down: Xvfb has no DPMS extension, and neither
     # has Debian 12's Xorg with its dummy driver (the server offers DPMS only for a driver that can
