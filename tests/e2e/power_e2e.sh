@@ -2,7 +2,7 @@
 # tests/e2e/power_e2e.sh CASE BRISOLET XHOST POWERWINDOWS [MODULE [X_TESTS]]: one end-to-end case of the saver
 # that nobody sees. Each case runs the built program under an Xvfb of its own with a video design
 # (a 640 x 480 Motion JPEG of six solid colours, two seconds each, shown over the whole screen or
-# host window), reads the program's CPU time from /proc/PID/stat while it is seen and while it is
+# host window), reads the program's CPU time from /proc while it is seen and while it is
 # not, and reads the screen with ImageMagick afterwards. XHOST is the stand-in host window
 # (tests/e2e/StandInHost.cpp), POWERWINDOWS another program's window and the X server's saver
 # settings (tests/e2e/PowerWindows.cpp), MODULE the media module whose imports are read, X_TESTS the
@@ -47,16 +47,23 @@ make_colour_video() {
 video="$work/colours.avi"
 
 # --- measures ------------------------------------------------------------------------------------
-ticks_per_s=$(getconf CLK_TCK)
-# cpu_ticks PID: the process's user and system time so far, all its threads, in clock ticks.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# cpu_ns PID: the nanoseconds all threads of the process have run so far (/proc/PID/task/*/schedstat:
+# to the nanosecond, where /proc/PID/stat counts in clock ticks of 10 ms).
+cpu_ns() {
+  local total=0 ns
+  for f in /proc/"$1"/task/*/schedstat; do
+    read -r ns _ <"$f" 2>/dev/null || continue
+    total=$((total + ns))
+  done
+  echo "$total"
+}
 # cpu_percent SECONDS: the program's CPU over the next SECONDS, in % of one core.
 cpu_percent() {
   local a b
-  a=$(cpu_ticks "$app_pid")
+  a=$(cpu_ns "$app_pid")
   sleep "$1"
-  b=$(cpu_ticks "$app_pid")
-  awk -v d=$((b - a)) -v t="$ticks_per_s" -v s="$1" 'BEGIN{printf "%.2f", 100 * d / t / s}'
+  b=$(cpu_ns "$app_pid")
+  awk -v d=$((b - a)) -v s="$1" 'BEGIN{printf "%.3f", 100 * d / 1e9 / s}'
 }
 below() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a <= b)}'; }
 
