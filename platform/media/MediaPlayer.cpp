@@ -461,6 +461,13 @@ void TMediaPlayer::Suspend() {
   suspendedAtUs_ = Clock().NowUs();
   // No wake-up: the back end fills its few frames and sleeps.
   Clock().Cancel();
+  // Uncovered, the window first shows the toolkit's own copy of it again, which the pictures put
+  // straight onto the screen have passed by: it is given the standing picture now, so that no older
+  // one comes back before Resume puts this one.
+  ForgetGoneOutputs();
+  if (view_) view_->update();
+  for (const Attached& attached : outputs_)
+    if (auto* widget = dynamic_cast<QWidget*>(attached.output)) widget->update();
 }
 
 void TMediaPlayer::Resume() {

@@ -100,8 +100,10 @@
 //
 // Not shown. While nobody can see the picture (the display is off, the window covered: the saver's
 // DisplayState) the form Suspends the player: it takes no frame and shows none, and asks its clock
-// for no wake-up, so the back end, its few frames decoded ahead, sleeps. The playback's time stands
-// still meanwhile: Resume shows the frame that stood at Suspend at once (handed to every output
+// for no wake-up, so the back end, its few frames decoded ahead, sleeps; it paints the standing
+// picture once through the toolkit, whose copy of the window the window system shows again when
+// the window is uncovered (the pictures put straight onto the screen pass that copy by). The
+// playback's time stands still meanwhile: Resume shows the frame that stood at Suspend at once (handed to every output
 // again, so that a window that lost its picture gets it back before anything else), and goes on
 // from where the playback stopped, the next frame a frame's time later. (Going on from where the
 // time says would mean decoding through everything in between, as fast as the machine goes: the

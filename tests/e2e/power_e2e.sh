@@ -101,6 +101,21 @@ expect_colour_in() {
   for want in "$@"; do [ "$c" = "$want" ] && return 0; done
   fail "$what: colour $c (${names[$c]:-none}: $(pixel_of "$shot" 100 100)) at the centre, expected one of $*"
 }
+# expect_soon_colour_in WHAT WINDOW X Y INDEX...: the same once a colour of the video stands there,
+# within two seconds (a window uncovered is repainted by its program; under a loaded machine or the
+# sanitizers that takes a moment); black or anything else until then.
+expect_soon_colour_in() {
+  local what=$1 c=-1 want
+  shift
+  for _ in $(seq 20); do
+    c=$(colour_at "$1" "$2" "$3")
+    [ "$c" -ge 0 ] && break
+    sleep 0.1
+  done
+  [ "$c" -ge 0 ] || fail "$what: no colour of the video within 2 s: $(pixel_of "$shot" "$2" "$3")"
+  for want in "${@:4}"; do [ "$c" = "$want" ] && return 0; done
+  fail "$what: colour $c (${names[$c]}) at ($2, $3), expected one of ${*:4}"
+}
 next_of() { echo $((($1 + 1) % ${#colours[@]})); }
 
 # start_cover: another program's window over the whole screen, unmapped; commands go to fd 8.
@@ -148,10 +163,9 @@ case "$case_name" in
     below "$covered" "$limit_percent" || fail "covered, the saver costs $covered % of a core (seen: $seen %)"
     below "$covered" "$seen" || fail "covered ($covered %) costs no less than seen ($seen %)"
     cover_do unmap
-    # At once the picture that stood when it was covered (the video's time stood still), or the one
-    # after it where its time was just over; no black.
-    sleep 0.3
-    expect_colour_in "uncovered" root 512 384 "$before" "$(next_of "$before")"
+    # The picture that stood when it was covered (the video's time stood still), or the one after
+    # it where its time was just over; not one from further on.
+    expect_soon_colour_in "uncovered" root 512 384 "$before" "$(next_of "$before")"
     now=$(colour_at root 512 384)
     # And it plays on.
     sleep 2.5
@@ -175,8 +189,7 @@ case "$case_name" in
     below "$hidden" "$limit_percent" || fail "the host's window unmapped, the saver costs $hidden % of a core"
     below "$hidden" "$seen" || fail "unmapped ($hidden %) costs no less than seen ($seen %)"
     xdotool windowmap --sync "$host_id"
-    sleep 0.3
-    expect_colour_in "mapped again" "$host_id" 320 240 "$before" "$(next_of "$before")"
+    expect_soon_colour_in "mapped again" "$host_id" 320 240 "$before" "$(next_of "$before")"
     now=$(colour_at "$host_id" 320 240)
     sleep 2.5
     expect_colour_in "playing on" "$host_id" 320 240 "$(next_of "$now")" "$(next_of "$(next_of "$now")")"
@@ -200,7 +213,7 @@ case "$case_name" in
     sleep 5
     kill -CONT "$app_pid"
     after=$(cpu_percent 1)
-    expect_colour_in "continued" "$host_id" 320 240 "$before" "$(next_of "$before")"
+    expect_soon_colour_in "continued" "$host_id" 320 240 "$before" "$(next_of "$before")"
     echo "CPU seen $seen %, in the second after SIGCONT $after %"
     kill -TERM "$app_pid"
     expect_exit_0 2

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -74,6 +75,19 @@ class HandClock : public MediaClock {
   std::function<void()> wake_;
 };
 
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
 class MediaSuspendTest : public testing::Test {
  protected:
   void TearDown() override { EXPECT_EQ(TMediaPlayer::RefusedChanges(), refusedBefore_); }
@@ -133,6 +147,23 @@ TEST_F(MediaSuspendTest, SuspendedItTakesNothingHandsNothingOnAndAsksForNoWakeUp
   EXPECT_LE(media_->Queued(), FakeMedia::kAhead) << "the back end holds only its frames decoded ahead";
   EXPECT_TRUE(notes_.empty());
   EXPECT_EQ(window_.At(kCentre), 'G') << "the last picture stays";
+}
+
+// The window system shows the toolkit's copy of the window again when it is uncovered, and the
+// pictures put straight onto the screen pass that copy by: Suspend paints the standing picture
+// into it, once, so that an older one never comes back.
+TEST_F(MediaSuspendTest, SuspendPaintsTheStandingPictureIntoTheToolkitsCopyOnce) {
+  OpenAndPlay();
+  clock_.Advance(150000);
+  VideoView* view = player_.View();
+  ASSERT_NE(view, nullptr);
+  PaintCount paints(view);
+  player_.Suspend();
+  HandClock::Settle();
+  EXPECT_EQ(paints.count, 1) << "the standing picture painted once";
+  clock_.Advance(10000000);
+  EXPECT_EQ(paints.count, 1) << "nothing more while suspended";
+  EXPECT_EQ(window_.At(kCentre), 'G') << "(a grab paints it once more)";
 }
 
 TEST_F(MediaSuspendTest, ResumedItShowsTheStandingPictureAtOnceAndGoesOnFromWhereItStopped) {
