@@ -12,7 +12,7 @@ set(power_x_tests "")
 if(TARGET platform_display_state_on_x)
   set(power_x_tests $<TARGET_FILE:platform_display_state_on_x>)
 endif()
-foreach(case covered_saver_sleeps host_window_unmapped_sleeps stopped_and_continued_plays_on
+foreach(case covered_saver_sleeps covered_image_saver_sleeps host_window_unmapped_sleeps stopped_and_continued_plays_on
     own_window_unmapped_ends no_request_keeps_the_display_awake x_sources
     wayland_output_asleep display_powered_down)
   add_test(NAME e2e_power_${case}

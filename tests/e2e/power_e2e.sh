@@ -174,6 +174,46 @@ case "$case_name" in
     xdotool key a
     expect_exit_0 5
     ;;
+  covered_image_saver_sleeps)
+    # The image saver, its picture floating on ticks of 10 ms: covered, it ticks nothing.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=600 ImageHeight=480 Effect=1 EffectSpeed=10 \
+      HstepF=5 VstepF=3
+    start_x
+    start_cover
+    start_app /s
+    wait_window SaverForm >/dev/null
+    sleep 1
+    seen=$(cpu_percent "$span")
+    cover_do map
+    sleep 0.5
+    covered=$(cpu_percent "$span")
+    expect_running "another program's window over it ended the saver"
+    echo "CPU seen $seen %, covered $covered % of a core"
+    below "$covered" "$limit_percent" || fail "covered, the image saver costs $covered % of a core (seen: $seen %)"
+    # Seen, it costs little itself: covered it must cost next to nothing of that.
+    below "$covered" "$(awk -v s="$seen" 'BEGIN { print s / 10 }')" ||
+      fail "covered ($covered %) costs more than a tenth of seen ($seen %)"
+    cover_do unmap
+    # The picture comes back and moves on.
+    drawn_pixels() {
+      take_shot root
+      convert "$shot" -fill white +opaque black -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:
+    }
+    n=0
+    for _ in $(seq 20); do
+      n=$(drawn_pixels)
+      [ "$n" -gt 0 ] && break
+      sleep 0.1
+    done
+    [ "$n" -ge $((600 * 480)) ] || fail "uncovered, $n pixels of the picture show"
+    first=$(md5sum <"$shot")
+    sleep 0.5
+    drawn_pixels >/dev/null
+    [ "$(md5sum <"$shot")" != "$first" ] || fail "uncovered, the picture stands still"
+    xdotool key a
+    expect_exit_0 5
+    ;;
   host_window_unmapped_sleeps)
     make_colour_video "$video"
     write_design FileName="$video"
