@@ -19,15 +19,18 @@
 #   (e) the image saver standing still (no effect, 100 ms): CPU over 20 s;
 #   (f) start-up of "/s" (a black design) to its first paint and its peak memory against the bare Qt
 #       window, and the same without the hidden designer's forms, 15 rounds, medians
-#       (bench/saver_startup_parts.cpp); what the designer's construction costs of it.
-# BRISOLET_BENCH_PARTS picks the parts to run (letters, default "abcdef"), e.g. "bc". With
+#       (bench/saver_startup_parts.cpp); what the designer's construction costs of it;
+#   (g) the saver nobody sees: 1920 x 1080 H.264 full screen, program + X server CPU while seen,
+#       while another program's window covers it (bench/bare_window.cpp) and once uncovered again,
+#       three rounds, medians; with BRISOLET_BENCH_BEFORE=PROGRAM another build's program in turn.
+# BRISOLET_BENCH_PARTS picks the parts to run (letters, default "abcdefg"), e.g. "bc". With
 # BRISOLET_BENCH_BUSY=1 every core is kept busy (one `yes` per core, at the programs' priority)
 # while the benchmarks run, to see the figures under load.
 # Needs the project's Debian packages (tools/setup.sh), mpv included.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${BRISOLET_BENCH_BUILD:-$top/build-bench}}
-parts=${BRISOLET_BENCH_PARTS:-abcdef}
+parts=${BRISOLET_BENCH_PARTS:-abcdefg}
 part() { [[ $parts == *"$1"* ]]; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISOLET_BENCH=ON >/dev/null
@@ -379,4 +382,52 @@ for step in qt application ConfigForm SaverForm PreviewForm AllertForm; do
   steps+=" $step $(s "saver_step_${step}_ms")"
 done
 echo "the saver's steps (ms, medians):$steps"
+fi
+
+if part g; then
+echo "== (g) the saver nobody sees: 1920 x 1080 H.264 at 30 fps full screen, seen and covered (3 rounds, medians)"
+[ -f "$work/hd.mp4" ] || ffmpeg -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=20" -c:v libx264 \
+  -preset medium -pix_fmt yuv420p -g 60 "$work/hd.mp4"
+write_design VideoImage=1 FileName="$work/hd.mp4" Hsize=1920 Vsize=1080 Pos=3 Effect=0
+# BRISOLET_BENCH_BEFORE names another build's program (an earlier version) measured the same way,
+# round by round in turn with this one.
+builds=(after)
+[ -n "${BRISOLET_BENCH_BEFORE:-}" ] && builds=(before after)
+: >"$work/covered.txt"
+for round in 1 2 3; do
+  for build_name in "${builds[@]}"; do
+    program=$brisolet
+    [ "$build_name" = before ] && program=$BRISOLET_BENCH_BEFORE
+    "$program" /s >"$work/saver.out" 2>"$work/saver.err" &
+    saver=$!
+    pids+=("$saver")
+    sleep 3
+    read -r seenp seens <<<"$(cpu_over "$saver" 5)"
+    # Another program's full-screen window, mapped over the saver.
+    "$benchdir/bare_window" >/dev/null 2>&1 &
+    cover=$!
+    pids+=("$cover")
+    sleep 1
+    read -r covp covs <<<"$(cpu_over "$saver" 5)"
+    kill "$cover" 2>/dev/null || true
+    wait "$cover" 2>/dev/null || true
+    sleep 0.5
+    read -r againp agains <<<"$(cpu_over "$saver" 3)"
+    stop_saver
+    echo "$build_name $seenp $seens $covp $covs $againp $agains" >>"$work/covered.txt"
+  done
+done
+col() {
+  awk -v b="$1" -v c="$2" '$1 == b { print $c }' "$work/covered.txt" | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+for build_name in "${builds[@]}"; do
+  [ "${#builds[@]}" -gt 1 ] && echo "-- $build_name ($([ "$build_name" = before ] && echo "$BRISOLET_BENCH_BEFORE" || echo "$brisolet"))"
+  echo "seen:              program $(col "$build_name" 2) + X server $(col "$build_name" 3) CPU s/s"
+  echo "covered:           program $(col "$build_name" 4) + X server $(col "$build_name" 5) CPU s/s"
+  echo "uncovered again:   program $(col "$build_name" 6) + X server $(col "$build_name" 7) CPU s/s (it plays on)"
+  c=$(awk -v a="$(col "$build_name" 4)" -v b="$(col "$build_name" 5)" 'BEGIN { printf "%.4f", a + b }')
+  seen=$(awk -v a="$(col "$build_name" 2)" -v b="$(col "$build_name" 3)" 'BEGIN { print a + b }')
+  echo "covered, program + X = $c s/s, $(ratio "$c" "$seen") of seen  (target <= 0.005: $(verdict "$c" '<=' 0.005))"
+done
 fi

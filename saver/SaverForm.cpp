@@ -22,6 +22,7 @@
 #include "platform/files/RegularFile.h"
 #include "platform/framework/Application.h"
 #include "platform/media/VideoView.h"
+#include "platform/os/DisplayState.h"
 
 namespace brisolet {
 
@@ -200,6 +201,7 @@ std::vector<QRect> TSaverForm::PlaceOnMonitors() {
 }
 
 void TSaverForm::FormShow() {
+  FollowDisplay();
   const std::vector<QRect> screens = PlaceOnMonitors();
   Origin = screens[0].topLeft();
   CH = screens[0].height();
@@ -346,6 +348,18 @@ void TSaverForm::FormShow() {
   // All drawing happens in the ticks, so the timer runs whatever the effect: with none the picture
   // is drawn at its anchor on every tick.
   ImageTimer->SetEnabled(true);
+}
+
+void TSaverForm::FollowDisplay() {
+  DisplayState& display = DisplayState::Of(this);
+  if (!std::exchange(followsDisplay_, true)) {
+    connect(&display, &DisplayState::ShownChanged, this, [this](bool shown) {
+      shown ? MediaPlayer1->Resume() : MediaPlayer1->Suspend();
+      VideoTimer->SetHeld(!shown);
+      ImageTimer->SetHeld(!shown);
+    });
+  }
+  WatchDisplay(this, display);
 }
 
 void TSaverForm::MediaPlayer1Notify() {

@@ -172,6 +172,11 @@ class TSaverForm : public platform::TScrForm {
   void FolderPicture(const QImage& picture);
   motion::Fitted FolderFit(QSize own, std::int32_t cw, std::int32_t ch) const;
 
+  // From the first show on, the saver follows whether anybody can see it
+  // (platform/os/DisplayState.h): while nobody can, the player is suspended and both timers held.
+  void FollowDisplay();
+  bool followsDisplay_ = false;
+
   QRect eraseRect_;
   // The folder's state: the design's stored size, whether a video has been opened (or a picture
   // shown), and whether the video playing has ended, its last frame standing for the next one.

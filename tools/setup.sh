@@ -17,7 +17,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland
-  libxcb1-dev libxcb-shm0-dev libx11-xcb-dev libgl-dev
+  libxcb1-dev libxcb-shm0-dev libx11-xcb-dev libxext-dev libgl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   fonts-liberation
 )

@@ -69,8 +69,14 @@ void TScrTimer::SetOnTimer(std::function<void()> handler) {
   Update();
 }
 
+void TScrTimer::SetHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  Update();
+}
+
 void TScrTimer::Update() {
-  const bool shouldRun = enabled_ && interval_ > 0 && onTimer_;
+  const bool shouldRun = enabled_ && interval_ > 0 && onTimer_ && !held_;
   if (!shouldRun) {
     running_ = false;
     alarm_->Stop();

@@ -7,6 +7,10 @@
 // from inside a tick handler. Ticks run on the GUI thread, one at a time, between other events; an
 // exception out of OnTimer goes to the error box and the timer goes on.
 //
+// Held (while nobody sees the saver: platform/os/DisplayState.h) the timer ticks nothing and asks
+// its clock for no wake-up, whatever Enabled says; let go, it runs again as a timer that starts
+// does, its first tick as soon as the GUI thread is idle. Enabled stays what the form set.
+//
 // A clock paces it: the time now and one wake-up at a time. The real clock (the default) is a
 // monotonic clock with a precise Qt timer for the wake-up: Qt's default coarse timers drift by up to
 // 5 %. A test hands in a clock of its own that it advances by hand.
@@ -62,7 +66,11 @@ class TScrTimer : public QObject {
   const std::function<void()>& OnTimer() const { return onTimer_; }
   void SetOnTimer(std::function<void()> handler);
 
-  // True while the timer runs (enabled, a positive interval and a handler).
+  // Nobody sees what the ticks draw (see above); nothing a second time.
+  bool Held() const { return held_; }
+  void SetHeld(bool held);
+
+  // True while the timer runs (enabled, a positive interval and a handler, not held).
   bool Running() const { return running_; }
 
  private:
@@ -81,6 +89,7 @@ class TScrTimer : public QObject {
   bool ticked_ = false;  // a tick has begun since the timer started running
   bool inTick_ = false;
   bool restarted_ = false;  // stopped and started again during the running tick
+  bool held_ = false;
 };
 
 }  // namespace brisolet::platform

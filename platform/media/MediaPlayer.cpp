@@ -414,6 +414,7 @@ void TMediaPlayer::RetryNow() {
 }
 
 void TMediaPlayer::Pump() {
+  if (suspended_) return;
   if (state_ != State::Playing && state_ != State::LastFrameStands) return;
   for (;;) {
     const qint64 now = Clock().NowUs();
@@ -431,6 +432,8 @@ void TMediaPlayer::Pump() {
     const bool first = next->Pass() != lastPass_;
     // A frame is shown at its time to within half a wake-up step, on either side.
     const qint64 lead = Clock().FrameLeadUs();
+    // Far behind its time: the process did not run for a while (see "Not shown"), a pause.
+    if (now - (originUs_ + next->StartTime()) > kGapUs) Delay(now - (originUs_ + next->StartTime()));
     const qint64 at = originUs_ + next->StartTime();
     if (at - lead > now) {
       Clock().WakeAt(at - lead, [this] { Pump(); });
@@ -485,6 +488,8 @@ void TMediaPlayer::Show(std::shared_ptr<const VideoFrame> frame) {
 
 void TMediaPlayer::HandToOutputs(std::shared_ptr<const VideoFrame> frame) {
   shown_ = std::move(frame);
+  // Nobody sees it: it is handed on at Resume.
+  if (suspended_) return;
   ForgetGoneOutputs();
   if (!view_ && outputs_.empty()) return;
   // One frame shown, on however many outputs.
@@ -512,6 +517,42 @@ void TMediaPlayer::RemoveOutput(VideoOutput* output) {
 
 void TMediaPlayer::ForgetGoneOutputs() {
   std::erase_if(outputs_, [](const Attached& attached) { return attached.alive.expired(); });
+}
+
+void TMediaPlayer::Suspend() {
+  if (suspended_) return;
+  suspended_ = true;
+  suspendedAtUs_ = Clock().NowUs();
+  // No wake-up: the back end fills its few frames and sleeps.
+  Clock().Cancel();
+  // Uncovered, the window first shows the toolkit's own copy of it again, which the pictures put
+  // straight onto the screen have passed by: it is given the standing picture now, so that no older
+  // one comes back before Resume puts this one.
+  ForgetGoneOutputs();
+  if (view_) view_->update();
+  for (const Attached& attached : outputs_)
+    if (auto* widget = dynamic_cast<QWidget*>(attached.output)) widget->update();
+}
+
+void TMediaPlayer::Resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  Delay(Clock().NowUs() - suspendedAtUs_);
+  // The picture that stood at Suspend, at once, before the next frame's time.
+  if (shown_ && IsOpen()) HandToOutputs(shown_);
+  if (state_ == State::WaitingToRetry) {
+    Clock().WakeAt(retryAtUs_, [this] { RetryNow(); });
+    return;
+  }
+  Pump();
+}
+
+void TMediaPlayer::Delay(qint64 us) {
+  if (us <= 0) return;
+  originUs_ += us;
+  lastEndUs_ += us;
+  lastShownUs_ += us;
+  if (state_ == State::WaitingToRetry) retryAtUs_ += us;
 }
 
 void TMediaPlayer::Complete() {

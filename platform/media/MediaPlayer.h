@@ -112,6 +112,22 @@
 // first frame is not the file's, so it is not kept to stand in for the replay's: the replay shows
 // the back end's first frame of the next pass when it is due.
 //
+// Not shown. While nobody can see the picture (the display is off, the window covered: the saver's
+// DisplayState) the form Suspends the player: it takes no frame and shows none, and asks its clock
+// for no wake-up, so the back end, its few frames decoded ahead, sleeps; it paints the standing
+// picture once through the toolkit, whose copy of the window the window system shows again when
+// the window is uncovered (the pictures put straight onto the screen pass that copy by). The
+// playback's time stands still meanwhile: Resume shows the frame that stood at Suspend at once (handed to every output
+// again, so that a window that lost its picture gets it back before anything else), and goes on
+// from where the playback stopped, the next frame a frame's time later. (Going on from where the
+// time says would mean decoding through everything in between, as fast as the machine goes: the
+// back end has no seek, and a loop of a few seconds would be caught up with only by chance.)
+// A Play, Open or Close while suspended keeps the player suspended; a notification due meanwhile
+// comes after Resume. A gap in the clock that nobody asked for -- the process was stopped
+// (SIGSTOP, as a screen-saver host does) or the machine slept -- is taken for a pause as well:
+// a frame more than kGapUs behind its time moves the playback's time on by the gap, so that the
+// player neither skips through the frames it missed nor races to catch up.
+//
 // Nothing of the media stack is loaded before the first Open: the first Open loads the module that
 // holds it (MediaSource.h), so an image saver or the preview never maps FFmpeg's libraries.
 // When the module cannot be loaded, Open throws TMediaPlayerError "The video player could not be
@@ -263,6 +279,14 @@ class TMediaPlayer : public QObject {
   // Detaches `output`: it keeps its last picture, and gets no more frames.
   void RemoveOutput(VideoOutput* output);
 
+  // Nobody sees the picture from now on, or sees it again (see "Not shown" above). Each does
+  // nothing a second time.
+  void Suspend();
+  void Resume();
+  bool Suspended() const { return suspended_; }
+  // A frame this late is taken for a gap in the clock (see above).
+  static constexpr qint64 kGapUs = 500000;
+
  private:
   static bool IsOpenState(State state) {
     return state != State::Closed && state != State::Opening && state != State::GivenUp;
@@ -376,6 +400,12 @@ class TMediaPlayer : public QObject {
   std::vector<Retired> retired_;
   // Where the next Open starts its first pass (SetStartFraction).
   double startFraction_ = 0;
+
+  // Suspended (nobody sees the picture), since when on the clock.
+  bool suspended_ = false;
+  qint64 suspendedAtUs_ = 0;
+  // The playback's times moved on by `us`: a pause, or a gap in the clock.
+  void Delay(qint64 us);
 };
 
 }  // namespace brisolet::platform
