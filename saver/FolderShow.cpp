@@ -185,7 +185,7 @@ void FolderShow::Loaded(std::string name, QImage picture, std::string why) {
   }
   pending_ = Item{std::move(name), std::move(picture)};
   wanted_ = false;
-  if (due_) ShowPending();
+  if (due_ && !held_) ShowPending();
 }
 
 void FolderShow::ShowPending() {
@@ -202,7 +202,12 @@ void FolderShow::ShowPending() {
 
 void FolderShow::PictureDue() {
   due_ = true;
-  if (pending_) ShowPending();
+  if (pending_ && !held_) ShowPending();
+}
+
+void FolderShow::SetHeld(bool held) {
+  held_ = held;
+  if (!held_ && due_ && pending_) ShowPending();
 }
 
 void FolderShow::Hand(Item item) {

@@ -83,6 +83,9 @@ class FolderShow : public QObject {
   void Failed(const std::string& name, const std::string& why);
   // The saver shows `name`.
   void Shown(const std::string& name);
+  // Pictures: while held (nobody can see the saver), none is handed on; one that falls due
+  // meanwhile waits, and comes as soon as the hold ends.
+  void SetHeld(bool held);
 
   // Run from the event loop, through the framework's Guard (an exception is the error box).
   std::function<void(const Item& item)> OnItem;
@@ -149,6 +152,7 @@ class FolderShow : public QObject {
   // Pictures: the one loaded and waiting for its time, and whether the one shown has stood its time.
   std::optional<Item> pending_;
   bool due_ = true;
+  bool held_ = false;
   std::unique_ptr<platform::TScrClock::Alarm> pictureAlarm_;
 };
 

@@ -357,6 +357,7 @@ void TSaverForm::FollowDisplay() {
       shown ? MediaPlayer1->Resume() : MediaPlayer1->Suspend();
       VideoTimer->SetHeld(!shown);
       ImageTimer->SetHeld(!shown);
+      if (FolderItems != nullptr) FolderItems->SetHeld(!shown);
     });
   }
   WatchDisplay(this, display);

@@ -289,6 +289,33 @@ TEST_F(FolderShowTest, PicturesComeLoadedEachAfterTheOneBeforeHasStoodItsTime) {
   EXPECT_EQ(Base(items[3].name), "1.png") << "the next round";
 }
 
+// While nobody can see the saver no picture is handed on: the one that falls due meanwhile comes
+// when the hold ends, and the time per picture counts again from there.
+TEST_F(FolderShowTest, AHeldShowHandsOnNoPictureUntilTheHoldEnds) {
+  WritePicture(folder / "1.png", Qt::red);
+  WritePicture(folder / "2.png", Qt::green);
+  Make(MediaKind::Picture);
+  show->Start();
+  ASSERT_TRUE(WaitFor([&] { return items.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return show->Round().size() == 2; }));
+  show->SetHeld(true);
+  clock.Advance(3000 * 4);
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+  }
+  EXPECT_EQ(items.size(), 1u) << "nothing handed on while held";
+  show->SetHeld(false);
+  ASSERT_TRUE(WaitFor([&] { return items.size() == 2; }));
+  EXPECT_EQ(Base(items[1].name), "2.png");
+  clock.Advance(2999);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(items.size(), 2u) << "the picture after the hold stands its whole time";
+  clock.Advance(1);
+  ASSERT_TRUE(WaitFor([&] { return items.size() == 3; }));
+}
+
 TEST_F(FolderShowTest, APictureThatDoesNotLoadIsSkippedWithOneLine) {
   WritePicture(folder / "1.png", Qt::red);
   // A PNG's signature and nothing after it.
