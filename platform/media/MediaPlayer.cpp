@@ -127,6 +127,9 @@ void TMediaPlayer::EnsureBackend() {
         this, [this, serial, verdict] { OnOpened(serial, verdict); }, Qt::QueuedConnection);
   };
   events.frameQueued = [this] {
+    // Only a player that found no frame to look at is woken: one that has its next frame already
+    // wakes at that frame's time (a wake-up for every frame queued would be a second one a frame).
+    if (!awaitingFrame_.exchange(false)) return;
     QMetaObject::invokeMethod(
         this, [this] { Pump(); }, Qt::QueuedConnection);
   };
@@ -363,9 +366,12 @@ void TMediaPlayer::Pump() {
       Complete();
       return;
     }
+    // The back end tells when the next one is there: the mark is set before looking, so that a
+    // frame queued meanwhile is told.
+    awaitingFrame_.store(true);
     const VideoFrame* next = backend_->Front();
-    // The back end tells when the next one is there.
     if (!next) return;
+    awaitingFrame_.store(false);
     const bool first = next->Pass() != lastPass_;
     // A frame is shown at its time to within half a wake-up step, on either side.
     const qint64 lead = Clock().FrameLeadUs();

@@ -257,6 +257,8 @@ class TMediaPlayer : public QObject {
   // After a failed playback: how many have failed in a row, and when the next try is.
   int failures_ = 0;
   qint64 retryAtUs_ = 0;
+  // Pump found no frame queued: the back end's next frame wakes it (read on the back end's thread).
+  std::atomic<bool> awaitingFrame_{true};
   // Counts the Opens; the back end's verdict is matched to its Open by it (read on its thread).
   std::atomic<int> openSerial_{0};
   // While Open waits: the verdict once it has come, and the loops waiting (a handler that runs in
