@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QShowEvent>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/controls/Picture.h"
 #include "platform/framework/Application.h"
 #include "platform/media/VideoView.h"
+#include "platform/os/X11.h"
 
 namespace brisolet {
 
@@ -136,6 +138,41 @@ TSaverForm::TSaverForm(TApplication* owner)
   MediaPlayer1->SetFileName(SaverData.FileName);
   // The panel takes the form's colour.
   SaverMovePanel->setColor(palette().color(QPalette::Window));
+  // The saver's own window on an X screen, showing a video that stands still: the frames are put
+  // straight onto the window, and the rest of it is black and stays so; the X server keeps it black
+  // by itself (the window's background), so nothing is painted through Qt, which then keeps no
+  // picture of the whole window (its backing store: 8 MB for a 1920 x 1080 screen, and as much again
+  // in the X server). A moving video still goes through Qt's paint, which paints over where it was.
+  paintsOnScreen_ = run.action == platform::CommandAction::Saver && !run.showFps &&
+                    QGuiApplication::platformName() == QStringLiteral("xcb") && SaverData.VideoImage != 0 &&
+                    !SaverData.FileName.empty() && SaverData.Effect == motion::EffectNone &&
+                    SaverData.Screens != motion::ScreensEach;
+  if (paintsOnScreen_) {
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    SaverMovePanel->setAttribute(Qt::WA_NoSystemBackground);
+    SaverMovePanel->installEventFilter(this);
+  }
+}
+
+void TSaverForm::showEvent(QShowEvent* event) {
+#ifndef Q_OS_WIN
+  // The window exists now and is mapped right after: its background is set first.
+  if (paintsOnScreen_ && !event->spontaneous() && testAttribute(Qt::WA_PaintOnScreen))
+    platform::XBlackBackground(static_cast<std::uint32_t>(winId()));
+#endif
+  TScrForm::showEvent(event);
+}
+
+QPaintEngine* TSaverForm::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : TScrForm::paintEngine();
+}
+
+bool TSaverForm::eventFilter(QObject* watched, QEvent* event) {
+  // The panel's black is the window's own while the window paints nothing through Qt.
+  if (watched == SaverMovePanel && event->type() == QEvent::Paint && testAttribute(Qt::WA_PaintOnScreen))
+    return true;
+  return TScrForm::eventFilter(watched, event);
 }
 
 std::vector<QRect> TSaverForm::PlaceOnMonitors() {

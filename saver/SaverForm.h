@@ -141,7 +141,14 @@ class TSaverForm : public platform::TScrForm {
   // in a host's window and on Wayland, the window as it is.
   std::vector<QRect> PlaceOnMonitors();
 
+  void showEvent(QShowEvent* event) override;
+  // None while the window paints nothing through Qt (Qt asks for it to paint on the screen).
+  QPaintEngine* paintEngine() const override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   QRect eraseRect_;
+  // The window paints nothing through Qt (see the constructor).
+  bool paintsOnScreen_ = false;
 };
 
 // The form, once created (TApplication::CreateForm fills it).

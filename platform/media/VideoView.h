@@ -15,7 +15,10 @@
 // goes straight onto the window (platform/os/ScreenPut), converted a few rows at a time right into
 // the direct put's shared memory, past Qt's paint round. The view's own paints -- the system's
 // repaints, a move, a grab -- still go through Qt and show the same picture. Only for a view that
-// no other widget of its window overlaps.
+// no other widget of its window overlaps. On a window that paints nothing through Qt (its owner set
+// Qt::WA_PaintOnScreen, and keeps the rest of it black otherwise) a paint of the view puts the
+// picture straight on again; where that cannot be had, the view gives the window back to Qt's
+// paint (Qt::WA_PaintOnScreen and Qt::WA_NoSystemBackground off).
 //
 // Only the part of the view that lies on its window is converted and put, so a view far larger
 // than the window (a stored size of 100000 x 100000) costs what the window shows.
@@ -46,6 +49,8 @@ class VideoView : public QWidget, public VideoOutput {
  protected:
   void FrameChanged() override;
   void paintEvent(QPaintEvent* event) override;
+  // None on a window that paints nothing through Qt (see above).
+  QPaintEngine* paintEngine() const override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
