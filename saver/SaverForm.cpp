@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -158,8 +159,13 @@ TSaverForm::TSaverForm(TApplication* owner)
 void TSaverForm::showEvent(QShowEvent* event) {
 #ifndef Q_OS_WIN
   // The window exists now and is mapped right after: its background is set first.
-  if (paintsOnScreen_ && !event->spontaneous() && testAttribute(Qt::WA_PaintOnScreen))
+  if (paintsOnScreen_ && !event->spontaneous() && testAttribute(Qt::WA_PaintOnScreen)) {
     platform::XBlackBackground(static_cast<std::uint32_t>(winId()));
+    if (QWindow* window = windowHandle(); window != nullptr && window != watchedWindow_) {
+      window->installEventFilter(this);
+      watchedWindow_ = window;
+    }
+  }
 #endif
   TScrForm::showEvent(event);
 }
@@ -169,9 +175,17 @@ QPaintEngine* TSaverForm::paintEngine() const {
 }
 
 bool TSaverForm::eventFilter(QObject* watched, QEvent* event) {
-  // The panel's black is the window's own while the window paints nothing through Qt.
-  if (watched == SaverMovePanel && event->type() == QEvent::Paint && testAttribute(Qt::WA_PaintOnScreen))
-    return true;
+  if (testAttribute(Qt::WA_PaintOnScreen)) {
+    // The panel's black is the window's own.
+    if (watched == SaverMovePanel && event->type() == QEvent::Paint) return true;
+    // What the X server exposed of the window it has filled with black itself; the picture is put
+    // on again (Qt paints no child of a window that paints on the screen, and an exposure of a
+    // window already shown reaches no widget at all).
+    if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::Paint)) {
+      if (platform::VideoView* view = MediaPlayer1->View(); view != nullptr && view->isVisible())
+        view->PutAgain();
+    }
+  }
   return TScrForm::eventFilter(watched, event);
 }
 

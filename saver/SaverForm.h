@@ -28,7 +28,9 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QWindow>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -149,6 +151,8 @@ class TSaverForm : public platform::TScrForm {
   QRect eraseRect_;
   // The window paints nothing through Qt (see the constructor).
   bool paintsOnScreen_ = false;
+  // Its window, whose exposures it follows then.
+  QPointer<QWindow> watchedWindow_;
 };
 
 // The form, once created (TApplication::CreateForm fills it).
