@@ -13,7 +13,9 @@
 # same seconds: CPU seconds per second of video of the program and of its X server (utime + stime of
 # /proc/PID/stat), peak resident size (VmHWM), peak PSS (/proc/PID/smaps_rollup, sampled twice a
 # second), and the X server's share: the peak of its PSS above what it was before the program
-# connected. Each figure printed is the median of the rounds.
+# connected. Each figure printed is the median of the rounds. Beside the bare decode, the same decode
+# at the video's own pace (`ffmpeg -re`, "ffmpeg-re"): woken for each frame, as a player is, it
+# costs more than the decode of the whole file in one go.
 #
 # Environment:
 #   BRISOLET_BENCH_CASES    the cases, default "mjpeg h264 vp9 hevc4k"
@@ -21,6 +23,7 @@
 #   BRISOLET_BENCH_SECONDS  seconds measured per round, default 10
 #   BRISOLET_BENCH_BEFORE   another build's brisolet, measured in the same rounds beside this one
 #                           (its own X server) and reported as "before"
+#   BRISOLET_BENCH_RAW      a file to copy every round's figures into
 #   BRISOLET_BENCH_CLIPS    where the clips are made once and kept, default ~/.cache/brisolet/bench-clips
 # Needs the project's Debian packages (tools/setup.sh): Xvfb, ffmpeg (libx264, libvpx, libx265), mpv.
 set -euo pipefail
@@ -153,6 +156,9 @@ run_round() {
   # The bare decode beside them, from the start of the measured seconds.
   /usr/bin/time -f '%U %S' -o "$work/ffmpeg.time" ffmpeg -v error -threads 1 -i "$clip" -f null - 2>/dev/null &
   local ff=$!
+  # And the same decode at the video's own pace (-re), woken for every frame as a player is.
+  /usr/bin/time -f '%U %S' -o "$work/ffmpeg-re.time" ffmpeg -v error -re -threads 1 -i "$clip" -f null - 2>/dev/null &
+  local ffre=$!
   for _ in $(seq $((secs * 2))); do sleep 0.5; sample; done
   for i in $(seq 0 $((n - 1))); do
     local p x
@@ -163,8 +169,10 @@ run_round() {
       'BEGIN { printf "%s %s %.4f %.4f %d %d %d\n", c, who, p / hz / t, x / hz / t, rss, pss, xs }' \
       >>"$work/results.txt"
   done
-  wait "$ff"
+  wait "$ff" "$ffre"
   awk -v c="$case" -v t="$clipsecs" '{ printf "%s ffmpeg %.4f 0 0 0 0\n", c, ($1 + $2) / t }' "$work/ffmpeg.time" \
+    >>"$work/results.txt"
+  awk -v c="$case" -v t="$clipsecs" '{ printf "%s ffmpeg-re %.4f 0 0 0 0\n", c, ($1 + $2) / t }' "$work/ffmpeg-re.time" \
     >>"$work/results.txt"
   kill "${progs[@]}" 2>/dev/null || true
   wait "${progs[@]}" 2>/dev/null || true
@@ -201,17 +209,17 @@ for case in $cases; do
   for round in $(seq "$rounds"); do run_round "$screen" "$w" "$h"; done
   ff=$(median "$case" ffmpeg 3)
   echo "== $case: $(basename "$clip") on $screen in $w x $h, medians of $rounds rounds of $secs s"
-  printf '%-8s %9s %9s %9s %9s %9s %9s %9s\n' who "CPU s/s" "X s/s" "sum" "RSS MB" "PSS MB" "X share" "/decode"
-  for who in saver ${before:+before} mpv-x11 ${mpvgpu:+mpv-gpu} ffmpeg; do
+  printf '%-9s %9s %9s %9s %9s %9s %9s %9s\n' who "CPU s/s" "X s/s" "sum" "RSS MB" "PSS MB" "X share" "/decode"
+  for who in saver ${before:+before} mpv-x11 ${mpvgpu:+mpv-gpu} ffmpeg ffmpeg-re; do
     p=$(median "$case" "$who" 3)
     x=$(median "$case" "$who" 4)
-    printf '%-8s %9s %9s %9s %9s %9s %9s %9s\n' "$who" "$p" "$x" "$(sum "$p" "$x")" "$(mb "$(median "$case" "$who" 5)")" \
+    printf '%-9s %9s %9s %9s %9s %9s %9s %9s\n' "$who" "$p" "$x" "$(sum "$p" "$x")" "$(mb "$(median "$case" "$who" 5)")" \
       "$(mb "$(median "$case" "$who" 6)")" "$(mb "$(median "$case" "$who" 7)")" "$(ratio "$p" "$ff")"
   done
   sp=$(median "$case" saver 3)
   st=$(sum "$sp" "$(median "$case" saver 4)")
   r=$(ratio "$sp" "$ff")
-  echo "saver / bare decode = $r  (goal <= $limit: $(verdict "$r" "$limit"))"
+  echo "saver / bare decode = $r  (goal <= $limit: $(verdict "$r" "$limit")); at the video's pace (-re): $(ratio "$sp" "$(median "$case" ffmpeg-re 3)")"
   echo "saver + X / mpv x11 + X = $(ratio "$st" "$(sum "$(median "$case" mpv-x11 3)" "$(median "$case" mpv-x11 4)")")"
   [ -z "$mpvgpu" ] ||
     echo "saver + X / mpv gpu + X = $(ratio "$st" "$(sum "$(median "$case" mpv-gpu 3)" "$(median "$case" mpv-gpu 4)")")"
