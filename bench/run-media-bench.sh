@@ -12,8 +12,9 @@
 # does not start), and the bare decode beside them. After a warm-up of 3 s each is measured over the
 # same seconds: CPU seconds per second of video of the program and of its X server (utime + stime of
 # /proc/PID/stat), peak resident size (VmHWM), peak PSS (/proc/PID/smaps_rollup, sampled twice a
-# second), and the X server's share: the peak of its PSS above what it was before the program
-# connected. Each figure printed is the median of the rounds. Beside the bare decode, the same decode
+# second), the X server's share: the peak of its PSS above what it was before the program
+# connected, and how often the program's main thread was woken a frame (its voluntary context
+# switches; for the saver that is the GUI thread). Each figure printed is the median of the rounds. Beside the bare decode, the same decode
 # at the video's own pace (`ffmpeg -re`, "ffmpeg-re"): woken for each frame, as a player is, it
 # costs more than the decode of the whole file in one go.
 #
@@ -102,6 +103,8 @@ start_xvfb() {
 
 # Clock ticks process $1 has run (user + system, all threads).
 ticks() { sed 's/^.*) //' /proc/"$1"/stat 2>/dev/null | awk '{ print $12 + $13 }' || echo 0; }
+# Times the main (GUI) thread of process $1 has gone to sleep and been woken since it started.
+wakes() { awk '/^voluntary_ctxt_switches:/ { print $2 }' /proc/"$1"/task/"$1"/status 2>/dev/null || echo 0; }
 pss_kb() { awk '/^Pss:/ { print $2 }' /proc/"$1"/smaps_rollup 2>/dev/null || echo 0; }
 hwm_kb() { awk '/^VmHWM:/ { print $2 }' /proc/"$1"/status 2>/dev/null || echo 0; }
 
@@ -141,7 +144,7 @@ run_round() {
     names+=("$who")
   done
   local n=${#names[@]} i
-  local -a peak_pss peak_x t0 x0
+  local -a peak_pss peak_x t0 x0 w0
   for i in $(seq 0 $((n - 1))); do peak_pss[i]=0 peak_x[i]=0; done
   sample() {
     local v
@@ -152,7 +155,7 @@ run_round() {
     return 0
   }
   for _ in 1 2 3 4 5 6; do sleep 0.5; sample; done
-  for i in $(seq 0 $((n - 1))); do t0[i]=$(ticks "${progs[i]}") x0[i]=$(ticks "${servers[i]}"); done
+  for i in $(seq 0 $((n - 1))); do t0[i]=$(ticks "${progs[i]}") x0[i]=$(ticks "${servers[i]}") w0[i]=$(wakes "${progs[i]}"); done
   # The bare decode beside them, from the start of the measured seconds.
   /usr/bin/time -f '%U %S' -o "$work/ffmpeg.time" ffmpeg -v error -threads 1 -i "$clip" -f null - 2>/dev/null &
   local ff=$!
@@ -165,14 +168,14 @@ run_round() {
     p=$(($(ticks "${progs[i]}") - t0[i]))
     x=$(($(ticks "${servers[i]}") - x0[i]))
     awk -v c="$case" -v who="${names[i]}" -v p="$p" -v x="$x" -v hz="$tick" -v t="$secs" -v rss="$(hwm_kb "${progs[i]}")" \
-      -v pss="${peak_pss[i]}" -v xs=$((peak_x[i] - bases[i])) \
-      'BEGIN { printf "%s %s %.4f %.4f %d %d %d\n", c, who, p / hz / t, x / hz / t, rss, pss, xs }' \
+      -v pss="${peak_pss[i]}" -v xs=$((peak_x[i] - bases[i])) -v w=$(($(wakes "${progs[i]}") - w0[i])) -v fps="$fps" \
+      'BEGIN { printf "%s %s %.4f %.4f %d %d %d %.2f\n", c, who, p / hz / t, x / hz / t, rss, pss, xs, w / (t * fps) }' \
       >>"$work/results.txt"
   done
   wait "$ff" "$ffre"
-  awk -v c="$case" -v t="$clipsecs" '{ printf "%s ffmpeg %.4f 0 0 0 0\n", c, ($1 + $2) / t }' "$work/ffmpeg.time" \
+  awk -v c="$case" -v t="$clipsecs" '{ printf "%s ffmpeg %.4f 0 0 0 0 0\n", c, ($1 + $2) / t }' "$work/ffmpeg.time" \
     >>"$work/results.txt"
-  awk -v c="$case" -v t="$clipsecs" '{ printf "%s ffmpeg-re %.4f 0 0 0 0\n", c, ($1 + $2) / t }' "$work/ffmpeg-re.time" \
+  awk -v c="$case" -v t="$clipsecs" '{ printf "%s ffmpeg-re %.4f 0 0 0 0 0\n", c, ($1 + $2) / t }' "$work/ffmpeg-re.time" \
     >>"$work/results.txt"
   kill "${progs[@]}" 2>/dev/null || true
   wait "${progs[@]}" 2>/dev/null || true
@@ -180,7 +183,8 @@ run_round() {
   wait "${servers[@]}" 2>/dev/null || true
 }
 
-# median CASE WHO COLUMN (3 CPU, 4 its X server's CPU, 5 peak RSS, 6 peak PSS, 7 the X server's share)
+# median CASE WHO COLUMN (3 CPU, 4 its X server's CPU, 5 peak RSS, 6 peak PSS, 7 the X server's share,
+# 8 the main thread's wake-ups a frame)
 median() {
   awk -v c="$1" -v w="$2" -v k="$3" '$1 == c && $2 == w { print $k }' "$work/results.txt" | sort -g |
     awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "n/a" }'
@@ -202,19 +206,21 @@ for case in $cases; do
   clip=$(make_clip "$case")
   clipsecs=10
   case $case in
-    mjpeg) screen=1920x1080 w=800 h=600 limit=1.4 rsslimit="" ;;
-    h264 | vp9) screen=1920x1080 w=1920 h=1080 limit=1.1 rsslimit=$((85 * 1024)) ;;
-    hevc4k) screen=3840x2160 w=3840 h=2160 limit=1.1 rsslimit=$((250 * 1024)) ;;
+    mjpeg) screen=1920x1080 w=800 h=600 limit=1.4 rsslimit="" fps=25 ;;
+    h264 | vp9) screen=1920x1080 w=1920 h=1080 limit=1.1 rsslimit=$((85 * 1024)) fps=30 ;;
+    hevc4k) screen=3840x2160 w=3840 h=2160 limit=1.1 rsslimit=$((250 * 1024)) fps=30 ;;
   esac
   for round in $(seq "$rounds"); do run_round "$screen" "$w" "$h"; done
   ff=$(median "$case" ffmpeg 3)
   echo "== $case: $(basename "$clip") on $screen in $w x $h, medians of $rounds rounds of $secs s"
-  printf '%-9s %9s %9s %9s %9s %9s %9s %9s\n' who "CPU s/s" "X s/s" "sum" "RSS MB" "PSS MB" "X share" "/decode"
+  printf '%-9s %9s %9s %9s %9s %9s %9s %9s %9s\n' who "CPU s/s" "X s/s" "sum" "RSS MB" "PSS MB" "X share" "/decode" \
+    "wakes/f"
   for who in saver ${before:+before} mpv-x11 ${mpvgpu:+mpv-gpu} ffmpeg ffmpeg-re; do
     p=$(median "$case" "$who" 3)
     x=$(median "$case" "$who" 4)
-    printf '%-9s %9s %9s %9s %9s %9s %9s %9s\n' "$who" "$p" "$x" "$(sum "$p" "$x")" "$(mb "$(median "$case" "$who" 5)")" \
-      "$(mb "$(median "$case" "$who" 6)")" "$(mb "$(median "$case" "$who" 7)")" "$(ratio "$p" "$ff")"
+    printf '%-9s %9s %9s %9s %9s %9s %9s %9s %9s\n' "$who" "$p" "$x" "$(sum "$p" "$x")" "$(mb "$(median "$case" "$who" 5)")" \
+      "$(mb "$(median "$case" "$who" 6)")" "$(mb "$(median "$case" "$who" 7)")" "$(ratio "$p" "$ff")" \
+      "$(median "$case" "$who" 8)"
   done
   sp=$(median "$case" saver 3)
   st=$(sum "$sp" "$(median "$case" saver 4)")
