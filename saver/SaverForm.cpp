@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "platform/framework/Application.h"
 #include "platform/media/VideoView.h"
 #include "platform/os/DisplayState.h"
+#include "platform/os/X11.h"
 
 namespace brisolet {
 
@@ -159,6 +162,54 @@ TSaverForm::TSaverForm(TApplication* owner)
   MediaPlayer1->SetFileName(SaverData.FileName);
   // The panel takes the form's colour.
   SaverMovePanel->setColor(palette().color(QPalette::Window));
+  // The saver's own window on an X screen, showing a video that stands still: the frames are put
+  // straight onto the window, and the rest of it is black and stays so; the X server keeps it black
+  // by itself (the window's background), so nothing is painted through Qt, which then keeps no
+  // picture of the whole window (its backing store: 8 MB for a 1920 x 1080 screen, and as much again
+  // in the X server). A moving video still goes through Qt's paint, which paints over where it was.
+  paintsOnScreen_ = run.action == platform::CommandAction::Saver && !run.showFps &&
+                    QGuiApplication::platformName() == QStringLiteral("xcb") && SaverData.VideoImage != 0 &&
+                    !SaverData.FileName.empty() && SaverData.Effect == motion::EffectNone &&
+                    SaverData.Screens != motion::ScreensEach;
+  if (paintsOnScreen_) {
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    SaverMovePanel->setAttribute(Qt::WA_NoSystemBackground);
+    SaverMovePanel->installEventFilter(this);
+  }
+}
+
+void TSaverForm::showEvent(QShowEvent* event) {
+#ifndef Q_OS_WIN
+  // The window exists now and is mapped right after: its background is set first.
+  if (paintsOnScreen_ && !event->spontaneous() && testAttribute(Qt::WA_PaintOnScreen)) {
+    platform::XBlackBackground(static_cast<std::uint32_t>(winId()));
+    if (QWindow* window = windowHandle(); window != nullptr && window != watchedWindow_) {
+      window->installEventFilter(this);
+      watchedWindow_ = window;
+    }
+  }
+#endif
+  TScrForm::showEvent(event);
+}
+
+QPaintEngine* TSaverForm::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : TScrForm::paintEngine();
+}
+
+bool TSaverForm::eventFilter(QObject* watched, QEvent* event) {
+  if (testAttribute(Qt::WA_PaintOnScreen)) {
+    // The panel's black is the window's own.
+    if (watched == SaverMovePanel && event->type() == QEvent::Paint) return true;
+    // What the X server exposed of the window it has filled with black itself; the picture is put
+    // on again (Qt paints no child of a window that paints on the screen, and an exposure of a
+    // window already shown reaches no widget at all).
+    if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::Paint)) {
+      if (platform::VideoView* view = MediaPlayer1->View(); view != nullptr && view->isVisible())
+        view->PutAgain();
+    }
+  }
+  return TScrForm::eventFilter(watched, event);
 }
 
 std::vector<QRect> TSaverForm::PlaceOnMonitors() {

@@ -6,7 +6,10 @@
 // Video mode: the video plays, over and over, in the black panel SaverMovePanel of Hsize x Vsize at
 // the stored anchor; with an effect VideoTimer moves the panel. With a Fit other than 0 the panel
 // takes the fitted size and place instead (motion/Fit.h), on the client area as the screen; with
-// Fit 2 the video stands larger than the panel, which shows the centred part.
+// Fit 2 the video stands larger than the panel, which shows the centred part. As the saver's own
+// window on an X screen with a video that stands still (no effect, Screens not 1), the window
+// paints nothing through Qt: the frames are put straight on, the X server keeps the rest black (the
+// window's background), and Qt keeps no backing store of the whole window.
 //
 // Screens: 0 shows the design on the window as it is given (the primary monitor; the framework's
 // covers black out the others). 1 and 2 make the saver's window span all monitors at show time
@@ -28,7 +31,9 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QWindow>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -177,6 +182,12 @@ class TSaverForm : public platform::TScrForm {
   void FollowDisplay();
   bool followsDisplay_ = false;
 
+  void showEvent(QShowEvent* event) override;
+  // None while the window paints nothing through Qt (Qt asks for it to paint on the screen).
+  QPaintEngine* paintEngine() const override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+
   QRect eraseRect_;
   // The folder's state: the design's stored size, whether a video has been opened (or a picture
   // shown), and whether the video playing has ended, its last frame standing for the next one.
@@ -184,6 +195,10 @@ class TSaverForm : public platform::TScrForm {
   std::int32_t folderStoredH_ = 0;
   bool folderStarted_ = false;
   bool folderEnded_ = false;
+  // The window paints nothing through Qt (see the constructor).
+  bool paintsOnScreen_ = false;
+  // Its window, whose exposures it follows then.
+  QPointer<QWindow> watchedWindow_;
 };
 
 // The form, once created (TApplication::CreateForm fills it).

@@ -137,6 +137,9 @@ std::unique_ptr<MediaSource> TMediaPlayer::MakeSource(const std::shared_ptr<Sour
         this, [this, tag, serial, verdict] { OnSourceOpened(tag, serial, verdict); }, Qt::QueuedConnection);
   };
   events.frameQueued = [this, tag] {
+    // Only a player that found no frame to look at is woken: one that has its next frame already
+    // wakes at that frame's time (a wake-up for every frame queued would be a second one a frame).
+    if (!tag->awaitingFrame.exchange(false)) return;
     QMetaObject::invokeMethod(
         this,
         [this, tag] {
@@ -426,9 +429,12 @@ void TMediaPlayer::Pump() {
       Complete();
       return;
     }
+    // The back end tells when the next one is there: the mark is set before looking, so that a
+    // frame queued meanwhile is told.
+    backendTag_->awaitingFrame.store(true);
     const VideoFrame* next = backend_->Front();
-    // The back end tells when the next one is there.
     if (!next) return;
+    backendTag_->awaitingFrame.store(false);
     const bool first = next->Pass() != lastPass_;
     // A frame is shown at its time to within half a wake-up step, on either side.
     const qint64 lead = Clock().FrameLeadUs();

@@ -117,8 +117,8 @@
 // for no wake-up, so the back end, its few frames decoded ahead, sleeps; it paints the standing
 // picture once through the toolkit, whose copy of the window the window system shows again when
 // the window is uncovered (the pictures put straight onto the screen pass that copy by). The
-// playback's time stands still meanwhile: Resume shows the frame that stood at Suspend at once (handed to every output
-// again, so that a window that lost its picture gets it back before anything else), and goes on
+// playback's time stands still meanwhile: Resume shows the frame that stood at Suspend at once (handed to
+// every output again, so that a window that lost its picture gets it back before anything else), and goes on
 // from where the playback stopped, the next frame a frame's time later. (Going on from where the
 // time says would mean decoding through everything in between, as fast as the machine goes: the
 // back end has no seek, and a loop of a few seconds would be caught up with only by chance.)
@@ -304,6 +304,10 @@ class TMediaPlayer : public QObject {
   // Open (or PrepareNext) the back end works for.
   struct SourceTag {
     std::atomic<int> serial{0};
+    // Pump found no frame of this back end's queued: its next frame wakes the player (read on the
+    // back end's thread). Each back end has its own, so the next file's frames, queued while the
+    // current one plays, do not take the current one's wake-up.
+    std::atomic<bool> awaitingFrame{true};
   };
   std::unique_ptr<MediaSource> MakeSource(const std::shared_ptr<SourceTag>& tag);
   void OnSourceOpened(const std::shared_ptr<SourceTag>& tag, int serial, const MediaVerdict& verdict);

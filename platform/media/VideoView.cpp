@@ -123,7 +123,22 @@ bool VideoView::ConvertStraightIn(QPainter& painter, const QRect& area) {
   return true;
 }
 
+void VideoView::PutAgain() {
+  QWidget* top = window();
+  if (!top->testAttribute(Qt::WA_PaintOnScreen) || !Frame() || PutStraightOn()) return;
+  // No direct put to be had here after all: the window goes back to Qt's paint.
+  top->setAttribute(Qt::WA_PaintOnScreen, false);
+  top->setAttribute(Qt::WA_NoSystemBackground, false);
+  top->update();
+}
+
+QPaintEngine* VideoView::paintEngine() const {
+  return window()->testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+}
+
 void VideoView::paintEvent(QPaintEvent* event) {
+  // A window that paints nothing through Qt has no backing store to paint into.
+  if (window()->testAttribute(Qt::WA_PaintOnScreen)) return PutAgain();
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   if (!Frame()) {

@@ -15,7 +15,10 @@
 // goes straight onto the window (platform/os/ScreenPut), converted a few rows at a time right into
 // the direct put's shared memory, past Qt's paint round. The view's own paints -- the system's
 // repaints, a move, a grab -- still go through Qt and show the same picture. Only for a view that
-// no other widget of its window overlaps.
+// no other widget of its window overlaps. A window may paint nothing through Qt at all (its owner
+// sets Qt::WA_PaintOnScreen and keeps the rest of the window black otherwise): Qt then paints none
+// of its children, and the owner has the view put its picture on again where the window was
+// exposed (PutAgain).
 //
 // Only the part of the view that lies on its window is converted and put, so a view far larger
 // than the window (a stored size of 100000 x 100000) costs what the window shows.
@@ -40,12 +43,18 @@ class VideoView : public QWidget, public VideoOutput {
 
   // New pictures straight onto the screen where that can be had (see above); off by default.
   void SetDirectToScreen(bool on);
+  // On a window that paints nothing through Qt (see above): the picture straight on again. Where no
+  // direct put can be had, the window goes back to Qt's paint (Qt::WA_PaintOnScreen and
+  // Qt::WA_NoSystemBackground off), which paints the view as any other.
+  void PutAgain();
   // True when the last picture went straight onto the screen (for tests and the benchmark).
   bool PutDirectly() const { return putDirectly_; }
 
  protected:
   void FrameChanged() override;
   void paintEvent(QPaintEvent* event) override;
+  // None on a window that paints nothing through Qt (see above).
+  QPaintEngine* paintEngine() const override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

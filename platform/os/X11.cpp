@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdlib>
@@ -54,6 +55,16 @@ std::optional<QSize> XWindowSize(std::uint32_t window) {
   Connection c(XConnect());
   if (!c) return std::nullopt;
   return Geometry(c.get(), window);
+}
+
+bool XBlackBackground(std::uint32_t window) {
+  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr || window == 0) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const std::uint32_t black = screen != nullptr ? screen->black_pixel : 0;
+  xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &black);
+  return true;
 }
 
 std::optional<std::uint32_t> XActiveWindow() {

@@ -24,6 +24,13 @@ class ForeignWindowSource;
 xcb_connection_t* XConnect(std::uint32_t* root = nullptr);
 #endif
 
+#ifndef Q_OS_WIN
+// Gives Qt's X window `window` a black background, set through Qt's own connection so that it comes
+// before Qt maps the window: the X server itself then fills what of the window is exposed with
+// black, before anything is drawn there. False off Qt's xcb platform.
+bool XBlackBackground(std::uint32_t window);
+#endif
+
 // The size of an X window's client area; nothing when the window does not exist.
 std::optional<QSize> XWindowSize(std::uint32_t window);
 

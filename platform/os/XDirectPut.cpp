@@ -26,7 +26,8 @@ constexpr int kBytesPerPixel = 4;
 // The shared memory holds a ring of pictures: one is composed while the server still reads those
 // put before it. With two, a program that puts as fast as it can would often wait for the server
 // (and pay for being woken up); with eight it hardly ever does. A ring of large pictures is kept
-// within kRingBytes, and has two at least.
+// within kRingBytes: a picture of which two do not fit (a full screen's, put once a video frame) has
+// one picture of memory alone, as the server has long read it when the next frame is due.
 constexpr std::size_t kMaxSlots = 8;
 constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 // Where a picture starts inside the shared memory: on a cache line.
@@ -99,7 +100,7 @@ class XDirectPut final : public DirectPut {
     if (ext == nullptr || ext->present == 0) return false;
     completion_ = static_cast<std::uint8_t>(ext->first_event + XCB_SHM_COMPLETION);
     const std::size_t slot = Aligned(std::max<std::size_t>(bytes, kAlign));
-    const std::size_t count = std::clamp<std::size_t>(kRingBytes / slot, 2, kMaxSlots);
+    const std::size_t count = std::clamp<std::size_t>(kRingBytes / slot, 1, kMaxSlots);
     const int id = shmget(IPC_PRIVATE, count * slot, IPC_CREAT | 0600);
     if (id < 0) return false;
     void* base = shmat(id, nullptr, 0);

@@ -9,6 +9,7 @@ set(saver_e2e_cases
   image_floats_beyond_margin
   image_in_host_window
   video_plays_and_loops
+  video_shown_again_when_uncovered
   video_floats
   video_missing
   no_settings

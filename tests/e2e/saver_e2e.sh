@@ -242,6 +242,35 @@ case "$case_name" in
     [ "$c" = black ] || fail "beside the panel is $c"
     end_saver_with_key
     ;;
+  video_shown_again_when_uncovered)
+    # A video standing still goes straight onto a window that paints nothing through Qt: covered by
+    # another window and uncovered again, the panel shows the picture again at once, not only when
+    # the next frame comes (a frame every 2 s here), and black around it.
+    ffmpeg -v error -y -f lavfi -i "color=c=red:s=160x120:r=0.5:d=4" -f lavfi -i "color=c=blue:s=160x120:r=0.5:d=4" \
+      -filter_complex '[0:v][1:v]concat=n=2:v=1[v]' -map '[v]' -c:v mjpeg -q:v 2 "$work/slow.avi" \
+      >"$work/ffmpeg.out" 2>&1 || fail "no video"
+    write_design VideoImage=1 FileName="$work/slow.avi" Hsize=320 Vsize=240 Pos=3
+    start_saver
+    for _ in $(seq 50); do
+      take_shot
+      c=$(colour_name 512 384)
+      [ "$c" = red ] || [ "$c" = blue ] && break
+      sleep 0.1
+    done
+    [ "$c" = red ] || [ "$c" = blue ] || fail "the panel shows $c"
+    start_host_window "$screen_w" "$screen_h"
+    sleep 0.5
+    take_shot
+    is_colour "$shot" 512 384 255 0 255 || fail "the covering window is not over the saver"
+    echo destroy >&7
+    sleep 0.3
+    take_shot
+    c=$(colour_name 512 384)
+    [ "$c" = red ] || [ "$c" = blue ] || fail "uncovered, the panel shows $c"
+    c=$(colour_name 5 5)
+    [ "$c" = black ] || fail "uncovered, the corner is $c"
+    end_saver_with_key
+    ;;
   video_floats)
     # The panel moving 3 and 2 pixels every 20 ms while the frames go straight onto the screen: the
     # screen shows the panel alone where it is now, nothing left behind where it was. A shot may

@@ -167,6 +167,24 @@ TEST_F(MediaNextFileTest, TheNextFilesFirstFrameFollowsTheLastFrameWithNothingBe
   EXPECT_EQ(verdicts_, 1) << "one verdict for one PrepareNext";
 }
 
+// The next file's back end decodes ahead while the open one plays: its frames, told as they are
+// queued, wake nothing, and take nothing from the open file's: a frame the open file's back end
+// queues later, while the player waits for one, still wakes it.
+TEST_F(MediaNextFileTest, TheNextFilesFramesDoNotTakeTheOpenFilesWakeUp) {
+  media_->automatic = false;
+  Open();
+  player_.Play();
+  Settle();
+  ASSERT_EQ(output_.seen, "R");
+  ASSERT_EQ(media_->Queued(), 0u) << "the player waits for the open file's next frame";
+  player_.PrepareNext(Path("two.avi"));
+  Settle();
+  ASSERT_EQ(player_.NextFileState(), TMediaPlayer::NextState::Ready);
+  ASSERT_TRUE(media_->DeliverTo("one.avi"));
+  Advance(kFrameUs);
+  EXPECT_EQ(output_.seen, "RG") << "the open file's frame came, told, and was shown at its time";
+}
+
 // The saver's way when the next file is slower to open than the current one is to play: the last
 // frame stands after the end until the verdict, whose handler plays the next file; and a handler
 // told of a failure prepares the file after it.

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
@@ -100,6 +102,33 @@ TEST_F(MediaPacingTest, EachFrameIsTakenAtItsTimeAndThePlaybackEndsWhenTheLastFr
   Advance(kFrameUs * 10);
   EXPECT_EQ(Names(notes_), "Successful") << "one notification per playback";
   EXPECT_EQ(media_->taken.size(), 4u) << "nothing is taken after the end until the next Play";
+}
+
+// Counts the calls posted to an object (QMetaObject::invokeMethod, queued): each is a wake-up of
+// the GUI thread.
+class PostedCalls : public QObject {
+ public:
+  explicit PostedCalls(QObject* watched) { watched->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall) ++count;
+    return false;
+  }
+};
+
+TEST_F(MediaPacingTest, AFrameQueuedWhileThePlayerHoldsItsNextOneWakesNothing) {
+  Open();
+  const qint64 t0 = clock_.NowUs();
+  player_.Play();
+  Settle();
+  const PostedCalls posted(&player_);
+  // The back end queues the next frame as each one is taken: the player, which has its next
+  // frame already and is woken at its time, is not woken for it as well.
+  for (int i = 1; i <= 3; ++i) Advance(kFrameUs);
+  EXPECT_EQ(TakenSince(t0), "0@0 1@100000 2@200000 3@300000");
+  EXPECT_EQ(posted.count, 0) << "one wake-up a frame, the clock's";
 }
 
 TEST_F(MediaPacingTest, AReplayFromTheNotificationFollowsTheLastFrameByOneFrameTime) {

@@ -172,6 +172,32 @@ TEST(VideoViewOutputTest, BlackUntilTheFirstFrameConvertedOnlyWhenPaintedAndTheL
   EXPECT_EQ(WrongPixels(Backing(window), QImage(), at, at), 0) << "black again";
 }
 
+TEST(VideoViewOutputTest, AWindowThatPaintsOnTheScreenIsGivenBackToQtsPaintWhereNothingPutsDirectly) {
+  // The offscreen platform has no direct put: a window set to paint nothing through Qt would show
+  // no picture there. The view's put that cannot be had gives the window back to Qt's paint.
+  QWidget window;
+  window.resize(60, 50);
+  window.setAttribute(Qt::WA_PaintOnScreen);
+  window.setAttribute(Qt::WA_NoSystemBackground);
+  auto* view = new VideoView(&window);
+  const QRect at(5, 7, 40, 30);
+  view->Place(at);
+  view->SetDirectToScreen(true);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  view->PutAgain();
+  EXPECT_TRUE(window.testAttribute(Qt::WA_PaintOnScreen)) << "no frame yet: nothing to put, nothing changes";
+
+  const QImage a = Noise(QSize(8, 6), 4);
+  view->SetFrame(std::make_shared<StillFrame>(a));
+  view->PutAgain();
+  EXPECT_FALSE(view->PutDirectly());
+  EXPECT_FALSE(window.testAttribute(Qt::WA_PaintOnScreen));
+  EXPECT_FALSE(window.testAttribute(Qt::WA_NoSystemBackground));
+  static_cast<QWidget*>(view)->repaint();
+  EXPECT_EQ(WrongPixels(Backing(window), a, at, at), 0) << "the picture through Qt's paint";
+}
+
 TEST(VideoViewOutputTest, AViewFarLargerThanItsWindowConvertsOnlyWhatLiesOnIt) {
   // A stored size of 100000 x 100000, centred on a window of 200 x 150.
   QWidget window;

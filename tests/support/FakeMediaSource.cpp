@@ -58,10 +58,12 @@ class FakeBackend : public platform::MediaSource {
   FakeBackend(std::shared_ptr<FakeMedia> media, platform::MediaSourceEvents events)
       : media_(std::move(media)), events_(std::move(events)) {
     ++media_->backends;
+    media_->all_.push_back(this);
   }
   ~FakeBackend() override {
     Close();
     --media_->backends;
+    std::erase(media_->all_, this);
   }
   FakeBackend(const FakeBackend&) = delete;
   FakeBackend& operator=(const FakeBackend&) = delete;
@@ -101,6 +103,7 @@ class FakeBackend : public platform::MediaSource {
     TopUp();
   }
   bool Held() const { return held_; }
+  bool HasOpen(const std::string& file) const { return open_ && !held_ && file_ == file; }
   void Reopen() override {
     if (!open_ || !waiting_) return;
     ++media_->reopens;
@@ -198,6 +201,15 @@ bool FakeMedia::Deliver(int count) {
   if (!open_ || open_->Held()) return false;
   for (int i = 0; i < count; ++i) open_->Queue();
   return true;
+}
+
+bool FakeMedia::DeliverTo(const std::string& file, int count) {
+  for (FakeBackend* backend : all_) {
+    if (!backend->HasOpen(file)) continue;
+    for (int i = 0; i < count; ++i) backend->Queue();
+    return true;
+  }
+  return false;
 }
 
 bool FakeMedia::ReleaseOpen() {

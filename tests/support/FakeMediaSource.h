@@ -76,6 +76,9 @@ class FakeMedia {
   // player as the real back end tells it (from "its thread": here, at once). False when nothing is
   // open.
   bool Deliver(int count = 1);
+  // The same for the back end that has `file` (the name without its folder) open, whichever was
+  // opened last: the open file's while a next file is prepared beside it.
+  bool DeliverTo(const std::string& file, int count = 1);
 
   // What the player did: the paths it opened (their bytes), how often it closed, and for each frame it took,
   // the frame's index in the file and (with a FakeMediaClock) the clock's time then.
@@ -103,6 +106,7 @@ class FakeMedia {
  private:
   friend class FakeBackend;
   class FakeBackend* open_ = nullptr;
+  std::vector<class FakeBackend*> all_;
 };
 
 // For a test of a real back end without a player: the verdicts it tells from its own thread, and an
