@@ -130,6 +130,8 @@ void TMediaPlayer::EnsureBackend() {
     QMetaObject::invokeMethod(
         this, [this] { Pump(); }, Qt::QueuedConnection);
   };
+  // A new back end has been told no shown size.
+  toldShownSize_ = QSize();
   if (maker_) {
     backend_ = maker_(events);
     return;
@@ -430,6 +432,23 @@ void TMediaPlayer::HandToOutputs(std::shared_ptr<const VideoFrame> frame) {
   for (const Attached& attached : outputs_) attached.output->SetFrame(shown_);
   if (view_ && displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before)
     PlaceView();
+  TellShownSize();
+}
+
+void TMediaPlayer::TellShownSize() {
+  // The largest picture any output shows; not known when one of them does not tell.
+  QSize largest(0, 0);
+  bool known = true;
+  const auto take = [&](const VideoOutput& output) {
+    const QSize size = output.ShownSize();
+    known = known && size.isValid() && !size.isEmpty();
+    largest = largest.expandedTo(size);
+  };
+  if (view_) take(*view_);
+  for (const Attached& attached : outputs_) take(*attached.output);
+  if (!known) largest = QSize();
+  if (backend_ && largest != toldShownSize_) backend_->SetShownSize(largest);
+  toldShownSize_ = largest;
 }
 
 void TMediaPlayer::AddOutput(VideoOutput* output) {

@@ -37,6 +37,7 @@ class VideoView : public QWidget, public VideoOutput {
 
   // Stands at `rect` of the parent widget.
   void Place(const QRect& rect) override { setGeometry(rect); }
+  QSize ShownSize() const override { return size(); }
 
   // New pictures straight onto the screen where that can be had (see above); off by default.
   void SetDirectToScreen(bool on);
