@@ -14,8 +14,10 @@
 // Where the owner asks for it (SetDirectToScreen) and the view is on an X screen, each new frame
 // goes straight onto the window (platform/os/ScreenPut), converted a few rows at a time right into
 // the direct put's shared memory, past Qt's paint round. The view's own paints -- the system's
-// repaints, a move, a grab -- still go through Qt and show the same picture. Only for a view that
-// no other widget of its window overlaps.
+// repaints, a move, a grab -- still go through Qt and show the same picture; while the frame put
+// is still the one shown, they copy it from the direct put's canvas rather than convert the frame
+// again (the saver's floating panel moves the view many times a frame). Only for a view that no
+// other widget of its window overlaps.
 //
 // Only the part of the view that lies on its window is converted and put, so a view far larger
 // than the window (a stored size of 100000 x 100000) costs what the window shows.
@@ -53,6 +55,9 @@ class VideoView : public QWidget, public VideoOutput {
  private:
   bool ConvertStraightIn(QPainter& painter, const QRect& area);
   bool PutStraightOn();
+  // The part `part` (the view's coordinates) of the picture last put straight on, when it is the
+  // frame shown and the part lies within what was put: into `target` at `at`.
+  bool CopyFromCanvas(const QRect& part, QImage& target, QPoint at) const;
   // The part of the view that lies on its window, in its own coordinates.
   QRect VisiblePart() const;
   // Waits until the X server has carried out the pictures put so far (see event()).
@@ -60,6 +65,11 @@ class VideoView : public QWidget, public VideoOutput {
 
   bool directWanted_ = false;
   bool putDirectly_ = false;
+  // What the last direct put showed: the frame, the view's size, and the part of the view (its
+  // own coordinates) the canvas holds.
+  const VideoFrame* putFrame_ = nullptr;
+  QSize putSize_;
+  QRect putPart_;
   // Straight onto the window, else through the paint.
   ScreenPut screen_;
 };

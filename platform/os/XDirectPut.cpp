@@ -213,6 +213,12 @@ class XDirectPut final : public DirectPut {
     return PutCanvas(QRect(QPoint(), from.size()), at + (from.topLeft() - source.topLeft()));
   }
 
+  const QImage* LastCanvas() const override {
+    if (broken_) return nullptr;
+    if (current_ != nullptr) return &current_->image;
+    return plain_.isNull() ? nullptr : &plain_;
+  }
+
   void Sync() override {
     if (broken_) return;
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
