@@ -10,6 +10,7 @@ set(saver_e2e_cases
   image_in_host_window
   video_plays_and_loops
   video_floats
+  video_shown_small
   video_missing
   no_settings
   preview_banner_in_host
