@@ -417,7 +417,7 @@ void VideoDecoder::CloseInput() {
 }
 
 AVFrame* VideoDecoder::Decode() {
-  if (!codec_) return nullptr;
+  if (!codec_ || !avcodec_is_open(codec_)) return nullptr;
   AVFrame* frame = av_frame_alloc();
   if (!frame) return nullptr;
   for (;;) {
@@ -551,7 +551,7 @@ bool VideoDecoder::Rewind(bool byName) {
   delayUs_ = 0;
   lastSentUs_ = AV_NOPTS_VALUE;
   draining_ = false;
-  if (format_ && codec_ && !byName) {
+  if (format_ && codec_ && avcodec_is_open(codec_) && !byName) {
     const AVStream* stream = format_->streams[stream_];
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     if (av_seek_frame(format_, stream_, start, AVSEEK_FLAG_BACKWARD) >= 0) {
