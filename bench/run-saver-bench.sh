@@ -12,6 +12,8 @@
 #   (b) video playback, 640 x 480 Motion JPEG at 25 fps stretched to an 800 x 600 panel, and 1920 x
 #       1080 H.264 at 30 fps full screen: CPU seconds per second of video against ffmpeg's bare decode
 #       of the same file (one thread) and against mpv with its X11 output, and the peak resident size;
+#       and that 1080p H.264 in a 320 x 240 panel, floating and standing still, against the bare
+#       decode in the same run (three rounds, medians);
 #   (c) the loop point as the screen shows it over 20 loops: the time from the last frame of one
 #       playback to the first of the next, and whether black shows in between
 #       (bench/saver_screen_probe.cpp);
@@ -313,6 +315,50 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=20" -c:
 ff=$(bare_decode "$work/hd.mp4" 20)
 play_against_mpv "$work/hd.mp4" 1920 1080 20
 report 1.3 0.8
+
+# The same 1080p H.264 shown small, in a 320 x 240 panel, floating (moved every 50 ms) and
+# standing still: the shown pixels picked out of the decoder's planes, the deblocking filter left
+# out, a move repainted from the picture put. Both savers side by side, each on an X server of its
+# own, then the bare decode; three rounds, medians.
+echo "== (b3) the 1080p H.264 shown at 320 x 240, floating and standing, 3 rounds"
+small_secs=${BRISOLET_BENCH_SMALL_SECONDS:-12}
+mkdir -p "$work/small-float/brisolet" "$work/small-stand/brisolet"
+small_design=(VideoImage=1 FileName="$work/hd.mp4" Hsize=320 Vsize=240 Pos=3 EffectSpeed=50 HstepF=5 VstepF=3)
+design_home=$work/small-float write_design "${small_design[@]}" Effect=1
+design_home=$work/small-stand write_design "${small_design[@]}" Effect=0
+: >"$work/small.txt"
+for round in 1 2 3; do
+  progs=() servers=()
+  for mode in float stand; do
+    start_xvfb "small-$mode-$round"
+    servers+=("$xvfb_pid")
+    DISPLAY=$xvfb_display XDG_CONFIG_HOME=$work/small-$mode "$brisolet" /s >/dev/null 2>&1 &
+    progs+=("$!")
+    pids+=("$!")
+  done
+  sleep 3
+  p0=() s0=()
+  for i in 0 1; do p0+=("$(runtime_ns "${progs[$i]}")"); s0+=("$(runtime_ns "${servers[$i]}")"); done
+  sleep "$small_secs"
+  for i in 0 1; do
+    awk -v n="$([ "$i" = 0 ] && echo float || echo stand)" -v p=$(($(runtime_ns "${progs[$i]}") - p0[i])) \
+      -v s=$(($(runtime_ns "${servers[$i]}") - s0[i])) -v t="$small_secs" \
+      'BEGIN { printf "%s %.4f %.4f\n", n, p / 1e9 / t, s / 1e9 / t }' >>"$work/small.txt"
+  done
+  kill "${progs[@]}" "${servers[@]}" 2>/dev/null || true
+  wait "${progs[@]}" "${servers[@]}" 2>/dev/null || true
+  echo "bare $(bare_decode "$work/hd.mp4" 20) 0" >>"$work/small.txt"
+done
+small_median() {
+  awk -v n="$1" -v c="$2" '$1 == n { print $c }' "$work/small.txt" | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+ff=$(small_median bare 2)
+echo "ffmpeg: $ff (one thread, bare decode), medians of 3"
+for mode in float stand; do
+  r=$(ratio "$(small_median "$mode" 2)" "$ff")
+  echo "saver $mode: program $(small_median "$mode" 2) + X server $(small_median "$mode" 3) CPU s/s; / bare decode = $r  (target <= 1.0: $(verdict "$r" '<=' 1.0))"
+done
 
 fi
 

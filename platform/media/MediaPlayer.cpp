@@ -158,6 +158,8 @@ void TMediaPlayer::EnsureBackend() {
   auto tag = std::make_shared<SourceTag>();
   backend_ = MakeSource(tag);
   backendTag_ = std::move(tag);
+  // A new back end has been told no shown size.
+  toldShownSize_ = QSize();
 }
 
 void TMediaPlayer::OnSourceOpened(const std::shared_ptr<SourceTag>& tag, int serial,
@@ -505,6 +507,23 @@ void TMediaPlayer::HandToOutputs(std::shared_ptr<const VideoFrame> frame) {
   for (const Attached& attached : outputs_) attached.output->SetFrame(shown_);
   if (view_ && displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before)
     PlaceView();
+  TellShownSize();
+}
+
+void TMediaPlayer::TellShownSize() {
+  // The largest picture any output shows; not known when one of them does not tell.
+  QSize largest(0, 0);
+  bool known = true;
+  const auto take = [&](const VideoOutput& output) {
+    const QSize size = output.ShownSize();
+    known = known && size.isValid() && !size.isEmpty();
+    largest = largest.expandedTo(size);
+  };
+  if (view_) take(*view_);
+  for (const Attached& attached : outputs_) take(*attached.output);
+  if (!known) largest = QSize();
+  if (backend_ && largest != toldShownSize_) backend_->SetShownSize(largest);
+  toldShownSize_ = largest;
 }
 
 void TMediaPlayer::AddOutput(VideoOutput* output) {
@@ -709,6 +728,8 @@ void TMediaPlayer::PlayNext(const QRect& displayRect) {
   std::unique_ptr<MediaSource> old = std::exchange(backend_, std::move(next_.source));
   backendTag_ = std::exchange(next_.tag, nullptr);
   backendTag_->serial = openSerial_.load();
+  // The next file's back end has been told no shown size: the first frame handed on tells it.
+  toldShownSize_ = QSize();
   fileName_ = std::move(next_.name);
   videoSize_ = next_.size;
   next_ = Next{};

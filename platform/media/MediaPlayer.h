@@ -328,6 +328,8 @@ class TMediaPlayer : public QObject {
   // The frame to the own output and every one attached.
   void HandToOutputs(std::shared_ptr<const VideoFrame> frame);
   void ForgetGoneOutputs();
+  // The largest size the outputs show the picture at, to the back end when it has changed.
+  void TellShownSize();
   void StartPlayback();
   // The time between two refreshes of the display's screen.
   qint64 ShowStepUs() const;
@@ -375,6 +377,8 @@ class TMediaPlayer : public QObject {
     std::weak_ptr<const void> alive;
   };
   std::vector<Attached> outputs_;
+  // What the back end was told last (TellShownSize).
+  QSize toldShownSize_;
   // The frame shown last, handed at once to an output attached while it stands.
   std::shared_ptr<const VideoFrame> shown_;
   MediaSourceMaker maker_;

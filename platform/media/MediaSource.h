@@ -148,6 +148,12 @@ class MediaSource {
   virtual const VideoFrame* Front() = 0;
   // Takes the next frame (null while none is decoded); the back end decodes another in its place.
   virtual std::unique_ptr<VideoFrame> Take() = 0;
+  // The largest size the frames are shown at, as the outputs stand (empty: not known). A back end
+  // may decode frames shown at half their size or less with less work (at a reduced size, without
+  // a smoothing filter), from the next frame on or from the next one the codec allows; each frame
+  // still tells the size it stands for (VideoFrame::Size). It holds until told otherwise, for
+  // later Opens too.
+  virtual void SetShownSize(QSize largest) { Q_UNUSED(largest); }
 };
 
 using MediaSourceFactory = MediaSource* (*)(const MediaSourceEvents& events);

@@ -49,6 +49,10 @@ class VideoOutput {
   // it is converted (for tests and the benchmark).
   quint64 ConvertedFrames() const { return converted_; }
 
+  // The size the whole picture is shown at (empty: not known); the player tells the back end the
+  // largest of its outputs', so that a frame shown small is decoded with less work.
+  virtual QSize ShownSize() const { return {}; }
+
   // While the output exists; for those who keep a pointer to it and must not outlive it.
   std::weak_ptr<const void> Alive() const { return alive_; }
 

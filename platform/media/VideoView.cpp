@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cstring>
 
 #include "platform/os/XDirectPut.h"
 
@@ -38,7 +39,31 @@ void VideoView::FrameChanged() {
   // Straight onto the screen where it may; else converted by the next paint, so that only the frame
   // that is actually painted costs it.
   putDirectly_ = Frame() && PutStraightOn();
-  if (!putDirectly_) update();
+  if (!putDirectly_) {
+    putFrame_ = nullptr;
+    update();
+  }
+}
+
+bool VideoView::CopyFromCanvas(const QRect& part, QImage& target, QPoint at) const {
+  if (!putDirectly_ || !Frame() || Frame().get() != putFrame_ || size() != putSize_ ||
+      !putPart_.contains(part))
+    return false;
+  const DirectPut* direct = screen_.Direct();
+  const QImage* canvas = direct ? direct->LastCanvas() : nullptr;
+  if (!canvas || canvas->size() != putPart_.size() || canvas->format() != QImage::Format_RGB32) return false;
+  const QImage::Format format = target.format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  if (!QRect(QPoint(), target.size()).contains(QRect(at, part.size()))) return false;
+  const QPoint from = part.topLeft() - putPart_.topLeft();
+  const std::size_t rowBytes = std::size_t(part.width()) * 4;
+  uchar* bits = target.bits();
+  for (int y = 0; y < part.height(); ++y)
+    std::memcpy(bits + std::ptrdiff_t(at.y() + y) * target.bytesPerLine() + std::ptrdiff_t(at.x()) * 4,
+                canvas->constScanLine(from.y() + y) + std::ptrdiff_t(from.x()) * 4, rowBytes);
+  return true;
 }
 
 QRect VideoView::VisiblePart() const {
@@ -63,10 +88,15 @@ bool VideoView::PutStraightOn() {
   if (canvas.isNull() || canvas.size() != visible.size()) return false;
   // The frame is converted a few rows at a time straight into the canvas; it stays the view's, and
   // is converted again only if Qt paints the view (a move, an exposure).
+  putFrame_ = nullptr;
   if (!ConvertFrame(size(), visible, canvas, QPoint(0, 0))) return false;
   // When the window went away or was replaced, a new connection is tried with the next picture,
   // and this one is painted through Qt.
-  return screen_.PutCanvas(QRect(QPoint(), visible.size()), visible.topLeft());
+  if (!screen_.PutCanvas(QRect(QPoint(), visible.size()), visible.topLeft())) return false;
+  putFrame_ = Frame().get();
+  putSize_ = size();
+  putPart_ = visible;
+  return true;
 }
 
 void VideoView::SettleDirectPuts() {
@@ -118,7 +148,11 @@ bool VideoView::ConvertStraightIn(QPainter& painter, const QRect& area) {
   for (const QRect& rect : region) {
     const QRect part = rect.translated(-origin) & this->rect();
     if (part.isEmpty()) continue;
-    if (!ConvertFrame(size(), part, *target, part.topLeft() + origin)) painter.fillRect(part, Qt::black);
+    // A repaint of the picture put straight on (the view moved) copies it; else the frame is
+    // converted.
+    if (!CopyFromCanvas(part, *target, part.topLeft() + origin) &&
+        !ConvertFrame(size(), part, *target, part.topLeft() + origin))
+      painter.fillRect(part, Qt::black);
   }
   return true;
 }
@@ -150,7 +184,8 @@ void VideoView::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect() & VisiblePart();
   if (area.isEmpty()) return;
   QImage part(area.size(), QImage::Format_RGB32);
-  if (part.isNull() || !ConvertFrame(size(), area, part, QPoint(0, 0))) {
+  if (part.isNull() ||
+      (!CopyFromCanvas(area, part, QPoint(0, 0)) && !ConvertFrame(size(), area, part, QPoint(0, 0)))) {
     painter.fillRect(area, Qt::black);
     return;
   }

@@ -14,8 +14,10 @@
 // Where the owner asks for it (SetDirectToScreen) and the view is on an X screen, each new frame
 // goes straight onto the window (platform/os/ScreenPut), converted a few rows at a time right into
 // the direct put's shared memory, past Qt's paint round. The view's own paints -- the system's
-// repaints, a move, a grab -- still go through Qt and show the same picture. Only for a view that
-// no other widget of its window overlaps. A window may paint nothing through Qt at all (its owner
+// repaints, a move, a grab -- still go through Qt and show the same picture; while the frame put
+// is still the one shown, they copy it from the direct put's canvas rather than convert the frame
+// again (the saver's floating panel moves the view many times a frame). Only for a view that no
+// other widget of its window overlaps. A window may paint nothing through Qt at all (its owner
 // sets Qt::WA_PaintOnScreen and keeps the rest of the window black otherwise): Qt then paints none
 // of its children, and the owner has the view put its picture on again where the window was
 // exposed (PutAgain).
@@ -40,6 +42,7 @@ class VideoView : public QWidget, public VideoOutput {
 
   // Stands at `rect` of the parent widget.
   void Place(const QRect& rect) override { setGeometry(rect); }
+  QSize ShownSize() const override { return size(); }
 
   // New pictures straight onto the screen where that can be had (see above); off by default.
   void SetDirectToScreen(bool on);
@@ -61,6 +64,9 @@ class VideoView : public QWidget, public VideoOutput {
  private:
   bool ConvertStraightIn(QPainter& painter, const QRect& area);
   bool PutStraightOn();
+  // The part `part` (the view's coordinates) of the picture last put straight on, when it is the
+  // frame shown and the part lies within what was put: into `target` at `at`.
+  bool CopyFromCanvas(const QRect& part, QImage& target, QPoint at) const;
   // The part of the view that lies on its window, in its own coordinates.
   QRect VisiblePart() const;
   // Waits until the X server has carried out the pictures put so far (see event()).
@@ -68,6 +74,11 @@ class VideoView : public QWidget, public VideoOutput {
 
   bool directWanted_ = false;
   bool putDirectly_ = false;
+  // What the last direct put showed: the frame, the view's size, and the part of the view (its
+  // own coordinates) the canvas holds.
+  const VideoFrame* putFrame_ = nullptr;
+  QSize putSize_;
+  QRect putPart_;
   // Straight onto the window, else through the paint.
   ScreenPut screen_;
 };

@@ -192,6 +192,7 @@ class XDirectPut final : public DirectPut {
     }
     xcb_flush(c_);
     ++puts_;
+    unsettled_ = true;
     // What the server has sent (the completions of earlier puts) is handled now, without waiting
     // for it: a canvas put again and again takes no new memory, so WaitFree would never see them.
     Drain(false, base_ != nullptr);
@@ -214,9 +215,22 @@ class XDirectPut final : public DirectPut {
     return PutCanvas(QRect(QPoint(), from.size()), at + (from.topLeft() - source.topLeft()));
   }
 
+  const QImage* LastCanvas() const override {
+    if (broken_) return nullptr;
+    if (current_ != nullptr) return &current_->image;
+    return plain_.isNull() ? nullptr : &plain_;
+  }
+
   void Sync() override {
     if (broken_) return;
+    // Nothing put since the last round trip: the server has carried it all out already (the
+    // saver's panel moves more often than frames come, and each move waits here).
+    if (!unsettled_) {
+      Drain(false);
+      return;
+    }
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    unsettled_ = false;
     Drain(false);
   }
 
@@ -331,6 +345,8 @@ class XDirectPut final : public DirectPut {
   bool broken_ = false;
   bool sharedUsable_ = true;
   std::uint64_t puts_ = 0;
+  // Puts have been sent since the last round trip (Sync).
+  bool unsettled_ = false;
 
   // Shared memory: the ring of pictures, each composed while the server may still read the others.
   std::uint8_t completion_ = 0;

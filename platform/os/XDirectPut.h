@@ -51,6 +51,11 @@ class DirectPut {
   // those rows (converted to Format_RGB32 when the picture has another format), PutCanvas.
   virtual bool Put(const QImage& image, const QRect& source, QPoint at) = 0;
 
+  // The picture of the last Canvas, as it was composed (null before the first, and when the window
+  // takes no more puts). It stays until the next Canvas or Put: a repaint of what was put (the
+  // widget moved) may copy from it instead of composing the picture again.
+  virtual const QImage* LastCanvas() const = 0;
+
   // Waits until the X server has carried out every put so far.
   virtual void Sync() = 0;
   // Waits until the X server has carried out what Qt itself has sent so far on its own connection

@@ -11,6 +11,7 @@ set(saver_e2e_cases
   video_plays_and_loops
   video_shown_again_when_uncovered
   video_floats
+  video_shown_small
   video_missing
   no_settings
   preview_banner_in_host

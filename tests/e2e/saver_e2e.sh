@@ -293,6 +293,42 @@ case "$case_name" in
     [ "$(echo "$boxes" | tr ' ' '\n' | sort -u | grep -c .)" -ge 4 ] || fail "the panel did not move:$boxes"
     end_saver_with_key
     ;;
+  video_shown_small)
+    # A 1280 x 960 Motion JPEG in a 320 x 240 panel is decoded at a quarter of its size: the panel
+    # must show what the whole decode shows stretched to it (ImageMagick's -sample, nearest pixel)
+    # within the stretch's own tolerance: no more pixels apart than between two stretches of the
+    # whole decode that pick other pixels under the same shown ones (the source moved by up to half
+    # a shown pixel), while a picture shifted by one shown pixel is further apart.
+    ffmpeg -v error -y -f lavfi -i "testsrc2=size=1280x960:rate=1:duration=1" -frames:v 1 "$work/still.png"
+    ffmpeg -v error -y -loop 1 -i "$work/still.png" -t 3 -r 25 -c:v mjpeg -q:v 2 -pix_fmt yuvj420p "$work/big.avi"
+    ffmpeg -v error -y -i "$work/big.avi" -frames:v 1 "$work/whole.png"
+    convert "$work/whole.png" -sample '320x240!' "$work/expected.png"
+    apart() { compare -metric AE -fuzz 12% "$1" "$2" null: 2>&1 || true; }
+    tolerance=0
+    for roll in +2+0 -2+0 +0+2 +0-2 +2+2 -2-2 +2-2 -2+2; do
+      convert "$work/whole.png" -roll "$roll" -sample '320x240!' "$work/phase.png"
+      n=$(apart "$work/expected.png" "$work/phase.png")
+      [ "$n" -gt "$tolerance" ] && tolerance=$n
+    done
+    convert "$work/expected.png" -roll +1+1 "$work/shifted.png"
+    shifted=$(apart "$work/expected.png" "$work/shifted.png")
+    [ "$shifted" -gt "$tolerance" ] || fail "a shift by one shown pixel ($shifted) is within the tolerance ($tolerance)"
+    write_design VideoImage=1 FileName="$work/big.avi" Hsize=320 Vsize=240 Pos=1
+    start_saver
+    for _ in $(seq 50); do
+      take_shot
+      [ "$(drawn_box)" = "320x240+1+1" ] && break
+      sleep 0.1
+    done
+    [ "$(drawn_box)" = "320x240+1+1" ] || fail "the panel shows nothing at 320x240+1+1: $(drawn_box)"
+    convert "$shot" -crop 320x240+1+1 +repage "$work/panel.png"
+    far=$(apart "$work/expected.png" "$work/panel.png")
+    [ "$far" -le "$tolerance" ] || {
+      cp "$work/panel.png" "$work/failed-panel.png"
+      fail "$far pixels differ from the whole decode stretched (the stretch's tolerance: $tolerance)"
+    }
+    end_saver_with_key
+    ;;
   video_missing)
     write_design VideoImage=1 FileName="$work/gone.avi" Effect=1
     start_saver

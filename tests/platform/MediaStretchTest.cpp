@@ -118,10 +118,14 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
       const int fx = int((qint64(2 * x + 1) * c.video.width()) / (qint64(2) * size.width()));
       return whole.pixel(fx, fy) | 0xff000000u;
     };
+    // A picture shown smaller than a 4:2:0 frame is converted from the samples picked out of the
+    // frame's planes by the converter's own rows, which may round a level or two apart from
+    // libswscale's whole frame; the other layouts are converted the same way either way.
+    const int rounding = QByteArray(c.pixelFormat) == "yuvj420p" ? 3 : 0;
     int wrong = 0;
     for (int y = 0; y < size.height(); ++y)
       for (int x = 0; x < size.width(); ++x)
-        if ((target.pixel(x, y) | 0xff000000u) != stretched(x, y)) ++wrong;
+        if (!close(target.pixel(x, y), stretched(x, y), rounding)) ++wrong;
     EXPECT_EQ(wrong, 0) << "pixels that differ from the whole frame stretched";
 
     // A part from the middle of the stretched picture, written at (3, 2) of a marked larger target.
@@ -136,7 +140,7 @@ TEST_P(MediaStretchTest, FewRowsAtATimeGiveThePixelsOfTheWholeFrameStretched) {
       for (int x = 0; x < larger.width(); ++x) {
         const QPoint in = QPoint(x, y) - QPoint(3, 2) + part.topLeft();
         if (part.contains(in))
-          wrongInPart += larger.pixel(x, y) != stretched(in.x(), in.y());
+          wrongInPart += !close(larger.pixel(x, y), stretched(in.x(), in.y()), rounding);
         else
           touchedAround += larger.pixel(x, y) != kMark;
       }

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -73,7 +74,11 @@ int WrongPixels(VideoView& view, const VideoFrame& frame) {
     const int fy = int((qint64(2 * y + 1) * decoded.height()) / (qint64(2) * shown.height()));
     for (int x = 0; x < shown.width(); ++x) {
       const int fx = int((qint64(2 * x + 1) * decoded.width()) / (qint64(2) * shown.width()));
-      wrong += (shown.pixel(x, y) | 0xff000000u) != (decoded.pixel(fx, fy) | 0xff000000u);
+      // A picture shown smaller than its frame is converted from the samples picked out of the
+      // frame's planes, which may round a level or two apart from libswscale's whole frame.
+      const QRgb a = shown.pixel(x, y), b = decoded.pixel(fx, fy);
+      wrong += std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3 ||
+               std::abs(qBlue(a) - qBlue(b)) > 3;
     }
   }
   return wrong;

@@ -293,16 +293,25 @@ TEST_F(VideoViewOnX, AFramePutStraightOnShowsThePartOnThePanelAndQtsPaintShowsTh
       << "only the part on the panel";
   EXPECT_EQ(WindowDiffers(Expected(frame)), "") << "the direct put";
 
-  // Qt paints the view itself (an exposure): the same picture, from the frame the view keeps.
+  // Qt paints the view itself (an exposure): the same picture, copied from what was put, with no
+  // conversion.
   view_->update();
   EXPECT_EQ(WindowDiffers(Expected(frame)), "") << "Qt's paint of the view";
-  EXPECT_GT(StillFrame::Asked().size(), 1u) << "the paint converted the kept frame again";
+  EXPECT_EQ(StillFrame::Asked().size(), 1u) << "the paint copies the picture put, it converts nothing";
 
   // The panel moves (the saver's floating panel): the puts are settled first, and the picture
-  // stands at the new place, nothing of it left at the old one.
+  // stands at the new place, nothing of it left at the old one, and the frame is not converted
+  // again for it.
   panelAt_.translate(30, 20);
   panel_->move(panelAt_.topLeft());
   EXPECT_EQ(WindowDiffers(Expected(frame)), "") << "after the panel moved";
+  EXPECT_EQ(StillFrame::Asked().size(), 1u) << "a move converts nothing";
+
+  // Grown, the view shows more than was put: that paint converts the frame.
+  viewAt_ = QRect(-10, -5, 260, 160);
+  view_->Place(viewAt_);
+  EXPECT_EQ(WindowDiffers(Expected(frame)), "") << "after the view grew";
+  EXPECT_GT(StillFrame::Asked().size(), 1u) << "a picture of another size is converted";
 
   // A new frame goes straight on again.
   const QImage next = StillFrame::Noise(QSize(64, 48), 12);

@@ -33,13 +33,19 @@ using media::VideoDecoder;
 class FfmpegFrame : public FfmpegPicture {
  public:
   // Takes `frame` over.
-  FfmpegFrame(AVFrame* frame, qint64 start, qint64 end, bool last, int pass)
-      : frame_(frame), start_(start), end_(end), last_(last), pass_(pass) {}
+  FfmpegFrame(const VideoDecoder::Frame& frame, int pass)
+      : frame_(frame.frame),
+        size_(frame.width, frame.height),
+        start_(frame.startUs),
+        end_(frame.endUs),
+        last_(frame.last),
+        pass_(pass) {}
   ~FfmpegFrame() override { av_frame_free(&frame_); }
   FfmpegFrame(const FfmpegFrame&) = delete;
   FfmpegFrame& operator=(const FfmpegFrame&) = delete;
 
-  QSize Size() const override { return QSize(frame_->width, frame_->height); }
+  // The size the frame stands for, also when it was decoded smaller for the size it is shown at.
+  QSize Size() const override { return size_; }
   // Read by the outputs' converters (FfmpegConverter.h) on the GUI thread.
   const AVFrame& Picture() const override { return *frame_; }
   qint64 StartTime() const override { return start_; }
@@ -49,6 +55,7 @@ class FfmpegFrame : public FfmpegPicture {
 
  private:
   AVFrame* frame_;
+  QSize size_;
   qint64 start_, end_;
   bool last_;
   int pass_;
@@ -85,6 +92,9 @@ class FfmpegSource : public MediaSource {
     Close();
     session_ = std::make_shared<Session>();
     session_->events = events_;
+    session_->shown = shown_;
+    session_->told = shown_;
+    session_->decoder.SetShownSize(shown_.width(), shown_.height());
     const auto deadline = VideoDecoder::Clock::now() + std::chrono::milliseconds(timeoutMs);
     worker_ = std::thread(
         [session = session_, path, deadline, fraction] { Run(*session, path, deadline, fraction); });
@@ -117,6 +127,17 @@ class FfmpegSource : public MediaSource {
     else
       worker_.join();
     session_.reset();
+  }
+
+  void SetShownSize(QSize largest) override {
+    shown_ = largest.isValid() ? largest : QSize();
+    if (!session_) return;
+    {
+      std::lock_guard lock(session_->mutex);
+      session_->shown = shown_;
+    }
+    // Taken up by the decoding thread before its next frame.
+    session_->changed.notify_all();
   }
 
   const VideoFrame* Front() override {
@@ -155,6 +176,9 @@ class FfmpegSource : public MediaSource {
     // Frames decoded ahead of the one shown: as many as the frames' size leaves room for in the
     // budget of a video's frames (VideoDecoder::kMostAhead for frames of a screen's size).
     std::size_t ahead = VideoDecoder::kMostAhead;
+    // The largest size the frames are shown at (SetShownSize), and what the decoder was told last.
+    QSize shown;
+    QSize told;
   };
 
   static MediaVerdict VerdictOf(const VideoDecoder::OpenResult& opened) {
@@ -231,9 +255,7 @@ class FfmpegSource : public MediaSource {
         if (first) av_frame_free(&frame.frame);
         return;
       }
-      if (first)
-        s.queue.push_back(
-            std::make_unique<FfmpegFrame>(frame.frame, frame.startUs, frame.endUs, frame.last, 0));
+      if (first) s.queue.push_back(std::make_unique<FfmpegFrame>(frame, 0));
       if (s.events.opened) s.events.opened(verdict);
       if (first && s.events.frameQueued) s.events.frameQueued();
     }
@@ -245,6 +267,7 @@ class FfmpegSource : public MediaSource {
     int pass = 0;
     int framesInPass = 1;
     bool waiting = false;
+    QSize shown;
     for (;;) {
       bool reopen = false;
       {
@@ -252,6 +275,11 @@ class FfmpegSource : public MediaSource {
         s.changed.wait(lock, [&] { return s.stop || s.reopen || (!waiting && s.queue.size() < s.ahead); });
         if (s.stop) return;
         reopen = std::exchange(s.reopen, false);
+        shown = s.shown;
+      }
+      if (shown != s.told) {
+        s.told = shown;
+        s.decoder.SetShownSize(shown.width(), shown.height());
       }
       if (reopen) {
         // The player's try after a failed pass: the name may hold a whole file again.
@@ -265,9 +293,7 @@ class FfmpegSource : public MediaSource {
       VideoDecoder::Frame frame;
       if (s.decoder.Next(frame)) {
         ++framesInPass;
-        if (!Queue(s,
-                   std::make_unique<FfmpegFrame>(frame.frame, frame.startUs, frame.endUs, frame.last, pass)))
-          return;
+        if (!Queue(s, std::make_unique<FfmpegFrame>(frame, pass))) return;
       } else if (framesInPass == 0) {
         // A pass of which not one frame could be read: the file was cut short or replaced since
         // it opened. Reported, and nothing more is read until the player tries again.
@@ -282,6 +308,7 @@ class FfmpegSource : public MediaSource {
   }
 
   MediaSourceEvents events_;
+  QSize shown_;
   std::shared_ptr<Session> session_;
   std::thread worker_;
 };

@@ -160,11 +160,12 @@ void Widen(uint8_t* out, const uint8_t* in, int width) {
   WidenPlain(out, in, width);
 }
 
-// 8-bit planar YUV with chroma of the full or half width and height, but for 4:2:0, which
-// libswscale's own vector code does faster (0.28 ms against 0.47 for 640 x 480 at 800 x 600; for
-// 4:2:2 this takes 0.62 ms against its 0.90, for 4:4:4 0.40 against 1.19).
+// 8-bit planar YUV with chroma of the full or half width and height: the converter's own rows.
+// Shown at the frame's size or larger, 4:2:0 is left to libswscale's own vector code, which does it
+// faster (0.28 ms against 0.47 for 640 x 480 at 800 x 600; for 4:2:2 the own rows take 0.62 ms
+// against its 0.90, for 4:4:4 0.40 against 1.19). Shown smaller, every layout goes by the own rows,
+// which then convert only the pixels shown (see ConvertPlanarYuv).
 bool IsPlainPlanarYuv(const AVPixFmtDescriptor& desc) {
-  if (desc.log2_chroma_w == 1 && desc.log2_chroma_h == 1) return false;
   return (desc.flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BE)) == 0 &&
          (desc.flags & AV_PIX_FMT_FLAG_PLANAR) != 0 && desc.nb_components >= 3 && desc.comp[0].depth == 8 &&
          desc.comp[1].depth == 8 && desc.comp[2].depth == 8 && desc.comp[0].plane == 0 &&
@@ -198,6 +199,26 @@ AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& full) {
 
 bool IsYuv(const AVPixFmtDescriptor& desc) {
   return (desc.flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0 && desc.nb_components >= 3;
+}
+
+// A picture shown narrower than the frame, or at half its height or less: most of the frame's
+// pixels are not shown, and picking the shown ones out of the planes before converting them costs
+// less than converting every row libswscale's bands would touch (a 1080p frame shown at 320 x 240
+// is 2.07 megapixels converted for 77 kilopixels shown).
+bool PicksFewer(int frameWidth, int frameHeight, const Shown& shown) {
+  return shown.width < frameWidth || int64_t(shown.height) * 2 <= frameHeight;
+}
+
+// One row of the shown picture from planes of 8-bit samples: the luma sample of each column the
+// table names and the chroma sample it lies on (chromaShift: 1 for half-width chroma), gathered.
+inline void PickBody(uint8_t* __restrict y, uint8_t* __restrict u, uint8_t* __restrict v, const uint8_t* luma,
+                     const uint8_t* cb, const uint8_t* cr, const int* columns, int width, int chromaShift) {
+  for (int x = 0; x < width; ++x) {
+    const int column = columns[x];
+    y[x] = luma[column];
+    u[x] = cb[column >> chromaShift];
+    v[x] = cr[column >> chromaShift];
+  }
 }
 
 }  // namespace
@@ -286,7 +307,11 @@ bool FrameConverter::Convert(const AVFrame& frame, const Canvas& target, const S
     space = SWS_CS_BT2020;
   const Key key{int(format), frame.width, frame.height, full, space};
   table_.Prepare(frame.width, frame.height, shown.width, shown.height);
-  if (IsPlainPlanarYuv(*desc)) return ConvertPlanarYuv(frame, *desc, key, target, shown);
+  // libswscale's 4:2:0 context for an odd number of rows (the last band of a frame of odd height)
+  // gets the chroma of the right half of its rows wrong: such frames go by the own rows too.
+  if (IsPlainPlanarYuv(*desc) && (!(desc->log2_chroma_w == 1 && desc->log2_chroma_h == 1) ||
+                                  frame.height % 2 != 0 || PicksFewer(frame.width, frame.height, shown)))
+    return ConvertPlanarYuv(frame, *desc, key, target, shown);
   if (!Prepare(key)) return false;
   // At the frame's own size into rows of whole 64-byte lines (the screen's canvas of a full HD
   // frame): libswscale writes the whole frame straight in, with no band to copy from. Only into a
@@ -359,10 +384,46 @@ bool FrameConverter::ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescri
     chroma_.assign(std::size_t(rowStride_) * 2, 0);
     coefficients_ = CoefficientsFor(key.space, key.full);
   }
-  const bool sameWidth = shown.width == frame.width;
-  const StretchRowFunction stretchRow = StretchRowFor();
   const YuvRowFunction yuvRow = YuvRowFor();
   const int* columns = table_.columns.data() + shown.left;
+  const auto lineAt = [&target](int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
+                                       std::ptrdiff_t(y) * target.strideBytes);
+  };
+  const auto planeRows = [&frame, &desc](int row, const uint8_t*& luma, const uint8_t*& u,
+                                         const uint8_t*& v) {
+    const int chromaRow = row >> desc.log2_chroma_h;
+    luma = frame.data[0] + std::ptrdiff_t(row) * frame.linesize[0];
+    u = frame.data[1] + std::ptrdiff_t(chromaRow) * frame.linesize[1];
+    v = frame.data[2] + std::ptrdiff_t(chromaRow) * frame.linesize[2];
+  };
+
+  if (shown.width < frame.width) {
+    // Fewer columns shown than the frame has: the shown samples are picked out of the planes first
+    // and only they are converted, straight into the canvas; a row shown twice is copied.
+    if (picked_.size() < std::size_t(target.width) * 3) picked_.assign(std::size_t(target.width) * 3, 0);
+    uint8_t* pickedY = picked_.data();
+    uint8_t* pickedU = pickedY + target.width;
+    uint8_t* pickedV = pickedU + target.width;
+    int have = -1;  // the frame row the line before shows
+    for (int y = 0; y < target.height; ++y) {
+      const int row = table_.rows[std::size_t(shown.top + y)];
+      uint32_t* line = lineAt(y);
+      if (row == have) {
+        std::memcpy(line, lineAt(y - 1), std::size_t(target.width) * 4);
+        continue;
+      }
+      const uint8_t *luma, *u, *v;
+      planeRows(row, luma, u, v);
+      PickBody(pickedY, pickedU, pickedV, luma, u, v, columns, target.width, desc.log2_chroma_w);
+      yuvRow(line, pickedY, pickedU, pickedV, target.width, coefficients_);
+      have = row;
+    }
+    return true;
+  }
+
+  const bool sameWidth = shown.width == frame.width;
+  const StretchRowFunction stretchRow = StretchRowFor();
   const bool halfWidth = desc.log2_chroma_w == 1;
   uint8_t* wideU = chroma_.data();
   uint8_t* wideV = chroma_.data() + rowStride_;
@@ -370,10 +431,8 @@ bool FrameConverter::ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescri
   for (int y = 0; y < target.height; ++y) {
     const int row = table_.rows[std::size_t(shown.top + y)];
     if (row != have) {
-      const int chromaRow = row >> desc.log2_chroma_h;
-      const uint8_t* luma = frame.data[0] + std::ptrdiff_t(row) * frame.linesize[0];
-      const uint8_t* u = frame.data[1] + std::ptrdiff_t(chromaRow) * frame.linesize[1];
-      const uint8_t* v = frame.data[2] + std::ptrdiff_t(chromaRow) * frame.linesize[2];
+      const uint8_t *luma, *u, *v;
+      planeRows(row, luma, u, v);
       if (halfWidth) {
         Widen(wideU, u, frame.width);
         Widen(wideV, v, frame.width);
@@ -383,8 +442,7 @@ bool FrameConverter::ConvertPlanarYuv(const AVFrame& frame, const AVPixFmtDescri
       yuvRow(band_.data(), luma, u, v, frame.width, coefficients_);
       have = row;
     }
-    auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
-                                             std::ptrdiff_t(y) * target.strideBytes);
+    uint32_t* line = lineAt(y);
     if (sameWidth)
       std::memcpy(line, band_.data() + shown.left, std::size_t(target.width) * 4);
     else

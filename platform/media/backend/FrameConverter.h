@@ -13,6 +13,13 @@
 // in the saver, 640 x 480 Motion JPEG at 800 x 600: a tenth less CPU for the whole program than
 // converting the frame first and stretching that, and the AVX2 row 0.27 ms a frame against 0.55.
 //
+// A picture shown smaller than its frame (a 1080p video in a 320 x 240 panel) is not converted
+// whole: 8-bit planar Y'CbCr of every common layout (4:2:0, 4:2:2, 4:4:4) has the samples of the
+// shown pixels picked out of the decoder's own planes, by the same stretch table, and only those
+// converted, so a frame costs what is shown of it. Against the frame converted whole and stretched
+// the picture is the same, but for the rounding of the conversion (one or two levels where
+// libswscale would have converted the frame).
+//
 // It keeps libswscale's contexts and the stretch table from frame to frame while the sizes and the
 // format stay: one converter for each output, as each shows its own size. One converter is used by
 // one thread at a time.
@@ -103,6 +110,9 @@ class FrameConverter {
   int rowStride_ = 0;
   std::vector<uint8_t> chroma_;
   YuvCoefficients coefficients_;
+  // The samples of one shown row picked out of the planes (luma, then the two chroma), for a
+  // picture shown narrower than the frame.
+  std::vector<uint8_t> picked_;
 };
 
 }  // namespace brisolet::media

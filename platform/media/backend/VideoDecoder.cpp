@@ -99,9 +99,77 @@ constexpr int64_t kAnalyzeUs = 2000000;
 // A frame time further than this past the one before is taken for a broken time.
 constexpr int64_t kLargestGapUs = 10000000;
 
+// The reduction (1 / 2^lowres of each side, up to mostLowres) that still leaves a frame of
+// width x height at least as large as it is shown: none for a size not known.
+int ShownLowres(int mostLowres, int width, int height, int shownWidth, int shownHeight) {
+  if (shownWidth <= 0 || shownHeight <= 0 || width <= 0 || height <= 0) return 0;
+  int lowres = 0;
+  while (lowres < mostLowres && AV_CEIL_RSHIFT(width, lowres + 1) >= shownWidth &&
+         AV_CEIL_RSHIFT(height, lowres + 1) >= shownHeight)
+    ++lowres;
+  return lowres;
+}
+
+// Codecs whose deblocking filter may be left out of frames shown at half their size or less: its
+// work is smoothing block edges finer than the shown pixels.
+bool SkipsFilterWhenShrunk(AVCodecID codec) { return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC; }
+
 }  // namespace
 
 VideoDecoder::VideoDecoder() = default;
+
+bool VideoDecoder::OpenCodec(int lowres) {
+  const AVCodecParameters& parameters = *format_->streams[stream_]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
+  avcodec_free_context(&codec_);
+  if (!codec) return false;
+  codec_ = avcodec_alloc_context3(codec);
+  if (!codec_) return false;
+  if (avcodec_parameters_to_context(codec_, &parameters) < 0) return false;
+  codec_->max_pixels = int64_t(platform::kMediaLargestSide) * platform::kMediaLargestSide;
+  codec_->pkt_timebase = format_->streams[stream_]->time_base;
+  codec_->lowres = lowres;
+  // One thread: the decoding thread is the player's own, and at the sizes of a screen one thread
+  // keeps up with the frame rate (see bench/README.md).
+  codec_->thread_count = 1;
+  if (avcodec_open2(codec_, codec, nullptr) < 0) {
+    avcodec_free_context(&codec_);
+    // Kept allocated, so that the caller can tell a refusal from a lack of memory.
+    codec_ = avcodec_alloc_context3(codec);
+    return false;
+  }
+  return true;
+}
+
+void VideoDecoder::SetShownSize(int width, int height) {
+  shownWidth_ = std::max(width, 0);
+  shownHeight_ = std::max(height, 0);
+  ApplyShownSize(false);
+}
+
+int VideoDecoder::Reduction() const { return codec_ ? 1 << codec_->lowres : 1; }
+
+bool VideoDecoder::SkipsLoopFilter() const { return codec_ && codec_->skip_loop_filter == AVDISCARD_ALL; }
+
+void VideoDecoder::ApplyShownSize(bool keyFrame) {
+  if (!codec_ || !format_ || stream_ < 0 || !avcodec_is_open(codec_)) return;
+  const AVCodecParameters& parameters = *format_->streams[stream_]->codecpar;
+  const bool halfOrLess = shownWidth_ > 0 && shownHeight_ > 0 &&
+                          int64_t(shownWidth_) * 2 <= parameters.width &&
+                          int64_t(shownHeight_) * 2 <= parameters.height;
+  if (SkipsFilterWhenShrunk(parameters.codec_id))
+    codec_->skip_loop_filter = halfOrLess ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+  const int wanted =
+      std::max(budgetLowres_, ShownLowres(codec_->codec ? codec_->codec->max_lowres : 0, parameters.width,
+                                          parameters.height, shownWidth_, shownHeight_));
+  shownLowres_ = wanted;
+  if (wanted == codec_->lowres || !keyFrame) return;
+  // Between pictures that stand by themselves the decoder holds nothing: it is opened anew at the
+  // new size, and the next picture comes at it. Should that fail, the budget's size stays.
+  const int skip = codec_->skip_loop_filter;
+  if (!OpenCodec(wanted) && !OpenCodec(budgetLowres_)) return;
+  codec_->skip_loop_filter = AVDiscard(skip);
+}
 
 VideoDecoder::~VideoDecoder() { CloseInput(); }
 
@@ -297,18 +365,17 @@ VideoDecoder::OpenResult VideoDecoder::OpenInput(Clock::time_point deadline) {
     return fail(Error::TooCostly);
 
   // From here on the decoder is this build's own: what fails is its verdict on the file's data.
-  codec_ = avcodec_alloc_context3(codec);
-  if (!codec_) return fail(Error::NotAVideo, "out of memory");
-  if (avcodec_parameters_to_context(codec_, &parameters) < 0)
+  budgetLowres_ = fit.lowres;
+  shownLowres_ = 0;
+  // A shown size told before (a file opened again by its name) holds for this opening too.
+  const int lowres = std::max(fit.lowres, ShownLowres(codec->max_lowres, parameters.width, parameters.height,
+                                                      shownWidth_, shownHeight_));
+  if (!OpenCodec(lowres) && (lowres == fit.lowres || !OpenCodec(fit.lowres))) {
+    if (!codec_) return fail(Error::NotAVideo, "out of memory");
     return fail(Error::Refused, CodecName(parameters));
-  codec_->max_pixels = int64_t(platform::kMediaLargestSide) * platform::kMediaLargestSide;
-  codec_->pkt_timebase = stream->time_base;
-  codec_->lowres = fit.lowres;
-  // One thread: the decoding thread is the player's own, and at the sizes of a screen one thread
-  // keeps up with the frame rate (see bench/README.md).
-  codec_->thread_count = 1;
-  status = avcodec_open2(codec_, codec, nullptr);
-  if (status < 0) return fail(Error::Refused, CodecName(parameters));
+  }
+  shownLowres_ = codec_->lowres;
+  ApplyShownSize(false);
   result.ahead = fit.ahead;
   result.frameBytes = fit.frameBytes;
   result.reduction = 1 << fit.lowres;
@@ -350,7 +417,7 @@ void VideoDecoder::CloseInput() {
 }
 
 AVFrame* VideoDecoder::Decode() {
-  if (!codec_) return nullptr;
+  if (!codec_ || !avcodec_is_open(codec_)) return nullptr;
   AVFrame* frame = av_frame_alloc();
   if (!frame) return nullptr;
   for (;;) {
@@ -371,6 +438,12 @@ AVFrame* VideoDecoder::Decode() {
       continue;
     }
     if (packet_->stream_index == stream_ && !TooSoon(*packet_)) {
+      // A shown size that asks for another reduction is taken up before a picture that depends on
+      // no other, of a codec whose pictures all stand by themselves.
+      if (shownLowres_ != codec_->lowres && intraOnly_ && (packet_->flags & AV_PKT_FLAG_KEY) != 0) {
+        ApplyShownSize(true);
+        if (!codec_ || !avcodec_is_open(codec_)) break;
+      }
       // A packet the decoder refuses is damaged: the next one may decode.
       avcodec_send_packet(codec_, packet_);
     }
@@ -416,12 +489,28 @@ int64_t VideoDecoder::TimeOf(const AVFrame* frame) {
   return start;
 }
 
+void VideoDecoder::StandsFor(const AVFrame* frame, Frame& out) const {
+  out.width = frame->width;
+  out.height = frame->height;
+  // A frame of the stream's size reduced further than the budget asks was reduced for the size it
+  // is shown at: it stands for the frame the budget's reduction gives.
+  const AVCodecParameters& parameters = *format_->streams[stream_]->codecpar;
+  for (int lowres = budgetLowres_ + 1; lowres <= 3; ++lowres)
+    if (frame->width == AV_CEIL_RSHIFT(parameters.width, lowres) &&
+        frame->height == AV_CEIL_RSHIFT(parameters.height, lowres)) {
+      out.width = AV_CEIL_RSHIFT(parameters.width, budgetLowres_);
+      out.height = AV_CEIL_RSHIFT(parameters.height, budgetLowres_);
+      return;
+    }
+}
+
 bool VideoDecoder::Next(Frame& out) {
   for (;;) {
     AVFrame* frame = Decode();
     if (!frame) {
       if (!held_) return false;
       out.frame = held_;
+      StandsFor(held_, out);
       out.startUs = heldStartUs_;
       out.endUs = heldStartUs_ + heldDurationUs_;
       out.last = true;
@@ -446,6 +535,7 @@ bool VideoDecoder::Next(Frame& out) {
     heldDurationUs_ = duration;
     if (before) {
       out.frame = before;
+      StandsFor(before, out);
       out.startUs = beforeStart;
       out.endUs = start;
       out.last = false;
@@ -488,12 +578,15 @@ bool VideoDecoder::Rewind(bool byName) {
   delayUs_ = 0;
   lastSentUs_ = AV_NOPTS_VALUE;
   draining_ = false;
-  if (format_ && codec_ && !byName) {
+  if (format_ && codec_ && avcodec_is_open(codec_) && !byName) {
     const AVStream* stream = format_->streams[stream_];
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     if (av_seek_frame(format_, stream_, start, AVSEEK_FLAG_BACKWARD) >= 0) {
       avcodec_flush_buffers(codec_);
-      return true;
+      // The pass starts from a picture that depends on no other: a reduction the shown size asks
+      // for is taken up now, whatever the codec.
+      if (shownLowres_ != codec_->lowres) ApplyShownSize(true);
+      return codec_ && avcodec_is_open(codec_);
     }
   }
   // The file cannot seek (no index), it could not be opened again last time, or the caller found

@@ -19,6 +19,11 @@
 //   A codec that can decode at a half, a quarter or an eighth of the size (Motion JPEG) does so
 //   when its frames would not fit otherwise; a stream whose frames do not fit even then is
 //   refused at Open, and a later frame larger than its share is dropped.
+// - A frame shown at half its size or less (SetShownSize) is decoded with less work where the codec
+//   allows it: at a half, a quarter or an eighth of the size by a codec that can (Motion JPEG;
+//   the largest reduction that leaves at least the shown size), and without the deblocking filter
+//   for H.264 and HEVC. Each frame still tells the size it stands for (Frame::width, height), so
+//   that the player lays the picture out as before.
 // - Only the containers of kAllowedFormats are opened, from the one file named (or the bytes
 //   given): a playlist, a list of other files, a sequence of pictures or a stream read from the
 //   network is refused at Open, and no demuxer may open a second file.
@@ -75,6 +80,10 @@ class VideoDecoder {
     int64_t startUs = 0;
     int64_t endUs = 0;
     bool last = false;  // the pass's last frame: the file ends with it
+    // The size the frame stands for: its own, or, when it was decoded smaller for the size it is
+    // shown at, the size it would have had otherwise.
+    int width = 0;
+    int height = 0;
   };
 
   using Clock = std::chrono::steady_clock;
@@ -110,6 +119,16 @@ class VideoDecoder {
 
   int64_t FrameIntervalUs() const { return intervalUs_; }
 
+  // The largest size the frames are shown at (0 x 0: not known, every frame decoded whole); on
+  // the thread that decodes. The deblocking filter is left out or taken up again at once; a
+  // codec's reduced size changes with the next frame of an intra-only codec (every frame stands by
+  // itself), else at the start of the next pass.
+  void SetShownSize(int width, int height);
+  // How many times smaller each side is decoded now, and whether the deblocking filter is skipped
+  // (for tests).
+  int Reduction() const;
+  bool SkipsLoopFilter() const;
+
   // No screen shows more frames a second than this, and no more are decoded. Of a file with more
   // (1000 a second, or a header claiming 10^9), a frame of an intra-only codec (Motion JPEG,
   // uncompressed: no picture depends on another) is not decoded when it starts less than
@@ -126,10 +145,17 @@ class VideoDecoder {
   };
 
   OpenResult OpenInput(Clock::time_point deadline);
+  // The stream's decoder opened anew at 1 / 2^lowres of the size; false when it cannot be.
+  bool OpenCodec(int lowres);
+  // The reduction and filtering the shown size allows, taken up where the codec allows it now
+  // (`keyFrame`: the next packet starts a picture that depends on no other).
+  void ApplyShownSize(bool keyFrame);
   void CloseInput();
   // The next frame from the decoder in the stream's order, not yet timed; null at the pass's end.
   AVFrame* Decode();
   int64_t TimeOf(const AVFrame* frame);
+  // The size `frame` stands for, into out.width and out.height.
+  void StandsFor(const AVFrame* frame, Frame& out) const;
   // The packet starts too soon after the last one decoded to be decoded (kShortestFrameUs).
   bool TooSoon(const AVPacket& packet);
   static int Interrupted(void* self);
@@ -161,6 +187,10 @@ class VideoDecoder {
   int64_t lastSentUs_ = 0;
   // What one decoded frame may take at most: a larger one is dropped.
   int64_t frameBytes_ = 0;
+  // The reduction the frame budget asks for (Open), and the one the shown size allows on top of it.
+  int budgetLowres_ = 0;
+  int shownLowres_ = 0;
+  int shownWidth_ = 0, shownHeight_ = 0;
   // The frame held back until the next one tells its end.
   AVFrame* held_ = nullptr;
   int64_t heldStartUs_ = 0;
