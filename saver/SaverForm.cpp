@@ -64,6 +64,14 @@ QRect WholePictureIn(const motion::Fitted& fitted, QSize own) {
           static_cast<int>(std::lround(own.width() * sx)), static_cast<int>(std::lround(own.height() * sy))};
 }
 
+// R at its largest: the picture of w x h and its margins, as far as a screen of cw x ch reaches.
+QSize LargestErase(std::int64_t w, std::int64_t h, std::int32_t cw, std::int32_t ch) {
+  const auto extent = [](std::int64_t size, std::int32_t window) {
+    return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
+  };
+  return {extent(w, std::max(cw, 0)), extent(h, std::max(ch, 0))};
+}
+
 }  // namespace
 
 TSaverForm::TSaverForm(TApplication* owner)
@@ -138,50 +146,118 @@ TSaverForm::TSaverForm(TApplication* owner)
   SaverMovePanel->setColor(palette().color(QPalette::Window));
 }
 
-std::vector<QRect> TSaverForm::PlaceOnMonitors() {
+TSaverForm::OtherScreen::~OtherScreen() {
+  // The view goes with its panel; a window holds the panel or the surface, so it goes last.
+  delete panel;
+  delete box;
+  delete window;
+}
+
+void TSaverForm::UseScreens(ScreenSet* screens) { screens_ = screens; }
+
+std::vector<TSaverForm::DesignScreen> TSaverForm::PlaceOnMonitors() {
   const QRect client(0, 0, width(), height());
   const std::int32_t screens = SaverData.Screens;
-  // A host's window (-window-id) is the design's one screen, whatever monitors it lies on; on
-  // Wayland a window cannot reach beyond its output. There the design stays on the window as given.
+  const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+  // A host's window (-window-id) is the design's one screen, whatever monitors it lies on. On
+  // Wayland a window cannot reach beyond its output: one design across them is not shown there.
   if ((screens != motion::ScreensEach && screens != motion::ScreensAcross) || parentWidget() != nullptr ||
-      QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
-    return {client};
-  std::vector<motion::Rect> monitors;
-  std::size_t primary = 0;
-  for (QScreen* screen : QGuiApplication::screens()) {
-    if (screen == QGuiApplication::primaryScreen()) primary = monitors.size();
-    const QRect g = screen->geometry();
-    monitors.push_back(motion::Rect{g.x(), g.y(), g.width(), g.height()});
+      (wayland && screens == motion::ScreensAcross))
+    return {{client}};
+  if (screens_ == nullptr) {
+    systemScreens_ = std::make_unique<SystemScreens>();
+    screens_ = systemScreens_.get();
   }
-  const std::vector<motion::Rect> across = motion::DesignScreens(monitors, primary, motion::ScreensAcross);
-  if (across.empty()) return {client};
+  const std::vector<Monitor> found = screens_->Monitors();
+  if (wayland) {
+    // The form stands full screen on its own output; every other output, but one that mirrors it,
+    // gets a window of its own, the design placed within it.
+    std::vector<DesignScreen> own{{client}};
+    const QScreen* first = screen();
+    const QRect firstRect = first != nullptr ? first->geometry() : QRect();
+    for (const Monitor& m : found) {
+      if (m.screen == nullptr || m.screen == first || m.geometry == firstRect) continue;
+      own.push_back({QRect(QPoint(), m.geometry.size()), m.screen});
+    }
+    return own;
+  }
+  std::vector<motion::Rect> monitors;
+  for (const Monitor& m : found)
+    monitors.push_back(motion::Rect{m.geometry.x(), m.geometry.y(), m.geometry.width(), m.geometry.height()});
+  const std::vector<motion::Rect> across = motion::DesignScreens(monitors, 0, motion::ScreensAcross);
+  if (across.empty()) return {{client}};
   // The saver's window spans all monitors (under -root it does already).
   const QRect bounds(across[0].Left, across[0].Top, across[0].Width, across[0].Height);
   if (geometry() != bounds) setGeometry(bounds);
-  if (screens == motion::ScreensAcross) return {QRect(0, 0, width(), height())};
+  if (screens == motion::ScreensAcross) return {{QRect(0, 0, width(), height())}};
   // Each monitor its own design, the primary's first.
-  const QRect primaryRect = primary < monitors.size()
-                                ? QRect(monitors[primary].Left, monitors[primary].Top,
-                                        monitors[primary].Width, monitors[primary].Height)
-                                : QRect();
-  std::vector<QRect> own;
-  for (const motion::Rect& r : motion::DesignScreens(monitors, primary, motion::ScreensEach)) {
+  const QRect primaryRect = found.front().geometry;
+  std::vector<DesignScreen> own;
+  for (const motion::Rect& r : motion::DesignScreens(monitors, 0, motion::ScreensEach)) {
     const QRect m(r.Left, r.Top, r.Width, r.Height);
     const QRect local = m.translated(-bounds.topLeft());
-    if (m == primaryRect && (own.empty() || own.front() != local))
-      own.insert(own.begin(), local);
+    if (m == primaryRect && (own.empty() || own.front().rect != local))
+      own.insert(own.begin(), {local});
     else
-      own.push_back(local);
+      own.push_back({local});
   }
-  if (own.empty()) return {client};
+  if (own.empty()) return {{client}};
   return own;
 }
 
 void TSaverForm::FormShow() {
-  const std::vector<QRect> screens = PlaceOnMonitors();
-  Origin = screens[0].topLeft();
-  CH = screens[0].height();
-  CW = screens[0].width();
+  asStored_ = SaverData;
+  // No video chosen: the screen stays black and nothing runs.
+  if (SaverData.VideoImage && !MediaPlayer1->FileName().empty()) {
+    MediaPlayer1->SetEnabled(true);
+    // A video that cannot be opened stops the show here; the framework reports the error.
+    MediaPlayer1->Open();
+    MediaPlayer1->SetDisplay(SaverMovePanel);
+    // Nothing overlaps the panel, so on an X screen the frames may go straight onto the window,
+    // past Qt's paint round (a good part of what a video costs).
+    if (platform::VideoView* view = MediaPlayer1->View()) view->SetDirectToScreen(true);
+    MediaPlayer1->Play();
+    // Right after the display is set the player's own output stands at the video's own size.
+    const platform::VideoView* ownView = MediaPlayer1->View();
+    videoSize_ = ownView != nullptr ? ownView->size() : QSize();
+  } else if (!SaverData.VideoImage) {
+    // Image mode. A picture that cannot be loaded stops the show here, before any timer runs.
+    loaded_ = LoadPicture(SaverData.ImageFile);
+  }
+  PlaceDesigns();
+  // The designs follow the monitors from now on; with one screen as given there is nothing to follow.
+  if (screens_ != nullptr && !following_) {
+    following_ = true;
+    connect(screens_, &ScreenSet::Changed, this, [this] { ScreensChanged(); });
+  }
+}
+
+void TSaverForm::ScreensChanged() {
+  if (!asStored_ || !isVisible()) return;
+  for (const auto& other : Others)
+    if (other->view != nullptr) MediaPlayer1->RemoveOutput(other->view);
+  Others.clear();
+  // Each placement starts from the stored sizes and radii, and each motion from its anchor.
+  SaverData = *asStored_;
+  PlaceDesigns();
+  if (!SaverData.VideoImage && !FirstImageTick) {
+    // The pictures stand anew on an empty window: the snapshot is the form's colour, as the
+    // window shows once it has taken its new rectangle.
+    ShowBox->setGeometry(Origin.x(), Origin.y(), CW, CH);
+    BackGround = QImage(std::max(CW, 0), std::max(CH, 0), ImageCanvas::kPixelFormat);
+    BackGround.fill(palette().color(QPalette::Window));
+    Canvas.SnapshotTaken();
+    Canvas.OpenDirect(LargestErase(SaverData.ImageWidth, SaverData.ImageHeight, CW, CH));
+    StartOtherCanvases();
+    ShowBox->update();
+  }
+}
+
+void TSaverForm::PlaceDesigns() {
+  const std::vector<DesignScreen> screens = PlaceOnMonitors();
+  Origin = screens[0].rect.topLeft();
+  CH = screens[0].rect.height();
+  CW = screens[0].rect.width();
   // The stored radii and sizes, before the first screen's scale and fit take their place.
   const std::int32_t diaMeter = SaverData.DiaMeter;
   const std::int32_t diaMeter1 = SaverData.DiaMeter1;
@@ -194,10 +270,22 @@ void TSaverForm::FormShow() {
   Others.clear();
   for (std::size_t i = 1; i < screens.size(); ++i) {
     auto other = std::make_unique<OtherScreen>();
-    other->screen = screens[i];
+    other->screen = screens[i].rect;
+    if (screens[i].output != nullptr) {
+      // A window of the saver's own, black and without a pointer, full screen on that output.
+      other->window = new QWidget(this, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+      other->window->setObjectName(QStringLiteral("SaverOutput"));
+      other->window->setWindowTitle(QStringLiteral("SaverOutput"));
+      other->window->setAutoFillBackground(true);
+      other->window->setPalette(palette());
+      other->window->setCursor(Qt::BlankCursor);
+      other->window->setScreen(screens[i].output);
+      other->window->setGeometry(screens[i].output->geometry());
+      other->window->showFullScreen();
+    }
     std::int32_t dx = diaMeter;
     std::int32_t dy = diaMeter1;
-    motion::ScreenCircleSetup(other->circle, screens[i].width(), screens[i].height(), dx, dy,
+    motion::ScreenCircleSetup(other->circle, other->screen.width(), other->screen.height(), dx, dy,
                               SaverData.CircleCenterNo, SaverData.CircleCenterEnabled);
     Others.push_back(std::move(other));
   }
@@ -215,19 +303,8 @@ void TSaverForm::FormShow() {
   };
 
   if (SaverData.VideoImage) {
-    // No video chosen: the screen stays black and nothing runs.
     if (MediaPlayer1->FileName().empty()) return;
-    MediaPlayer1->SetEnabled(true);
-    // A video that cannot be opened stops the show here; the framework reports the error.
-    MediaPlayer1->Open();
-    MediaPlayer1->SetDisplay(SaverMovePanel);
-    // Nothing overlaps the panel, so on an X screen the frames may go straight onto the window,
-    // past Qt's paint round (a good part of what a video costs).
-    if (platform::VideoView* view = MediaPlayer1->View()) view->SetDirectToScreen(true);
-    MediaPlayer1->Play();
-    // Right after the display is set the player's own output stands at the video's own size.
-    const platform::VideoView* ownView = MediaPlayer1->View();
-    const QSize ownSize = ownView != nullptr ? ownView->size() : QSize();
+    const QSize ownSize = videoSize_;
     if (SaverData.Fit == motion::FitStoredSize) {
       motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.Hsize, SaverData.Vsize, Left, Top);
       MediaPlayer1->SetDisplayRect(QRect(0, 0, SaverData.Hsize, SaverData.Vsize));
@@ -249,7 +326,7 @@ void TSaverForm::FormShow() {
       const motion::Fitted fitted = place(ownSize, other->screen.width(), other->screen.height());
       other->w = fitted.drawn.Width;
       other->h = fitted.drawn.Height;
-      other->panel = new TPanel(this);
+      other->panel = new TPanel(other->window != nullptr ? other->window : this);
       other->panel->setObjectName(QStringLiteral("OtherMovePanel"));
       other->panel->setBevel(false);
       other->panel->setColor(palette().color(QPalette::Window));
@@ -272,8 +349,7 @@ void TSaverForm::FormShow() {
     return;
   }
 
-  // Image mode. A picture that cannot be loaded stops the show here, before any timer runs.
-  const QImage loaded = LoadPicture(SaverData.ImageFile);
+  const QImage& loaded = loaded_;
   // The fitted size is what is drawn and what moves; of the picture only the part shown is kept
   // (all of it but with Fit 2, which crops it centred to the screen's shape).
   const auto part = [&loaded](const motion::Fitted& fitted) {
@@ -303,7 +379,7 @@ void TSaverForm::FormShow() {
     const motion::Fitted f = place(loaded.size(), other->screen.width(), other->screen.height());
     other->w = f.drawn.Width;
     other->h = f.drawn.Height;
-    other->box = new TPaintBox(this);
+    other->box = new TPaintBox(other->window != nullptr ? other->window : this);
     other->box->setObjectName(QStringLiteral("OtherShowBox"));
     other->box->setAttribute(Qt::WA_OpaquePaintEvent);
     other->box->setAttribute(Qt::WA_NoSystemBackground);
@@ -341,17 +417,17 @@ void TSaverForm::VideoTimerTimer() {
   }
 }
 
-namespace {
-
-// R at its largest: the picture of w x h and its margins, as far as a screen of cw x ch reaches.
-QSize LargestErase(std::int64_t w, std::int64_t h, std::int32_t cw, std::int32_t ch) {
-  const auto extent = [](std::int64_t size, std::int32_t window) {
-    return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
-  };
-  return {extent(w, std::max(cw, 0)), extent(h, std::max(ch, 0))};
+void TSaverForm::StartOtherCanvases() {
+  for (const auto& other : Others) {
+    if (!other->canvas) continue;
+    other->background = QImage(std::max(other->screen.width(), 0), std::max(other->screen.height(), 0),
+                               ImageCanvas::kPixelFormat);
+    other->background.fill(palette().color(QPalette::Window));
+    other->canvas->SnapshotTaken();
+    other->canvas->OpenDirect(
+        LargestErase(other->w, other->h, other->screen.width(), other->screen.height()));
+  }
 }
-
-}  // namespace
 
 void TSaverForm::ImageTimerTimer() {
   if (FirstImageTick) {
@@ -368,15 +444,7 @@ void TSaverForm::ImageTimerTimer() {
              RenderFlags(DrawWindowBackground | DrawChildren | IgnoreMask));
     Canvas.SnapshotTaken();
     Canvas.OpenDirect(LargestErase(SaverData.ImageWidth, SaverData.ImageHeight, CW, CH));
-    // The other monitors' surfaces start from the empty window, the form's colour.
-    for (const auto& other : Others) {
-      other->background = QImage(std::max(other->screen.width(), 0), std::max(other->screen.height(), 0),
-                                 ImageCanvas::kPixelFormat);
-      other->background.fill(palette().color(QPalette::Window));
-      other->canvas->SnapshotTaken();
-      other->canvas->OpenDirect(
-          LargestErase(other->w, other->h, other->screen.width(), other->screen.height()));
-    }
+    StartOtherCanvases();
   }
 
   motion::SaverEffectStep(SaverData.Effect, Floating, Circle, Object, CW, CH, SaverData.Hsize,

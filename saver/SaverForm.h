@@ -11,9 +11,12 @@
 // Screens: 0 shows the design on the window as it is given (the primary monitor; the framework's
 // covers black out the others). 1 and 2 make the saver's window span all monitors at show time
 // (under -root it does already): 2 places the design on the rectangle that bounds them, 1 gives
-// every monitor a design of its own, placed, fitted and moved within that monitor's rectangle. The
-// monitors are read once, at show time. In a host's window (-window-id), and on Wayland, where a
-// window cannot span outputs, Screens 1 and 2 show as 0.
+// every monitor a design of its own, placed, fitted and moved within that monitor's rectangle. On
+// Wayland, where a window cannot reach beyond its output, Screens 1 gives every other output a
+// full-screen window of the saver's own for its design (the form stays on the primary's), and
+// Screens 2 shows as 0. Monitors plugged in or out, or changing their size or place, while the
+// saver runs are followed: the window spans them again and the designs are placed anew, each from
+// its anchor (ScreensChanged). In a host's window (-window-id) Screens 1 and 2 show as 0.
 //
 // Image mode: ImageTimer draws the picture at ImageWidth x ImageHeight at the anchor (with a Fit
 // other than 0, at the fitted size and place; with Fit 2 only the centred part of the picture), and at each
@@ -29,8 +32,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "design/SaverSettings.h"
@@ -45,6 +50,7 @@
 #include "platform/media/VideoView.h"
 #include "saver/ImageCanvas.h"
 #include "saver/PaintBox.h"
+#include "saver/ScreenSet.h"
 
 namespace brisolet {
 
@@ -86,6 +92,13 @@ class TSaverForm : public platform::TScrForm {
   void MediaPlayer1Notify();
   void VideoTimerTimer();
   void ImageTimerTimer();
+  // The monitors changed while the design is shown with Screens 1 or 2: the designs are placed
+  // again, on the monitors as they are now.
+  void ScreensChanged();
+
+  // The monitors the saver places its designs on and follows (not owned), in place of the system's;
+  // to be given before the show.
+  void UseScreens(ScreenSet* screens);
 
   // ---- State of the window, from construction to program end ----
   // The saver's copy of the settings (EffectSpeed lives only in the two timers' intervals). In
@@ -108,10 +121,18 @@ class TSaverForm : public platform::TScrForm {
   bool FirstImageTick = true;
 
   // With Screens 1, the design on each monitor but the first: its screen (the monitor, in the
-  // client's coordinates), the size shown and the motion, as the members above hold them for the
-  // first; in video mode a panel with an output the one player feeds (MediaPlayer1->AddOutput), in
-  // image mode a drawing surface over the monitor with its own snapshot and canvas.
+  // client's coordinates, or on Wayland in its own window's), the size shown and the motion, as the
+  // members above hold them for the first; in video mode a panel with an output the one player
+  // feeds (MediaPlayer1->AddOutput), in image mode a drawing surface over the monitor with its own
+  // snapshot and canvas. Its panel, surface and window go with it.
   struct OtherScreen {
+    OtherScreen() = default;
+    OtherScreen(const OtherScreen&) = delete;
+    OtherScreen& operator=(const OtherScreen&) = delete;
+    ~OtherScreen();
+    // On Wayland the output's own full-screen window that holds the panel or the surface; null
+    // where they lie on the form.
+    QWidget* window = nullptr;
     QRect screen;
     std::int32_t w = 0;
     std::int32_t h = 0;
@@ -139,9 +160,32 @@ class TSaverForm : public platform::TScrForm {
   // time, over the rectangle that bounds all monitors (the covers then have nothing left to cover):
   // Screens 2 gives that rectangle, Screens 1 each monitor's own, the primary's first. Otherwise,
   // in a host's window and on Wayland, the window as it is.
-  std::vector<QRect> PlaceOnMonitors();
+  struct DesignScreen {
+    QRect rect;
+    // On Wayland, for a monitor but the first, the output whose own window shows the design.
+    QScreen* output = nullptr;
+  };
+  std::vector<DesignScreen> PlaceOnMonitors();
+  // Everything of the show that depends on the monitors: the screens, the sizes, the places, the
+  // motions and the other monitors' panels or surfaces. The video is open and playing already, the
+  // picture loaded.
+  void PlaceDesigns();
+  // The other monitors' surfaces start from the empty window, the form's colour.
+  void StartOtherCanvases();
 
   QRect eraseRect_;
+  // The monitors, the system's unless a test gives its own.
+  std::unique_ptr<ScreenSet> systemScreens_;
+  ScreenSet* screens_ = nullptr;
+  // The settings as they were before the show put the first screen's sizes and radii in them; each
+  // placement starts from these.
+  std::optional<design::SaverCopy> asStored_;
+  // The video's own size, as the player's output stood right after the display was set.
+  QSize videoSize_;
+  // The picture as loaded, in image mode.
+  QImage loaded_;
+  // True once the designs stand on the monitors and follow them.
+  bool following_ = false;
 };
 
 // The form, once created (TApplication::CreateForm fills it).
