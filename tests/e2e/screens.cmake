@@ -6,6 +6,8 @@ set(screens_e2e_cases
   screens0_design_on_primary
   screens1_bitmap_on_each
   screens1_video_on_each
+  screens1_follows_monitors
+  screens1_video_follows_monitors
   screens1_bitmap_under_root
   screens2_one_design_across
   fit_bitmap_on_16_9

@@ -107,6 +107,16 @@ wait_box() {  # CROP BOX
   done
   fail "what is drawn in $1 covers $(drawn_box "$1"), expected $2"
 }
+# Waits until every pixel of the crop is the colour $2 (a window that shrank takes a moment).
+wait_all() {  # CROP COLOUR WHAT
+  for _ in $(seq 60); do
+    take_shot
+    [ "$(pixels_not "$1" "$2")" = 0 ] && return
+    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended while waiting for $3"
+    sleep 0.1
+  done
+  fail "$3: $(pixels_not "$1" "$2") pixels of $1 are not $2"
+}
 # The quadrant picture stretched into W x H at (X, Y): its four quadrants' colours at their
 # corners and beside the splits, exactly for a bitmap ("exact") or near them for a video.
 expect_quadrants() {  # X Y W H exact|near [TOP_SPLIT_Y]
@@ -169,6 +179,52 @@ case "$case_name" in
     expect_only 1280x1024+1920+0 3000 864 200 160
     expect_quadrants 3000 864 200 160 exact
     expect_all 1280x56+1920+1024 black "what lies on no monitor (the saver's window spans it)"
+    end_with_key
+    ;;
+
+  screens1_follows_monitors)
+    # Monitors unplugged, plugged in and changed while the saver runs: each design at the
+    # bottom-right anchor of its monitor as it is now, and nothing of the saver where none is.
+    start_two_monitors
+    make_quadrants "$work/pic.bmp" 100 80
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=5
+    add_values Screens=1
+    start_saver
+    wait_box 1280x1024+1920+0 200x160+1080+864
+    monitors_do delete right
+    wait_all 1280x1080+1920+0 white "where the right monitor was (the saver's window spans it no more)"
+    wait_box 1920x1080+0+0 200x160+1720+920
+    expect_only 1920x1080+0+0 1720 920 200 160
+    expect_quadrants 1720 920 200 160 exact
+    monitors_do monitor right 1280 1024 1920 0
+    wait_box 1280x1024+1920+0 200x160+1080+864
+    expect_quadrants 3000 864 200 160 exact
+    expect_only 1920x1080+0+0 1720 920 200 160
+    expect_all 1280x56+1920+1024 black "what lies on no monitor (the saver's window spans it again)"
+    # A smaller monitor in its place, 1024 x 768: its design at (824, 608) of it, past it the root.
+    monitors_do delete right
+    wait_all 1280x1080+1920+0 white "where the right monitor was"
+    monitors_do monitor right 1024 768 1920 0
+    wait_box 1024x1080+1920+0 200x160+824+608
+    expect_quadrants 2744 608 200 160 exact
+    expect_only 1920x1080+0+0 1720 920 200 160
+    expect_all 256x1080+2944+0 white "beyond the monitors"
+    end_with_key
+    ;;
+
+  screens1_video_follows_monitors)
+    # A video on every monitor: a monitor plugged in gets its panel fed by the one player.
+    start_two_monitors
+    monitors_do delete right
+    make_quadrant_video "$work/clip.avi" 320 240
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    add_values Screens=1
+    start_saver
+    wait_box 1920x1080+0+0 320x240+800+420
+    monitors_do monitor right 1280 1024 1920 0
+    wait_box 1280x1024+1920+0 320x240+480+392
+    expect_quadrants 2400 392 320 240 near
+    expect_quadrants 800 420 320 240 near
     end_with_key
     ;;
 
