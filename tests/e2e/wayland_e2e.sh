@@ -93,6 +93,27 @@ case "$case_name" in
     expect_picture_at 270 200
     end_with_sigterm
     ;;
+  saver_on_each_output)
+    # Screens 1: the design on both outputs, at the centre of each, the second in a window of the
+    # saver's own (and no cover over it).
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=3
+    printf '"Screens"=%s\n' "$(dword 1)" >>"$settings"
+    start_weston 2 640 480
+    start_saver
+    wayland_shot
+    [ "$(identify -format '%w x %h' "$shot")" = "1280 x 480" ] || fail "not two outputs side by side"
+    expect_picture_on() {  # X Y: the bitmap at (X, Y) of $shot
+      convert "$shot" -crop "100x80+$1+$2" +repage "$work/seen.png" || fail "no crop"
+      local differ
+      differ=$({ compare -metric AE "$work/seen.png" "$work/pic.bmp" null: 2>&1 || true; } | awk '{print int($1)}')
+      [ "$differ" = "0" ] || fail "$differ pixels of the picture at ($1, $2) differ from the bitmap"
+    }
+    expect_picture_on 270 200
+    expect_picture_on 910 200
+    [ "$(drawn)" = "16000" ] || fail "$(drawn) pixels drawn on the outputs, expected the two pictures' 16000 alone"
+    end_with_sigterm
+    ;;
   x_only_modes)
     # What needs another program's X window says so in one line and ends with status 1.
     start_weston 1 800 600
