@@ -5,13 +5,16 @@
 # two RandR monitors of different sizes with MONITORS (tests/e2e/DisplaysMonitors.cpp): the primary
 # "left" 1920 x 1080 at (0, 0) and "right" 1280 x 1024 at (1920, 0), so that 1280 x 56 below the
 # right one lies on no monitor. The fit cases run on one screen of the case's shape. Every check
-# reads a screenshot pixel by pixel.
+# reads a screenshot pixel by pixel; the designer's case refreshes the README's picture of its Fit page
+# on the two monitors in DOCS.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 
 case_name=${1:?case}
 brisolet=${2:?brisolet}
 monitors=${3:?monitors}
+# Where the Fit page's picture on two monitors goes (the README's pictures); none: not kept.
+docs=${4:-}
 
 e2e_before_stop() { exec 8>&- 2>/dev/null || true; }
 e2e_begin --keep-copy
@@ -226,6 +229,62 @@ case "$case_name" in
     expect_quadrants 2400 392 320 240 near
     expect_quadrants 800 420 320 240 near
     end_with_key
+    ;;
+
+  fit_page_two_monitors)
+    # The designer's Fit page on the two monitors: a 100 x 50 green picture chosen on the Image
+    # page, Image selected, "Every monitor" and "Fit, keeping its shape". The page's picture (321 x
+    # 161 at (16, 8) of the page) draws the 3200 x 1080 they span at 0.0966 of their size: the left
+    # monitor 185 x 104 at (6, 28) of it, the right 124 x 99 at (191, 28). The 2:1 picture fits each
+    # with black bars above and below: 1920 x 960 from the left one's top 60, 1280 x 640 from the
+    # right one's top 192. The shot is the README's picture of the page (docs/designer-fit-two.png).
+    start_two_monitors
+    convert -size 100x50 xc:'#00ff00' "BMP3:$work/green.bmp" || fail "convert"
+    tab_x[Fit]=338
+    start_app /c
+    dialog=$(wait_window ConfigForm)
+    sleep 1
+    click_tab Image
+    click_on_page $((56 + 76)) $((320 + 12))  # BtnChooseImage
+    choose_file "$work/green.bmp"
+    click_on_page $((16 + 24 + 7)) $((232 + 40 + 8))  # RbtImage
+    click_tab Fit
+    click_on_page $((16 + 24 + 7)) $((176 + 36 + 8))  # RbtEvery
+    click_on_page $((16 + 24 + 7)) $((264 + 36 + 8))  # RbtFitWhole
+    page_shot() { import -window "$dialog" "$1" 2>/dev/null || fail "no screenshot of the dialog"; }
+    for _ in $(seq 50); do
+      page_shot "$work/fit.png"
+      is_colour "$work/fit.png" $((page_x + 16 + 253)) $((page_y + 8 + 77)) 0 255 0 && break
+      sleep 0.2
+    done
+    [ "$(identify -format '%w x %h' "$work/fit.png")" = "373 x 440" ] || fail "the Fit screenshot is not the dialog's size"
+    # Green inside each monitor's fitted picture, near its edges and at its centre; black in the bars.
+    while read -r what x y r g b; do
+      is_colour "$work/fit.png" $((page_x + 16 + x)) $((page_y + 8 + y)) "$r" "$g" "$b" ||
+        fail "$what at picture pixel ($x, $y) is ($(pixel_of "$work/fit.png" $((page_x + 16 + x)) $((page_y + 8 + y)))), expected ($r $g $b)"
+    done <<'ROWS'
+left_centre 98 80 0 255 0
+left_near_left_edge 9 80 0 255 0
+left_near_right_edge 188 80 0 255 0
+left_bar_above 98 31 0 0 0
+left_bar_below 98 129 0 0 0
+right_centre 253 77 0 255 0
+right_near_left_edge 194 77 0 255 0
+right_near_right_edge 312 77 0 255 0
+right_bar_above 253 38 0 0 0
+right_bar_below 253 121 0 0 0
+ROWS
+    if [ -n "$docs" ]; then
+      mkdir -p "$docs"
+      if [ -e "$docs/designer-fit-two.png" ]; then
+        d=$(compare -metric AE "$work/fit.png" "$docs/designer-fit-two.png" null: 2>&1 || true)
+        [ "${d%% *}" = "0" ] || cp "$work/fit.png" "$docs/designer-fit-two.png"
+      else
+        cp "$work/fit.png" "$docs/designer-fit-two.png"
+      fi
+    fi
+    click_at $((294 + 37)) $((396 + 11))  # BtnCancel
+    expect_exit_0
     ;;
 
   screens1_video_on_each)
