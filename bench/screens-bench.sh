@@ -63,6 +63,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 field() { sed -n "s/.*$1=\\([0-9.]*\\).*/\\1/p" <<<"$2"; }
 
 : >"$work/ratios"
+: >"$work/program"
 : >"$work/frames1"
 : >"$work/frames2"
 for round in $(seq "$rounds"); do
@@ -79,7 +80,10 @@ for round in $(seq "$rounds"); do
   awk -v a="$(field program_cpu_s "$two")" -v b="$(field xserver_cpu_s "$two")" \
     -v c="$(field program_cpu_s "$one")" -v d="$(field xserver_cpu_s "$one")" \
     'BEGIN { printf "%.3f\n", (a + b) / (c + d) }' >>"$work/ratios"
+  awk -v a="$(field program_cpu_s "$two")" -v c="$(field program_cpu_s "$one")" \
+    'BEGIN { printf "%.3f\n", a / c }' >>"$work/program"
 done
 echo "frames shown over 10 s, median: one monitor $(median <"$work/frames1"), two monitors $(median <"$work/frames2") (the file has 250)"
 r=$(median <"$work/ratios")
+echo "program CPU alone, two monitors / one: median $(median <"$work/program")"
 echo "CPU (program + X server), two monitors / one: $(tr '\n' ' ' <"$work/ratios")-> median $r (target <= 1.3: $(awk -v r="$r" 'BEGIN { print (r <= 1.3) ? "met" : "NOT met" }'))"
