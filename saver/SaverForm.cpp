@@ -159,35 +159,37 @@ std::vector<TSaverForm::DesignScreen> TSaverForm::PlaceOnMonitors() {
   const QRect client(0, 0, width(), height());
   const std::int32_t screens = SaverData.Screens;
   const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
-  // A host's window (-window-id) is the design's one screen, whatever monitors it lies on. On
-  // Wayland a window cannot reach beyond its output: one design across them is not shown there.
-  if ((screens != motion::ScreensEach && screens != motion::ScreensAcross) || parentWidget() != nullptr ||
-      (wayland && screens == motion::ScreensAcross))
+  // A host's window (-window-id) is the design's one screen, whatever monitors it lies on.
+  if ((screens != motion::ScreensEach && screens != motion::ScreensAcross) || parentWidget() != nullptr)
     return {{client}};
   if (screens_ == nullptr) {
     systemScreens_ = std::make_unique<SystemScreens>();
     screens_ = systemScreens_.get();
   }
   const std::vector<Monitor> found = screens_->Monitors();
-  if (wayland) {
-    // The form stands full screen on its own output; every other output, but one that mirrors it,
-    // gets a window of its own, the design placed within it.
-    std::vector<DesignScreen> own{{client}};
-    const QScreen* first = screen();
-    const QRect firstRect = first != nullptr ? first->geometry() : QRect();
-    for (const Monitor& m : found) {
-      if (m.screen == nullptr || m.screen == first || m.geometry == firstRect) continue;
-      own.push_back({QRect(QPoint(), m.geometry.size()), m.screen});
-    }
-    return own;
-  }
   std::vector<motion::Rect> monitors;
   for (const Monitor& m : found)
     monitors.push_back(motion::Rect{m.geometry.x(), m.geometry.y(), m.geometry.width(), m.geometry.height()});
   const std::vector<motion::Rect> across = motion::DesignScreens(monitors, 0, motion::ScreensAcross);
   if (across.empty()) return {{client}};
-  // The saver's window spans all monitors (under -root it does already).
   const QRect bounds(across[0].Left, across[0].Top, across[0].Width, across[0].Height);
+  if (wayland) {
+    // The form stands full screen on its own output; every other output, but one that mirrors it,
+    // gets a window of its own: with one design across, each window shows its part of the
+    // bounding rectangle (in its own coordinates), else each its own design.
+    const QScreen* first = screen();
+    const QRect firstRect = first != nullptr ? first->geometry() : QRect(QPoint(), size());
+    const bool oneDesign = screens == motion::ScreensAcross;
+    std::vector<DesignScreen> own{{oneDesign ? bounds.translated(-firstRect.topLeft()) : client}};
+    for (const Monitor& m : found) {
+      if (m.screen == nullptr || m.screen == first || m.geometry == firstRect) continue;
+      own.push_back(
+          {oneDesign ? bounds.translated(-m.geometry.topLeft()) : QRect(QPoint(), m.geometry.size()),
+           m.screen, oneDesign});
+    }
+    return own;
+  }
+  // The saver's window spans all monitors (under -root it does already).
   if (geometry() != bounds) setGeometry(bounds);
   if (screens == motion::ScreensAcross) return {{QRect(0, 0, width(), height())}};
   // Each monitor its own design, the primary's first.
@@ -271,6 +273,7 @@ void TSaverForm::PlaceDesigns() {
   for (std::size_t i = 1; i < screens.size(); ++i) {
     auto other = std::make_unique<OtherScreen>();
     other->screen = screens[i].rect;
+    other->part = screens[i].part;
     if (screens[i].output != nullptr) {
       // A window of the saver's own, black and without a pointer, full screen on that output.
       other->window = new QWidget(this, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -305,9 +308,10 @@ void TSaverForm::PlaceDesigns() {
   if (SaverData.VideoImage) {
     if (MediaPlayer1->FileName().empty()) return;
     const QSize ownSize = videoSize_;
+    QRect displayRect;
     if (SaverData.Fit == motion::FitStoredSize) {
       motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.Hsize, SaverData.Vsize, Left, Top);
-      MediaPlayer1->SetDisplayRect(QRect(0, 0, SaverData.Hsize, SaverData.Vsize));
+      displayRect = QRect(0, 0, SaverData.Hsize, SaverData.Vsize);
     } else {
       const motion::Fitted fitted = place(ownSize, CW, CH);
       // The fitted size is what is shown and what moves.
@@ -315,15 +319,21 @@ void TSaverForm::PlaceDesigns() {
       SaverData.Vsize = fitted.drawn.Height;
       Left = fitted.drawn.Left;
       Top = fitted.drawn.Top;
-      MediaPlayer1->SetDisplayRect(WholePictureIn(fitted, ownSize));
+      displayRect = WholePictureIn(fitted, ownSize);
     }
+    MediaPlayer1->SetDisplayRect(displayRect);
     SaverMovePanel->show();
     SaverMovePanel->resize(SaverData.Hsize, SaverData.Vsize);
     SaverMovePanel->move(Coord(Origin.x() + std::int64_t{Left}), Coord(Origin.y() + std::int64_t{Top}));
     motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
     // Every other monitor: a panel of its own with an output the one player feeds.
     for (const auto& other : Others) {
-      const motion::Fitted fitted = place(ownSize, other->screen.width(), other->screen.height());
+      motion::Fitted fitted = place(ownSize, other->screen.width(), other->screen.height());
+      if (other->part) {
+        // The first design, as its window sees it.
+        fitted.drawn = motion::Rect{Left, Top, SaverData.Hsize, SaverData.Vsize};
+        other->object = Object;
+      }
       other->w = fitted.drawn.Width;
       other->h = fitted.drawn.Height;
       other->panel = new TPanel(other->window != nullptr ? other->window : this);
@@ -331,8 +341,9 @@ void TSaverForm::PlaceDesigns() {
       other->panel->setBevel(false);
       other->panel->setColor(palette().color(QPalette::Window));
       other->view = new platform::VideoView(other->panel);
-      other->view->Place(SaverData.Fit == motion::FitStoredSize ? QRect(0, 0, other->w, other->h)
-                                                                : WholePictureIn(fitted, ownSize));
+      other->view->Place(other->part                              ? displayRect
+                         : SaverData.Fit == motion::FitStoredSize ? QRect(0, 0, other->w, other->h)
+                                                                  : WholePictureIn(fitted, ownSize));
       other->view->SetDirectToScreen(true);
       other->view->show();
       MediaPlayer1->AddOutput(other->view);
@@ -376,7 +387,8 @@ void TSaverForm::PlaceDesigns() {
   motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
   // Every other monitor: a drawing surface of its own over it, with its own snapshot and canvas.
   for (const auto& other : Others) {
-    const motion::Fitted f = place(loaded.size(), other->screen.width(), other->screen.height());
+    const motion::Fitted f =
+        other->part ? fitted : place(loaded.size(), other->screen.width(), other->screen.height());
     other->w = f.drawn.Width;
     other->h = f.drawn.Height;
     other->box = new TPaintBox(other->window != nullptr ? other->window : this);
@@ -387,7 +399,8 @@ void TSaverForm::PlaceDesigns() {
     ImageCanvas* canvas = other->canvas.get();
     other->box->OnPaint = [canvas](QPaintEvent* event) { canvas->Paint(event); };
     other->canvas->SetPicture(SaverData.Fit == motion::FitStoredSize ? loaded : part(f), other->w, other->h);
-    other->box->setGeometry(other->screen);
+    // A part of the first design covers its whole window; a design of its own its monitor.
+    other->box->setGeometry(other->part && other->window != nullptr ? other->window->rect() : other->screen);
     other->box->show();
     motion::FloatStart(other->floating, other->object, motion::Position{f.drawn.Left, f.drawn.Top},
                        SaverData.HstepF, SaverData.VstepF);
@@ -409,8 +422,11 @@ void TSaverForm::VideoTimerTimer() {
                           SaverData.Vsize);
   SaverMovePanel->move(Coord(Origin.x() + Object.x), Coord(Origin.y() + Object.y));
   for (const auto& other : Others) {
-    motion::SaverEffectStep(SaverData.Effect, other->floating, other->circle, other->object,
-                            other->screen.width(), other->screen.height(), other->w, other->h);
+    if (other->part)
+      other->object = Object;
+    else
+      motion::SaverEffectStep(SaverData.Effect, other->floating, other->circle, other->object,
+                              other->screen.width(), other->screen.height(), other->w, other->h);
     if (other->panel != nullptr)
       other->panel->move(Coord(other->screen.x() + other->object.x),
                          Coord(other->screen.y() + other->object.y));
@@ -419,13 +435,12 @@ void TSaverForm::VideoTimerTimer() {
 
 void TSaverForm::StartOtherCanvases() {
   for (const auto& other : Others) {
-    if (!other->canvas) continue;
-    other->background = QImage(std::max(other->screen.width(), 0), std::max(other->screen.height(), 0),
-                               ImageCanvas::kPixelFormat);
+    if (!other->canvas || other->box == nullptr) continue;
+    const QSize surface = other->box->size();
+    other->background = QImage(surface, ImageCanvas::kPixelFormat);
     other->background.fill(palette().color(QPalette::Window));
     other->canvas->SnapshotTaken();
-    other->canvas->OpenDirect(
-        LargestErase(other->w, other->h, other->screen.width(), other->screen.height()));
+    other->canvas->OpenDirect(LargestErase(other->w, other->h, surface.width(), surface.height()));
   }
 }
 
@@ -460,6 +475,14 @@ void TSaverForm::ImageTimerTimer() {
                                        !Circle.CircleFinished});
   for (const auto& other : Others) {
     if (!other->canvas) continue;
+    if (other->part) {
+      // The first design's R and picture, where its window sees them.
+      const QPoint at = other->screen.topLeft();
+      other->canvas->Draw(
+          ImageCanvas::Composition{eraseRect_.translated(at) & QRect(QPoint(), other->box->size()),
+                                   Span(x, y, x + w, y + h).translated(at), !Circle.CircleFinished});
+      continue;
+    }
     motion::SaverEffectStep(SaverData.Effect, other->floating, other->circle, other->object,
                             other->screen.width(), other->screen.height(), other->w, other->h);
     const std::int64_t ox = other->object.x;

@@ -12,10 +12,11 @@
 // covers black out the others). 1 and 2 make the saver's window span all monitors at show time
 // (under -root it does already): 2 places the design on the rectangle that bounds them, 1 gives
 // every monitor a design of its own, placed, fitted and moved within that monitor's rectangle. On
-// Wayland, where a window cannot reach beyond its output, Screens 1 gives every other output a
-// full-screen window of the saver's own for its design (the form stays on the primary's), and
-// Screens 2 shows as 0. Monitors plugged in or out, or changing their size or place, while the
-// saver runs are followed: the window spans them again and the designs are placed anew, each from
+// Wayland, where a window cannot reach beyond its output, every other output gets a full-screen
+// window of the saver's own (the form stays on the primary's): with Screens 1 for a design of its
+// own, with Screens 2 showing its part of the one design placed on the rectangle that bounds the
+// outputs, the form showing the primary's part. Monitors plugged in or out, or changing their size or place,
+// while the saver runs are followed: the window spans them again and the designs are placed anew, each from
 // its anchor (ScreensChanged). In a host's window (-window-id) Screens 1 and 2 show as 0.
 //
 // Image mode: ImageTimer draws the picture at ImageWidth x ImageHeight at the anchor (with a Fit
@@ -133,6 +134,10 @@ class TSaverForm : public platform::TScrForm {
     // On Wayland the output's own full-screen window that holds the panel or the surface; null
     // where they lie on the form.
     QWidget* window = nullptr;
+    // True when it shows its window's part of the first design (Screens 2 on Wayland: one design
+    // across the outputs' windows) instead of a design of its own; `screen` is then the first
+    // design's screen in the window's coordinates, and the size and the motion are the first's.
+    bool part = false;
     QRect screen;
     std::int32_t w = 0;
     std::int32_t h = 0;
@@ -164,6 +169,8 @@ class TSaverForm : public platform::TScrForm {
     QRect rect;
     // On Wayland, for a monitor but the first, the output whose own window shows the design.
     QScreen* output = nullptr;
+    // The window shows its part of the first design (see OtherScreen::part).
+    bool part = false;
   };
   std::vector<DesignScreen> PlaceOnMonitors();
   // Everything of the show that depends on the monitors: the screens, the sizes, the places, the

@@ -114,6 +114,34 @@ case "$case_name" in
     [ "$(drawn)" = "16000" ] || fail "$(drawn) pixels drawn on the outputs, expected the two pictures' 16000 alone"
     end_with_sigterm
     ;;
+  saver_video_on_each_output)
+    # Screens 1 with a video: the one player feeds a 160 x 120 panel at the centre of each output.
+    ffmpeg -v error -y -f lavfi -i "color=c=red:s=160x120:r=10:d=3" -c:v mjpeg -q:v 2 "$work/red.avi" ||
+      fail "no video"
+    write_design VideoImage=1 FileName="$work/red.avi" Hsize=160 Vsize=120 Pos=3
+    printf '"Screens"=%s\n' "$(dword 1)" >>"$settings"
+    start_weston 2 640 480
+    start_saver
+    wayland_shot
+    for at in "240 180" "399 299" "320 240" "880 180" "1039 299" "960 240"; do
+      is_colour "$shot" ${at% *} ${at#* } 255 0 0 || fail "no video at (${at% *}, ${at#* }): $(pixel_of "$shot" ${at% *} ${at#* })"
+    done
+    [ "$(drawn)" = "38400" ] || fail "$(drawn) pixels drawn on the outputs, expected the two panels' 38400 alone"
+    end_with_sigterm
+    ;;
+  saver_across_outputs)
+    # Screens 2: one design on the 1280 x 480 that bounds both outputs, its centre on their seam:
+    # the left half of the picture on the first output, the right half on the second.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=3
+    printf '"Screens"=%s\n' "$(dword 2)" >>"$settings"
+    start_weston 2 640 480
+    start_saver
+    wayland_shot
+    [ "$(identify -format '%w x %h' "$shot")" = "1280 x 480" ] || fail "not two outputs side by side"
+    expect_picture_at 590 200
+    end_with_sigterm
+    ;;
   x_only_modes)
     # What needs another program's X window says so in one line and ends with status 1.
     start_weston 1 800 600
