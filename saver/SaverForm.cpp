@@ -227,8 +227,11 @@ void TSaverForm::FormShow() {
     loaded_ = LoadPicture(SaverData.ImageFile);
   }
   PlaceDesigns();
-  // The designs follow the monitors from now on; with one screen as given there is nothing to follow.
-  if (screens_ != nullptr && !following_) {
+  // With Screens 1 or 2 the designs follow the monitors from now on; a design on the window as
+  // given (Screens 0, a host's window) keeps it.
+  const bool onMonitors =
+      SaverData.Screens == motion::ScreensEach || SaverData.Screens == motion::ScreensAcross;
+  if (screens_ != nullptr && onMonitors && parentWidget() == nullptr && !following_) {
     following_ = true;
     connect(screens_, &ScreenSet::Changed, this, [this] { ScreensChanged(); });
   }

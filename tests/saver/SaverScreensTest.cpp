@@ -231,22 +231,31 @@ INSTANTIATE_TEST_SUITE_P(
                                {{2104, 864}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Screens 0 keeps the design on the primary's rectangle as it was given, whatever is plugged in.
+// Screens 0 keeps the design on the primary's rectangle as it was given, whatever is plugged in:
+// the floating picture goes on from where it stands, not from its anchor again.
 TEST_F(SaverScreensTest, ThePrimaryAloneIsNotReplaced) {
-  world.Store(ImageDesign(Bitmap(), 200, 160, 5));
+  design::SaverSettings design = ImageDesign(Bitmap(), 200, 160, 3);
+  design.Effect = 1;
+  design.HstepF = 5;
+  design.VstepF = 5;
+  world.Store(design);
   PluggedMonitors monitors(kLeftAndRight);
   TSaverForm form(world.app.get());
   form.UseScreens(&monitors);
   PresentOnPrimary(form);
   form.ImageTimer->SetEnabled(false);
-  form.ImageTimerTimer();
+  for (int tick = 0; tick < 3; ++tick) form.ImageTimerTimer();
+  const QPoint at(static_cast<int>(form.Object.x), static_cast<int>(form.Object.y));
+  ASSERT_NE(at, QPoint(412, 304)) << "the picture did not float away from its anchor";
   monitors.Become({{0, 0, 1024, 768}, {1024, 0, 800, 600}, {0, 768, 640, 480}});
   SaverWorld::Settle();
   EXPECT_EQ(form.geometry(), QRect(0, 0, 1024, 768));
   EXPECT_TRUE(form.Others.empty());
+  EXPECT_EQ(QPoint(static_cast<int>(form.Object.x), static_cast<int>(form.Object.y)), at);
   form.ImageTimerTimer();
   SaverWorld::Settle();
-  ExpectPictureIn(Screen(form), QRect(0, 0, 1024, 768), QPoint(824, 608));
+  const QPoint next(static_cast<int>(form.Object.x), static_cast<int>(form.Object.y));
+  ExpectPictureIn(Screen(form), QRect(0, 0, 1024, 768), next);
 }
 
 // A video on every monitor: a monitor unplugged takes its panel and its output with it, one
