@@ -15,9 +15,10 @@
 // Wayland, where a window cannot reach beyond its output, every other output gets a full-screen
 // window of the saver's own (the form stays on the primary's): with Screens 1 for a design of its
 // own, with Screens 2 showing its part of the one design placed on the rectangle that bounds the
-// outputs, the form showing the primary's part. Monitors plugged in or out, or changing their size or place,
-// while the saver runs are followed: the window spans them again and the designs are placed anew, each from
-// its anchor (ScreensChanged). In a host's window (-window-id) Screens 1 and 2 show as 0.
+// outputs, the form showing the primary's part. Monitors plugged in or out, or changing their size
+// or place, while the saver runs are followed: the window spans them again and the designs are
+// placed anew, each from its anchor (ScreensChanged). In a host's window (-window-id) Screens 1 and
+// 2 show as 0.
 //
 // Image mode: ImageTimer draws the picture at ImageWidth x ImageHeight at the anchor (with a Fit
 // other than 0, at the fitted size and place; with Fit 2 only the centred part of the picture), and at each
@@ -121,11 +122,11 @@ class TSaverForm : public platform::TScrForm {
   // True until the first image tick has taken the snapshot.
   bool FirstImageTick = true;
 
-  // With Screens 1, the design on each monitor but the first: its screen (the monitor, in the
-  // client's coordinates, or on Wayland in its own window's), the size shown and the motion, as the
-  // members above hold them for the first; in video mode a panel with an output the one player
-  // feeds (MediaPlayer1->AddOutput), in image mode a drawing surface over the monitor with its own
-  // snapshot and canvas. Its panel, surface and window go with it.
+  // With Screens 1 (and with Screens 2 on Wayland), the design on each monitor but the first: its screen (the
+  // monitor, in the client's coordinates, or on Wayland in its own window's), the size shown and the motion,
+  // as the members above hold them for the first; in video mode a panel with an output the one player feeds
+  // (MediaPlayer1->AddOutput), in image mode a drawing surface over the monitor with its own snapshot and
+  // canvas. Its panel, surface and window go with it.
   struct OtherScreen {
     OtherScreen() = default;
     OtherScreen(const OtherScreen&) = delete;
@@ -163,8 +164,9 @@ class TSaverForm : public platform::TScrForm {
   // The screens the design is placed on, in the client's coordinates, the first one's design being
   // the one the members above hold. With Screens 1 or 2 the saver's own window first grows, at show
   // time, over the rectangle that bounds all monitors (the covers then have nothing left to cover):
-  // Screens 2 gives that rectangle, Screens 1 each monitor's own, the primary's first. Otherwise,
-  // in a host's window and on Wayland, the window as it is.
+  // Screens 2 gives that rectangle, Screens 1 each monitor's own, the primary's first. On Wayland
+  // the window stays on its output, and the other outputs' designs go to windows of their own. In a
+  // host's window, and with Screens 0, the window as it is.
   struct DesignScreen {
     QRect rect;
     // On Wayland, for a monitor but the first, the output whose own window shows the design.
