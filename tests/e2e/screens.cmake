@@ -12,6 +12,7 @@ set(screens_e2e_cases
   fit_page_two_monitors
   screens1_bitmap_under_root
   screens2_one_design_across
+  screens2_follows_monitors
   fit_bitmap_on_16_9
   fit_video_on_5_4
   fit_bitmap_on_portrait

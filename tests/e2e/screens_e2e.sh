@@ -334,6 +334,27 @@ ROWS
     end_with_key
     ;;
 
+  screens2_follows_monitors)
+    # One design across: the right monitor unplugged, the 800 x 160 picture stands at the centre of
+    # the left one alone, (560, 460); plugged in again, at the centre of the 3200 x 1080 once more.
+    start_two_monitors
+    make_quadrants "$work/pic.bmp" 100 80
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=800 ImageHeight=160 Pos=3
+    add_values Screens=2
+    start_saver
+    wait_box 3200x1080+0+0 800x160+1200+460
+    monitors_do delete right
+    wait_all 1280x1080+1920+0 white "where the right monitor was"
+    wait_box 1920x1080+0+0 800x160+560+460
+    expect_only 1920x1080+0+0 560 460 800 160
+    expect_quadrants 560 460 800 160 exact
+    monitors_do monitor right 1280 1024 1920 0
+    wait_box 3200x1080+0+0 800x160+1200+460
+    expect_only 3200x1080+0+0 1200 460 800 160
+    expect_quadrants 1200 460 800 160 exact
+    end_with_key
+    ;;
+
   fit_bitmap_on_16_9)
     # A 4:3 bitmap (160 x 120) on 1920 x 1080, stored at 200 x 160.
     start_x --white-root -screen 0 1920x1080x24
