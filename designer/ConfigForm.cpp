@@ -41,6 +41,7 @@ TConfigForm::TConfigForm(TApplication* owner)
       ScrSettings(owner->RegistryBackend()),
       OpenDialog(this),
       SaveDialog(this),
+      FolderDialog(this),
       EffectsTimer(nullptr),
       MediaPlayer1(nullptr),
       Context(ui.get()),
@@ -119,7 +120,7 @@ void TConfigForm::MakePages() {
   VideoPage = std::make_unique<TVideoPage>(Context, *MediaPlayer1, OpenDialog);
   EffectsPage = std::make_unique<TEffectsPage>(Context, *EffectsTimer);
   ImagePage = std::make_unique<TImagePage>(Context, OpenDialog);
-  ScreensPage = std::make_unique<TScreensPage>(Context, *MediaPlayer1);
+  ScreensPage = std::make_unique<TScreensPage>(Context, *MediaPlayer1, FolderDialog);
   FilePage = std::make_unique<TFilePage>(Context, OpenDialog, SaveDialog,
                                          TFilePage::TLoadTargets{.MediaPlayer1 = *MediaPlayer1,
                                                                  .VideoPage = *VideoPage,

@@ -53,6 +53,7 @@ class TConfigForm : public platform::TScrDialog {
   platform::TScrSettings ScrSettings;
   platform::TOpenDialog OpenDialog;  // shared by the Video, Image and File pages
   platform::TSaveDialog SaveDialog;
+  platform::TFolderDialog FolderDialog;  // the Fit page's
   platform::TScrTimer* EffectsTimer;
   platform::TMediaPlayer* MediaPlayer1;  // invisible; its file name always equals FileName
 

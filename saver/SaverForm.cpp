@@ -1,19 +1,25 @@
 #include "saver/SaverForm.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <random>
+#include <system_error>
 #include <utility>
 
+#include "design/Playlist.h"
 #include "design/SettingsStore.h"
 #include "motion/EffectStep.h"
 #include "motion/Fit.h"
 #include "motion/Placement.h"
 #include "motion/Screens.h"
 #include "platform/controls/Picture.h"
+#include "platform/files/RegularFile.h"
 #include "platform/framework/Application.h"
 #include "platform/media/VideoView.h"
 
@@ -70,6 +76,22 @@ QSize LargestErase(std::int64_t w, std::int64_t h, std::int32_t cw, std::int32_t
     return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
   };
   return {extent(w, std::max(cw, 0)), extent(h, std::max(ch, 0))};
+}
+
+// A seed that differs from run to run: the system's randomness, and the time besides, where the
+// former is no real randomness (some C++ libraries give the same numbers in every run).
+std::uint64_t RunSeed() {
+  std::random_device device;
+  const std::uint64_t drawn = static_cast<std::uint64_t>(device()) << 32 ^ device();
+  return drawn ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+// A number in [0, 1) drawn from `seed`.
+double RandomFraction(std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  constexpr std::size_t kSteps = 1000000;
+  return static_cast<double>(design::RandomBelow(random, kSteps)) / kSteps;
 }
 
 }  // namespace
@@ -209,9 +231,13 @@ std::vector<TSaverForm::DesignScreen> TSaverForm::PlaceOnMonitors() {
 
 void TSaverForm::FormShow() {
   asStored_ = SaverData;
-  // No video chosen: the screen stays black and nothing runs.
-  if (SaverData.VideoImage && !MediaPlayer1->FileName().empty()) {
+  // A folder opens and loads its items itself, once the screens are placed (StartFolder). No video
+  // chosen: the screen stays black and nothing runs.
+  const bool oneFile = SaverData.Folder.empty();
+  if (oneFile && SaverData.VideoImage && !MediaPlayer1->FileName().empty()) {
     MediaPlayer1->SetEnabled(true);
+    // A random start: the first pass begins at a key frame near a random time of the video.
+    if (SaverData.RandomStart) MediaPlayer1->SetStartFraction(RandomFraction(RunSeed()));
     // A video that cannot be opened stops the show here; the framework reports the error.
     MediaPlayer1->Open();
     MediaPlayer1->SetDisplay(SaverMovePanel);
@@ -222,7 +248,7 @@ void TSaverForm::FormShow() {
     // Right after the display is set the player's own output stands at the video's own size.
     const platform::VideoView* ownView = MediaPlayer1->View();
     videoSize_ = ownView != nullptr ? ownView->size() : QSize();
-  } else if (!SaverData.VideoImage) {
+  } else if (oneFile && !SaverData.VideoImage) {
     // Image mode. A picture that cannot be loaded stops the show here, before any timer runs.
     loaded_ = LoadPicture(SaverData.ImageFile);
   }
@@ -308,6 +334,13 @@ void TSaverForm::PlaceDesigns() {
     return FitOnClient(own, storedW, storedH, cw, ch, SaverData.Fit, SaverData.Pos);
   };
 
+  // A folder shows its items in turn instead of the design's one file. Its show starts once; when
+  // the monitors change, the item it shows stands anew on the monitors as they are now.
+  if (!SaverData.Folder.empty()) {
+    if (FolderItems == nullptr) return StartFolder(storedW, storedH);
+    return FolderOnScreensAgain();
+  }
+
   if (SaverData.VideoImage) {
     if (MediaPlayer1->FileName().empty()) return;
     const QSize ownSize = videoSize_;
@@ -389,22 +422,13 @@ void TSaverForm::PlaceDesigns() {
   Top = fitted.drawn.Top;
   motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
   // Every other monitor: a drawing surface of its own over it, with its own snapshot and canvas.
+  MakeOtherBoxes();
   for (const auto& other : Others) {
     const motion::Fitted f =
         other->part ? fitted : place(loaded.size(), other->screen.width(), other->screen.height());
     other->w = f.drawn.Width;
     other->h = f.drawn.Height;
-    other->box = new TPaintBox(other->window != nullptr ? other->window : this);
-    other->box->setObjectName(QStringLiteral("OtherShowBox"));
-    other->box->setAttribute(Qt::WA_OpaquePaintEvent);
-    other->box->setAttribute(Qt::WA_NoSystemBackground);
-    other->canvas = std::make_unique<ImageCanvas>(other->box, other->background);
-    ImageCanvas* canvas = other->canvas.get();
-    other->box->OnPaint = [canvas](QPaintEvent* event) { canvas->Paint(event); };
     other->canvas->SetPicture(SaverData.Fit == motion::FitStoredSize ? loaded : part(f), other->w, other->h);
-    // A part of the first design covers its whole window; a design of its own its monitor.
-    other->box->setGeometry(other->part && other->window != nullptr ? other->window->rect() : other->screen);
-    other->box->show();
     motion::FloatStart(other->floating, other->object, motion::Position{f.drawn.Left, f.drawn.Top},
                        SaverData.HstepF, SaverData.VstepF);
   }
@@ -414,6 +438,7 @@ void TSaverForm::PlaceDesigns() {
 }
 
 void TSaverForm::MediaPlayer1Notify() {
+  if (FolderItems != nullptr) return FolderVideoEnded();
   // The player rewinds by itself when asked to play from the end, so the video loops. A failed
   // playback (the file was cut short while it played) is not replayed: the player tries it again
   // itself, now and then.
@@ -433,6 +458,22 @@ void TSaverForm::VideoTimerTimer() {
     if (other->panel != nullptr)
       other->panel->move(Coord(other->screen.x() + other->object.x),
                          Coord(other->screen.y() + other->object.y));
+  }
+}
+
+void TSaverForm::MakeOtherBoxes() {
+  for (const auto& other : Others) {
+    if (other->box != nullptr) continue;
+    other->box = new TPaintBox(other->window != nullptr ? other->window : this);
+    other->box->setObjectName(QStringLiteral("OtherShowBox"));
+    other->box->setAttribute(Qt::WA_OpaquePaintEvent);
+    other->box->setAttribute(Qt::WA_NoSystemBackground);
+    other->canvas = std::make_unique<ImageCanvas>(other->box, other->background);
+    ImageCanvas* canvas = other->canvas.get();
+    other->box->OnPaint = [canvas](QPaintEvent* event) { canvas->Paint(event); };
+    // A part of the first design covers its whole window; a design of its own its monitor.
+    other->box->setGeometry(other->part && other->window != nullptr ? other->window->rect() : other->screen);
+    other->box->show();
   }
 }
 
@@ -495,6 +536,291 @@ void TSaverForm::ImageTimerTimer() {
                                                  Span(ox, oy, ox + other->w, oy + other->h),
                                                  !other->circle.CircleFinished});
   }
+}
+
+// ---- A folder of videos or pictures ----
+
+namespace {
+
+// The part of a picture of a folder that is shown: all of it but with Fit 2, which crops it centred
+// to the screen's shape.
+QImage PartShown(const QImage& loaded, const motion::Fitted& fitted) {
+  const QRect shown(fitted.shown.Left, fitted.shown.Top, fitted.shown.Width, fitted.shown.Height);
+  if (loaded.isNull() || !shown.isValid() || shown == loaded.rect()) return loaded;
+  return loaded.copy(shown);
+}
+
+// The error a design's folder that cannot be read gets: the one its missing file gets, the folder
+// named in its place.
+[[noreturn]] void FolderUnreadable(const std::string& folder, bool video, files::ListingStatus status,
+                                   files::SystemError error) {
+  const QString path = QFile::decodeName(QByteArray::fromStdString(files::NameForMessage(folder)));
+  if (!video) throw TPictureError(QStringLiteral("Cannot open folder %1").arg(path).toStdString());
+  const QString reason = error != 0 ? QString::fromStdString(std::system_category().message(error))
+                                    : QString::fromUtf8(files::ListingStatusText(status));
+  switch (status) {
+    case files::ListingStatus::Missing:
+      throw TMediaPlayerError(QStringLiteral("The video folder %1 does not exist").arg(path).toStdString());
+    case files::ListingStatus::NotAFolder:
+      throw TMediaPlayerError(QStringLiteral("%1 is not a folder").arg(path).toStdString());
+    case files::ListingStatus::TooLong:
+      throw TMediaPlayerError(
+          QStringLiteral("The video folder name %1 is longer than the system takes").arg(path).toStdString());
+    default:
+      throw TMediaPlayerError(
+          QStringLiteral("The video folder %1 cannot be read (%2)").arg(path, reason).toStdString());
+  }
+}
+
+}  // namespace
+
+void TSaverForm::StartFolder(std::int32_t storedW, std::int32_t storedH) {
+  folderStoredW_ = storedW;
+  folderStoredH_ = storedH;
+  FolderShow::Setup setup;
+  setup.folder = SaverData.Folder;
+  setup.kind = SaverData.VideoImage ? files::MediaKind::Video : files::MediaKind::Picture;
+  setup.order = SaverData.Order == static_cast<std::int32_t>(design::PlayOrder::Shuffled)
+                    ? design::PlayOrder::Shuffled
+                    : design::PlayOrder::ByName;
+  setup.randomStart = SaverData.RandomStart;
+  setup.seed = FolderSeed ? *FolderSeed : RunSeed();
+  setup.pictureTime =
+      std::chrono::seconds(std::clamp(SaverData.PictureSeconds, 1, design::kLongestPictureSeconds));
+  setup.clock = FolderClock;
+  FolderItems = new FolderShow(std::move(setup), this);
+  FolderItems->OnItem = [this](const FolderShow::Item& item) { FolderItem(item); };
+  const bool video = SaverData.VideoImage;
+  FolderItems->OnUnreadable = [folder = SaverData.Folder, video](files::ListingStatus status,
+                                                                 files::SystemError error) {
+    FolderUnreadable(folder, video, status, error);
+  };
+  if (!video) {
+    // ShowBox covers its screen from the show on, as for the design's one picture: shown later, over
+    // a window on the screen, its first paint would come after the first tick's picture and hide it.
+    ImageS->move(0, 0);
+    ShowBox->setGeometry(Origin.x(), Origin.y(), CW, CH);
+    ShowBox->show();
+    MakeOtherBoxes();
+    return FolderItems->Start();
+  }
+  MediaPlayer1->SetEnabled(true);
+  MediaPlayer1->OnNextVerdict = [this] { MediaPlayer1NextVerdict(); };
+  FolderItems->Fetch();
+}
+
+void TSaverForm::FolderOnScreensAgain() {
+  if (!SaverData.VideoImage) {
+    // The other monitors' surfaces went with the monitors as they were.
+    MakeOtherBoxes();
+    if (folderStarted_) FolderPicture(folderPicture_, true);
+    return;
+  }
+  // The player's outputs for the monitors that are gone went with them; the ones plugged in get
+  // theirs here. Until a video plays there is nothing to place.
+  if (folderStarted_ && MediaPlayer1->IsOpen())
+    MediaPlayer1->SetDisplayRect(PlaceFolderVideo(folderVideoSize_, true));
+}
+
+void TSaverForm::FolderItem(const FolderShow::Item& item) {
+  if (!SaverData.VideoImage) return FolderPicture(item.picture, false);
+  if (!folderStarted_) return FolderOpenFirst(item.name);
+  // The video after the one playing, opened beside it.
+  MediaPlayer1->PrepareNext(item.name);
+}
+
+void TSaverForm::FolderOpenFirst(const std::string& name) {
+  MediaPlayer1->SetFileName(name);
+  try {
+    MediaPlayer1->Open();
+  } catch (const TMediaPlayerError& error) {
+    FolderItems->Failed(name, error.what());
+    return FolderItems->Fetch();
+  }
+  // An Open given up while it waited: the form is going away.
+  if (!MediaPlayer1->IsOpen()) return;
+  folderStarted_ = true;
+  MediaPlayer1->SetDisplay(SaverMovePanel);
+  if (platform::VideoView* view = MediaPlayer1->View()) view->SetDirectToScreen(true);
+  MediaPlayer1->Play();
+  // Right after the display is set the player's own output stands at the video's own size.
+  const platform::VideoView* ownView = MediaPlayer1->View();
+  MediaPlayer1->SetDisplayRect(PlaceFolderVideo(ownView != nullptr ? ownView->size() : QSize(), true));
+  if (SaverData.Effect != motion::EffectNone) VideoTimer->SetEnabled(true);
+  FolderItems->Shown(name);
+  FolderItems->Fetch();
+}
+
+void TSaverForm::FolderVideoEnded() {
+  const TMPNotifyValues value = MediaPlayer1->NotifyValue();
+  if (value == TMPNotifyValues::nvSuperseded || value == TMPNotifyValues::nvAborted) return;
+  // Played through (or cut short while it played): the next one takes over as soon as it is ready;
+  // until then the last frame stands.
+  folderEnded_ = true;
+  if (MediaPlayer1->NextFileState() == TMediaPlayer::NextState::Ready) FolderNextPlays();
+}
+
+void TSaverForm::MediaPlayer1NextVerdict() {
+  if (FolderItems == nullptr) return;
+  switch (MediaPlayer1->NextFileState()) {
+    case TMediaPlayer::NextState::Failed:
+      FolderItems->Failed(MediaPlayer1->NextFileName(), MediaPlayer1->NextError());
+      FolderItems->Fetch();
+      break;
+    case TMediaPlayer::NextState::Ready:
+      if (folderEnded_) FolderNextPlays();
+      break;
+    case TMediaPlayer::NextState::None:
+    case TMediaPlayer::NextState::Opening:
+      break;
+  }
+}
+
+void TSaverForm::FolderNextPlays() {
+  folderEnded_ = false;
+  const std::string name = MediaPlayer1->NextFileName();
+  const QSize own = MediaPlayer1->NextVideoSize();
+  // The next video's first frame replaces the last one at once, at the place its own size gives.
+  try {
+    MediaPlayer1->PlayNext(PlaceFolderVideo(own, false));
+  } catch (const TMediaPlayerError& error) {
+    // It could not take over after all: the one after it is opened afresh.
+    folderStarted_ = false;
+    FolderItems->Failed(name, error.what());
+    return FolderItems->Fetch();
+  }
+  FolderItems->Shown(name);
+  FolderItems->Fetch();
+}
+
+motion::Fitted TSaverForm::FolderFit(QSize own, std::int32_t cw, std::int32_t ch) const {
+  if (SaverData.Fit == motion::FitStoredSize) {
+    motion::Fitted f;
+    f.drawn.Width = folderStoredW_;
+    f.drawn.Height = folderStoredH_;
+    motion::PlaceAtAnchor(SaverData.Pos, cw, ch, folderStoredW_, folderStoredH_, f.drawn.Left, f.drawn.Top);
+    f.shown = motion::Rect{0, 0, own.width(), own.height()};
+    return f;
+  }
+  return FitOnClient(own, folderStoredW_, folderStoredH_, cw, ch, SaverData.Fit, SaverData.Pos);
+}
+
+QRect TSaverForm::PlaceFolderVideo(QSize own, bool first) {
+  folderVideoSize_ = own;
+  const bool stored = SaverData.Fit == motion::FitStoredSize;
+  // Without an effect every video stands at its own place; with one the panel goes on moving from
+  // where it is, at the new video's size.
+  const bool placed = first || SaverData.Effect == motion::EffectNone;
+  const motion::Fitted fitted = FolderFit(own, CW, CH);
+  SaverData.Hsize = fitted.drawn.Width;
+  SaverData.Vsize = fitted.drawn.Height;
+  if (placed) {
+    Left = fitted.drawn.Left;
+    Top = fitted.drawn.Top;
+    motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
+  }
+  const QSize size(SaverData.Hsize, SaverData.Vsize);
+  if (first || SaverMovePanel->size() != size) SaverMovePanel->resize(size);
+  if (placed)
+    SaverMovePanel->move(Coord(Origin.x() + std::int64_t{Object.x}),
+                         Coord(Origin.y() + std::int64_t{Object.y}));
+  SaverMovePanel->show();
+  const QRect displayRect =
+      stored ? QRect(0, 0, SaverData.Hsize, SaverData.Vsize) : WholePictureIn(fitted, own);
+  // Every other monitor: a panel of its own with an output the one player feeds.
+  for (const auto& other : Others) {
+    motion::Fitted f = FolderFit(own, other->screen.width(), other->screen.height());
+    if (other->part) {
+      // The first design, as its window sees it; it moves with the first.
+      f.drawn = motion::Rect{Left, Top, SaverData.Hsize, SaverData.Vsize};
+      if (placed) other->object = Object;
+    }
+    other->w = f.drawn.Width;
+    other->h = f.drawn.Height;
+    if (other->panel == nullptr) {
+      other->panel = new TPanel(other->window != nullptr ? other->window : this);
+      other->panel->setObjectName(QStringLiteral("OtherMovePanel"));
+      other->panel->setBevel(false);
+      other->panel->setColor(palette().color(QPalette::Window));
+      other->view = new platform::VideoView(other->panel);
+      other->view->SetDirectToScreen(true);
+      other->view->show();
+      MediaPlayer1->AddOutput(other->view);
+    }
+    other->view->Place(other->part ? displayRect
+                       : stored    ? QRect(0, 0, other->w, other->h)
+                                   : WholePictureIn(f, own));
+    if (placed && !other->part)
+      motion::FloatStart(other->floating, other->object, motion::Position{f.drawn.Left, f.drawn.Top},
+                         SaverData.HstepF, SaverData.VstepF);
+    other->panel->setGeometry(Span(other->screen.x() + std::int64_t{other->object.x},
+                                   other->screen.y() + std::int64_t{other->object.y},
+                                   other->screen.x() + std::int64_t{other->object.x} + other->w,
+                                   other->screen.y() + std::int64_t{other->object.y} + other->h));
+    other->panel->show();
+  }
+  return displayRect;
+}
+
+void TSaverForm::FolderPicture(const QImage& picture, bool again) {
+  // Placed at the anchor: the first picture, and the one shown when the monitors changed.
+  const bool starting = !folderStarted_;
+  const bool first = starting || again;
+  folderStarted_ = true;
+  folderPicture_ = picture;
+  const bool stored = SaverData.Fit == motion::FitStoredSize;
+  const bool placed = first || SaverData.Effect == motion::EffectNone;
+  const QSize oldSize(SaverData.ImageWidth, SaverData.ImageHeight);
+  const motion::Fitted fitted = FolderFit(picture.size(), CW, CH);
+  SaverData.ImageWidth = fitted.drawn.Width;
+  SaverData.ImageHeight = fitted.drawn.Height;
+  SaverData.Hsize = SaverData.ImageWidth;
+  SaverData.Vsize = SaverData.ImageHeight;
+  Canvas.SetPicture(stored ? picture : PartShown(picture, fitted), SaverData.ImageWidth,
+                    SaverData.ImageHeight);
+  const bool resized = QSize(SaverData.ImageWidth, SaverData.ImageHeight) != oldSize;
+  if (!first && !FirstImageTick) {
+    // The picture kept composed for the direct put was the one before.
+    Canvas.SnapshotTaken();
+    // Where the picture before reached beyond the new one, the empty window comes back.
+    if (resized) Canvas.Draw(ImageCanvas::Composition{eraseRect_ & QRect(0, 0, CW, CH), QRect(), false});
+  }
+  if (placed) {
+    Left = fitted.drawn.Left;
+    Top = fitted.drawn.Top;
+    motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
+  }
+  for (const auto& other : Others) {
+    // A part of the first design shows the first's picture, where its window sees it.
+    const motion::Fitted f =
+        other->part ? fitted : FolderFit(picture.size(), other->screen.width(), other->screen.height());
+    const QRect before = other->part ? eraseRect_.translated(other->screen.topLeft())
+                                     : Span(other->object.x - kMargin, other->object.y - kMargin,
+                                            other->object.x + std::int64_t{other->w} + kMargin,
+                                            other->object.y + std::int64_t{other->h} + kMargin);
+    const bool otherResized = other->w != f.drawn.Width || other->h != f.drawn.Height;
+    other->w = f.drawn.Width;
+    other->h = f.drawn.Height;
+    other->canvas->SetPicture(stored ? picture : PartShown(picture, f), other->w, other->h);
+    if (!first && !FirstImageTick) {
+      other->canvas->SnapshotTaken();
+      if (otherResized)
+        other->canvas->Draw(
+            ImageCanvas::Composition{before & QRect(QPoint(), other->box->size()), QRect(), false});
+    }
+    if (placed && !other->part)
+      motion::FloatStart(other->floating, other->object, motion::Position{f.drawn.Left, f.drawn.Top},
+                         SaverData.HstepF, SaverData.VstepF);
+  }
+  if (starting) {
+    // All drawing happens in the ticks, as for the design's one picture.
+    ImageTimer->SetEnabled(true);
+    return;
+  }
+  // Shown again on monitors that changed: the next tick draws it on the empty window.
+  if (again) return;
+  // The new picture is on the screen at once, not at the next tick.
+  ImageTimerTimer();
 }
 
 }  // namespace brisolet

@@ -43,6 +43,7 @@
 #include "design/SaverSettings.h"
 #include "motion/CircleMotion.h"
 #include "motion/Effects.h"
+#include "motion/Fit.h"
 #include "motion/FloatMotion.h"
 #include "platform/controls/Image.h"
 #include "platform/controls/Panel.h"
@@ -50,6 +51,7 @@
 #include "platform/framework/ScrTimer.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/VideoView.h"
+#include "saver/FolderShow.h"
 #include "saver/ImageCanvas.h"
 #include "saver/PaintBox.h"
 #include "saver/ScreenSet.h"
@@ -153,6 +155,23 @@ class TSaverForm : public platform::TScrForm {
   };
   std::vector<std::unique_ptr<OtherScreen>> Others;
 
+  // ---- A folder of videos or pictures (SaverData.Folder set) ----
+  // The folder's items in turn (saver/FolderShow.h), made at show time. In video mode each video
+  // plays once through and the next one, prepared beside it while it plays (PrepareNext), takes
+  // over at its end with no frame of black between them; a video that does not open is skipped.
+  // In image mode each picture stands for PictureSeconds, the ticks moving it as they move the
+  // one picture of a design. Size, anchor, effect, Fit and Screens apply to every item, Fit with
+  // each item's own size.
+  FolderShow* FolderItems = nullptr;
+  // What the folder's show goes by, set before the show: the clock that paces the pictures (the
+  // real one when null) and the seed of its order (one of its own for every run when none).
+  platform::TScrClock* FolderClock = nullptr;
+  std::optional<std::uint64_t> FolderSeed;
+  // An item of the folder, as FolderItems hands it on.
+  void FolderItem(const FolderShow::Item& item);
+  // The verdict on the video prepared to play next.
+  void MediaPlayer1NextVerdict();
+
   // R of the last image tick, as computed (not clipped to the window).
   QRect EraseRect() const { return eraseRect_; }
   // The picture as it is drawn on every tick: stretched once, at show time, to ImageWidth x
@@ -179,8 +198,24 @@ class TSaverForm : public platform::TScrForm {
   // motions and the other monitors' panels or surfaces. The video is open and playing already, the
   // picture loaded.
   void PlaceDesigns();
+  // The other monitors' drawing surfaces in image mode, each with its canvas, over its monitor (or
+  // its window), for each that has none yet.
+  void MakeOtherBoxes();
   // The other monitors' surfaces start from the empty window, the form's colour.
   void StartOtherCanvases();
+
+  // The folder's part of the show: started once, by the first placement of the screens; the item
+  // shown placed again, at its anchor, on monitors that changed; a video opened first, one taking
+  // over from the one before, and a picture (`again`: the one shown, on monitors that changed);
+  // where an item of `own` pixels goes on a screen of cw x ch.
+  void StartFolder(std::int32_t storedW, std::int32_t storedH);
+  void FolderOnScreensAgain();
+  void FolderOpenFirst(const std::string& name);
+  void FolderVideoEnded();
+  void FolderNextPlays();
+  QRect PlaceFolderVideo(QSize own, bool first);
+  void FolderPicture(const QImage& picture, bool again);
+  motion::Fitted FolderFit(QSize own, std::int32_t cw, std::int32_t ch) const;
 
   QRect eraseRect_;
   // The monitors, the system's unless a test gives its own.
@@ -195,6 +230,15 @@ class TSaverForm : public platform::TScrForm {
   QImage loaded_;
   // True once the designs stand on the monitors and follow them.
   bool following_ = false;
+  // The folder's state: the design's stored size, whether a video has been opened (or a picture
+  // shown), and whether the video playing has ended, its last frame standing for the next one.
+  std::int32_t folderStoredW_ = 0;
+  std::int32_t folderStoredH_ = 0;
+  bool folderStarted_ = false;
+  bool folderEnded_ = false;
+  // The item shown: the video's own size, or the picture as loaded.
+  QSize folderVideoSize_;
+  QImage folderPicture_;
 };
 
 // The form, once created (TApplication::CreateForm fills it).

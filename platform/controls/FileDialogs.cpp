@@ -69,7 +69,11 @@ QString TQtFileDialogDriver::Run(const TFileDialogRequest& request) {
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   const bool save = request.kind == TFileDialogRequest::Kind::Save;
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  const bool folder = request.kind == TFileDialogRequest::Kind::Folder;
+  dialog.setFileMode(save     ? QFileDialog::AnyFile
+                     : folder ? QFileDialog::Directory
+                              : QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::ShowDirsOnly, folder);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (!request.nameFilters.isEmpty()) {
     dialog.setNameFilters(request.nameFilters);
@@ -118,8 +122,16 @@ bool TCommonFileDialog::Execute() {
     // A name with a folder starts there; otherwise the user's own folder for the kind of file, not
     // wherever the program was started from (the install folder, from the Start menu).
     const QFileInfo held(start);
-    request.folder = !start.isEmpty() && held.isAbsolute() ? QDir::toNativeSeparators(held.absolutePath())
-                                                           : StartFolderPath(InitialDir);
+    if (kind_ == TFileDialogRequest::Kind::Folder) {
+      // A folder dialog opens on the folder it holds.
+      request.fileName.clear();
+      request.folder = !start.isEmpty() && held.isAbsolute()
+                           ? QDir::toNativeSeparators(held.absoluteFilePath())
+                           : StartFolderPath(InitialDir);
+    } else {
+      request.folder = !start.isEmpty() && held.isAbsolute() ? QDir::toNativeSeparators(held.absolutePath())
+                                                             : StartFolderPath(InitialDir);
+    }
     request.history = History;
     QString chosen = driver_->Run(request);
     if (chosen.isEmpty()) return false;

@@ -15,7 +15,7 @@ namespace brisolet::platform {
 
 // What a dialog asks of its driver.
 struct TFileDialogRequest {
-  enum class Kind { Open, Save };
+  enum class Kind { Open, Save, Folder };
   Kind kind = Kind::Open;
   QWidget* parent = nullptr;
   QString title;
@@ -31,7 +31,7 @@ class TFileDialogDriver {
  public:
   virtual ~TFileDialogDriver() = default;
   // Runs the dialog; returns the chosen full path, or an empty text when the user cancelled. An
-  // open dialog takes only a file that exists.
+  // open dialog takes only a file that exists, a folder dialog only a folder that exists.
   virtual QString Run(const TFileDialogRequest& request) = 0;
   // Asks whether the existing file `path` is to be replaced; true for yes.
   virtual bool ConfirmOverwrite(QWidget* parent, const QString& path) = 0;
@@ -112,6 +112,15 @@ class TOpenDialog : public TCommonFileDialog {
   explicit TOpenDialog(QWidget* owner, std::shared_ptr<TFileDialogDriver> driver = {})
       : TCommonFileDialog(TFileDialogRequest::Kind::Open, owner, std::move(driver)) {
     Title = QStringLiteral("Open");
+  }
+};
+
+// The folder dialog: FileName is the chosen folder, and the dialog starts in the one it holds.
+class TFolderDialog : public TCommonFileDialog {
+ public:
+  explicit TFolderDialog(QWidget* owner, std::shared_ptr<TFileDialogDriver> driver = {})
+      : TCommonFileDialog(TFileDialogRequest::Kind::Folder, owner, std::move(driver)) {
+    Title = QStringLiteral("Choose a Folder");
   }
 };
 

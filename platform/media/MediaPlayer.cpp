@@ -32,10 +32,16 @@ QString WithoutFinalStop(QString text) {
 [[noreturn]] void Fail(const QString& message) { throw TMediaPlayerError(message.toStdString()); }
 
 // How many Opens wait, in all players, and the notifications held meanwhile (in the order they
-// came): they are delivered once no Open waits any more.
+// came): they are delivered once no Open waits any more. A notification is a playback's end, or
+// (no value) a next file's verdict, with the serial of the PrepareNext it answers.
 int g_openWaits = 0;
-std::vector<std::pair<QPointer<TMediaPlayer>, TMPNotifyValues>>& HeldNotifications() {
-  static std::vector<std::pair<QPointer<TMediaPlayer>, TMPNotifyValues>> held;
+struct HeldNotification {
+  QPointer<TMediaPlayer> player;
+  std::optional<TMPNotifyValues> value;
+  int nextSerial = 0;
+};
+std::vector<HeldNotification>& HeldNotifications() {
+  static std::vector<HeldNotification> held;
   return held;
 }
 
@@ -71,8 +77,10 @@ class FormGoneWatch : public QObject {
 TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner) {}
 
 TMediaPlayer::~TMediaPlayer() {
-  // The back end's thread is stopped before anything it could call on goes.
+  // The back ends' threads are stopped before anything they could call on goes.
+  for (Retired& retired : retired_) retired.thread.join();
   backend_.reset();
+  next_.source.reset();
   Clock().Cancel();
   delete view_.data();
 }
@@ -84,8 +92,8 @@ bool TMediaPlayer::Changes(State from, State to) {
       return from == S::Closed;
     case S::GivenUp:  // the wait given up; or closed by a handler that ran in it
       return from == S::Opening || from == S::Closed;
-    case S::Ready:  // the verdict: Loaded
-      return from == S::Opening;
+    case S::Ready:  // the verdict: Loaded; PlayNext, the next file in place of the one it closed
+      return from == S::Opening || from == S::Closed;
     case S::Closed:  // Close; a failed verdict
       return from != S::Closed;
     case S::Playing:  // Play (from Ended a replay; the player's own after a failure), the retry
@@ -112,48 +120,70 @@ void TMediaPlayer::Become(State next) {
 void TMediaPlayer::UseSource(MediaSourceMaker maker, MediaClock* clock) {
   Close();
   backend_.reset();
+  ++nextSerial_;
+  next_ = Next{};
   Clock().Cancel();
   maker_ = std::move(maker);
   clock_ = clock;
 }
 
-void TMediaPlayer::EnsureBackend() {
-  if (backend_) return;
+std::unique_ptr<MediaSource> TMediaPlayer::MakeSource(const std::shared_ptr<SourceTag>& tag) {
   MediaSourceEvents events;
-  // From the back end's thread: the verdict and the frames are looked at from the event loop.
-  events.opened = [this](const MediaVerdict& verdict) {
-    const int serial = openSerial_.load();
+  // From the back end's thread: the verdict and the frames are looked at from the event loop, by
+  // the role the back end has then (the open file's, the next file's, or none any more).
+  events.opened = [this, tag](const MediaVerdict& verdict) {
+    const int serial = tag->serial.load();
     QMetaObject::invokeMethod(
-        this, [this, serial, verdict] { OnOpened(serial, verdict); }, Qt::QueuedConnection);
+        this, [this, tag, serial, verdict] { OnSourceOpened(tag, serial, verdict); }, Qt::QueuedConnection);
   };
-  events.frameQueued = [this] {
+  events.frameQueued = [this, tag] {
     QMetaObject::invokeMethod(
-        this, [this] { Pump(); }, Qt::QueuedConnection);
+        this,
+        [this, tag] {
+          if (tag == backendTag_) Pump();
+        },
+        Qt::QueuedConnection);
   };
-  if (maker_) {
-    backend_ = maker_(events);
-    return;
-  }
+  if (maker_) return maker_(events);
   // The first time in the process this loads the module and FFmpeg's libraries.
   const MediaSourceFactory create = MediaPlayerModule::Get();
-  backend_.reset(create(events));
+  return std::unique_ptr<MediaSource>(create(events));
 }
 
-void TMediaPlayer::Open() {
-  Close();
-  if (fileName_.empty()) Fail(QStringLiteral("No video file is named"));
+void TMediaPlayer::EnsureBackend() {
+  if (backend_) return;
+  auto tag = std::make_shared<SourceTag>();
+  backend_ = MakeSource(tag);
+  backendTag_ = std::move(tag);
+}
+
+void TMediaPlayer::OnSourceOpened(const std::shared_ptr<SourceTag>& tag, int serial,
+                                  const MediaVerdict& verdict) {
+  if (tag == backendTag_) {
+    OnOpened(serial, verdict);
+  } else if (tag == next_.tag && serial == nextSerial_ && next_.state == NextState::Opening) {
+    OnNextOpened(verdict);
+  }
+}
+
+QString TMediaPlayer::NameForMessage(const std::string& fileName) {
   // The name's bytes go to the system and the back end unchanged (a Linux name need not be UTF-8);
   // a message shows them decoded as the system's file names are, and shortened.
-  const QString path = QFile::decodeName(QByteArray::fromStdString(files::NameForMessage(fileName_)));
-  if (files::FileNameTooLong(fileName_))
-    Fail(QStringLiteral("The video file name %1 is longer than the system takes").arg(path));
-  const std::filesystem::path name = files::PathFromName(fileName_);
+  return QFile::decodeName(QByteArray::fromStdString(files::NameForMessage(fileName)));
+}
+
+QString TMediaPlayer::Refusal(const std::string& fileName, std::string& absolutePath) {
+  if (fileName.empty()) return QStringLiteral("No video file is named");
+  const QString path = NameForMessage(fileName);
+  if (files::FileNameTooLong(fileName))
+    return QStringLiteral("The video file name %1 is longer than the system takes").arg(path);
+  const std::filesystem::path name = files::PathFromName(fileName);
   {
     // Looked at before anything opens it, and opened without blocking: a named pipe, a terminal or
     // a device would otherwise hold the back end's first read for ever.
     std::error_code ignored;
     if (std::filesystem::is_directory(name, ignored))
-      Fail(QStringLiteral("%1 is a folder, not a video file").arg(path));
+      return QStringLiteral("%1 is a folder, not a video file").arg(path);
     const files::OpenedFile opened = files::OpenRegularFile(name);
     const QString reason = QString::fromStdString(std::generic_category().message(opened.error));
     switch (opened.refused) {
@@ -161,72 +191,97 @@ void TMediaPlayer::Open() {
       case files::Refusal::TooLarge:
         break;
       case files::Refusal::Missing:
-        Fail(QStringLiteral("The video file %1 does not exist").arg(path));
+        return QStringLiteral("The video file %1 does not exist").arg(path);
       case files::Refusal::NotRegular:
-        Fail(QStringLiteral("The file %1 is not a playable video (it is not a regular file)").arg(path));
+        return QStringLiteral("The file %1 is not a playable video (it is not a regular file)").arg(path);
       case files::Refusal::TooLong:
-        Fail(QStringLiteral("The video file name %1 is longer than the system takes").arg(path));
+        return QStringLiteral("The video file name %1 is longer than the system takes").arg(path);
       case files::Refusal::Denied:
       case files::Refusal::Failed:
-        Fail(QStringLiteral("The video file %1 cannot be read (%2)").arg(path, reason));
+        return QStringLiteral("The video file %1 cannot be read (%2)").arg(path, reason);
     }
   }
-
-  EnsureBackend();
   std::error_code ignored;
   std::filesystem::path absolute = std::filesystem::absolute(name, ignored);
   if (absolute.empty()) absolute = name;
+  absolutePath = files::NameFromPath(absolute);
+  return {};
+}
+
+QString TMediaPlayer::VerdictMessage(const MediaVerdict& verdict, const std::string& fileName) {
+  const QString path = NameForMessage(fileName);
+  const QString detail = WithoutFinalStop(verdict.detail);
+  switch (verdict.kind) {
+    case MediaVerdict::Loaded:
+      return {};
+    case MediaVerdict::TimedOut:
+      return QStringLiteral("The video file %1 did not open within %2 seconds")
+          .arg(path)
+          .arg(kOpenTimeoutMs / 1000);
+    case MediaVerdict::NotAVideo:
+      if (detail.isEmpty()) return QStringLiteral("The file %1 is not a playable video").arg(path);
+      return QStringLiteral("The file %1 is not a playable video (%2)").arg(path, detail);
+    case MediaVerdict::NoVideo:
+      return QStringLiteral("The file %1 holds no video").arg(path);
+    case MediaVerdict::NoDecoder:
+      return QStringLiteral("The video file %1 uses the %2 codec, which this build cannot decode%3")
+          .arg(path, detail.isEmpty() ? QStringLiteral("unknown") : detail,
+               QLatin1String(kMissingDecoderHint));
+    case MediaVerdict::Refused:
+      return QStringLiteral("The video file %1 uses the %2 codec, whose decoder refused this file's data")
+          .arg(path, detail.isEmpty() ? QStringLiteral("unknown") : detail);
+    case MediaVerdict::TooCostly:
+      return QStringLiteral(
+                 "The video file %1 has frames of %2 x %3 pixels, more than fit in the %4 MB this "
+                 "player keeps for a video's frames")
+          .arg(path)
+          .arg(verdict.size.width())
+          .arg(verdict.size.height())
+          .arg(kMediaFrameBudgetBytes >> 20);
+    case MediaVerdict::TooLarge:
+      return QStringLiteral(
+                 "The video file %1 has frames of %2 x %3 pixels, larger than the %4 x %4 this "
+                 "player shows")
+          .arg(path)
+          .arg(verdict.size.width())
+          .arg(verdict.size.height())
+          .arg(kMediaLargestSide);
+    case MediaVerdict::NoPicture:
+      return QStringLiteral("The video file %1 holds no frame that can be decoded").arg(path);
+  }
+  return QStringLiteral("The file %1 is not a playable video").arg(path);
+}
+
+void TMediaPlayer::Open() {
+  Close();
+  // A random start is for this Open alone.
+  const double startFraction = std::exchange(startFraction_, 0.0);
+  std::string absolute;
+  const QString refusal = Refusal(fileName_, absolute);
+  if (!refusal.isEmpty()) Fail(refusal);
+
+  EnsureBackend();
   const int serial = ++openSerial_;
+  backendTag_->serial = serial;
   verdict_.reset();
   Become(State::Opening);
-  backend_->Open(files::NameFromPath(absolute), kOpenTimeoutMs);
+  if (startFraction > 0)
+    backend_->OpenFrom(absolute, kOpenTimeoutMs, startFraction);
+  else
+    backend_->Open(absolute, kOpenTimeoutMs);
   if (!WaitForVerdict(serial)) return;
   const MediaVerdict verdict = *std::exchange(verdict_, std::nullopt);
   if (verdict.kind != MediaVerdict::Loaded) {
     backend_->Close();
     Become(State::Closed);
-  }
-  const QString detail = WithoutFinalStop(verdict.detail);
-  switch (verdict.kind) {
-    case MediaVerdict::Loaded:
-      break;
-    case MediaVerdict::TimedOut:
-      Fail(QStringLiteral("The video file %1 did not open within %2 seconds")
-               .arg(path)
-               .arg(kOpenTimeoutMs / 1000));
-    case MediaVerdict::NotAVideo:
-      if (detail.isEmpty()) Fail(QStringLiteral("The file %1 is not a playable video").arg(path));
-      Fail(QStringLiteral("The file %1 is not a playable video (%2)").arg(path, detail));
-    case MediaVerdict::NoVideo:
-      Fail(QStringLiteral("The file %1 holds no video").arg(path));
-    case MediaVerdict::NoDecoder:
-      Fail(QStringLiteral("The video file %1 uses the %2 codec, which this build cannot decode%3")
-               .arg(path, detail.isEmpty() ? QStringLiteral("unknown") : detail,
-                    QLatin1String(kMissingDecoderHint)));
-    case MediaVerdict::Refused:
-      Fail(QStringLiteral("The video file %1 uses the %2 codec, whose decoder refused this file's data")
-               .arg(path, detail.isEmpty() ? QStringLiteral("unknown") : detail));
-    case MediaVerdict::TooCostly:
-      Fail(QStringLiteral("The video file %1 has frames of %2 x %3 pixels, more than fit in the %4 MB this "
-                          "player keeps for a video's frames")
-               .arg(path)
-               .arg(verdict.size.width())
-               .arg(verdict.size.height())
-               .arg(kMediaFrameBudgetBytes >> 20));
-    case MediaVerdict::TooLarge:
-      Fail(QStringLiteral("The video file %1 has frames of %2 x %3 pixels, larger than the %4 x %4 this "
-                          "player shows")
-               .arg(path)
-               .arg(verdict.size.width())
-               .arg(verdict.size.height())
-               .arg(kMediaLargestSide));
-    case MediaVerdict::NoPicture:
-      Fail(QStringLiteral("The video file %1 holds no frame that can be decoded").arg(path));
+    Fail(VerdictMessage(verdict, fileName_));
   }
 
   Become(State::Ready);
   lastPass_ = -1;
   standInPass_ = -1;
+  // The first pass of a random start begins midway: its first frame is not the file's.
+  unkeptPass_ = startFraction > 0 ? 0 : -1;
   lastShownUs_ = std::numeric_limits<qint64>::min() / 2;
   videoSize_ = verdict.size;
   displayRect_ = QRect(0, 0, 0, 0);
@@ -250,10 +305,16 @@ bool TMediaPlayer::WaitForVerdict(int serial) {
   std::erase(waits_, &loop);
   if (g_openWaits == 0) {
     // Delivered in the order they came, from the event loop.
-    for (auto& [player, value] : std::exchange(HeldNotifications(), {}))
-      if (player)
+    for (const HeldNotification& held : std::exchange(HeldNotifications(), {}))
+      if (held.player)
         QMetaObject::invokeMethod(
-            player.data(), [player = player.data(), value = value] { player->Deliver(value); },
+            held.player.data(),
+            [player = held.player.data(), value = held.value, serial = held.nextSerial] {
+              if (value)
+                player->Deliver(*value);
+              else
+                player->DeliverNextVerdict(serial);
+            },
             Qt::QueuedConnection);
   }
   // A later Open, from a handler that ran meanwhile, has taken over: its state stands.
@@ -287,6 +348,7 @@ void TMediaPlayer::Close() {
   retryAtUs_ = 0;
   lastPass_ = -1;
   standInPass_ = -1;
+  unkeptPass_ = -1;
   kept_.reset();
   if (backend_) backend_->Close();
   displayRect_ = QRect(0, 0, 0, 0);
@@ -396,7 +458,9 @@ void TMediaPlayer::Pump() {
     if (first && lastPass_ == standInPass_) continue;
     std::shared_ptr<const VideoFrame> shown(std::move(frame));
     if (first) {
-      kept_ = shown;
+      // A pass begun midway (a random start) has none of the file's first frame to keep: the replay
+      // then waits for the back end's.
+      kept_ = lastPass_ == unkeptPass_ ? nullptr : shown;
     } else if (!last) {
       // Behind time (the GUI thread was held up): a frame whose successor is due already is not
       // shown.
@@ -516,13 +580,138 @@ void TMediaPlayer::ResolveNotification(TMPNotifyValues value) {
 void TMediaPlayer::Deliver(TMPNotifyValues value) {
   // Not inside a handler whose Open waits: held until no Open waits any more.
   if (g_openWaits > 0) {
-    HeldNotifications().emplace_back(this, value);
+    HeldNotifications().push_back({this, value, 0});
     return;
   }
   notifyValue_ = value;
   if (!OnNotify) return;
   const std::function<void()> handler = OnNotify;
   Guard(handler);
+}
+
+void TMediaPlayer::PrepareNext(const std::string& fileName) {
+  // A verdict still on its way belongs to the file replaced here: it is not told.
+  const int serial = ++nextSerial_;
+  next_.state = NextState::Opening;
+  next_.name = fileName;
+  next_.size = QSize();
+  next_.error.clear();
+  std::string absolute;
+  QString refusal = Refusal(fileName, absolute);
+  if (refusal.isEmpty() && !next_.source) {
+    try {
+      auto tag = std::make_shared<SourceTag>();
+      next_.source = MakeSource(tag);
+      next_.tag = std::move(tag);
+    } catch (const TMediaPlayerError& error) {
+      // The module could not be loaded: Open would say so too.
+      refusal = QString::fromStdString(error.what());
+    }
+  }
+  if (!refusal.isEmpty()) {
+    if (next_.source) next_.source->Close();
+    next_.state = NextState::Failed;
+    next_.error = refusal.toStdString();
+    QMetaObject::invokeMethod(
+        this, [this, serial] { DeliverNextVerdict(serial); }, Qt::QueuedConnection);
+    return;
+  }
+  next_.tag->serial = serial;
+  // Its own Open closes the file it had open, or gives up the opening it had begun.
+  next_.source->Open(absolute, kOpenTimeoutMs);
+}
+
+void TMediaPlayer::OnNextOpened(const MediaVerdict& verdict) {
+  const QString message = VerdictMessage(verdict, next_.name);
+  if (message.isEmpty()) {
+    next_.state = NextState::Ready;
+    next_.size = verdict.size;
+  } else {
+    next_.source->Close();
+    next_.state = NextState::Failed;
+    next_.error = message.toStdString();
+  }
+  QMetaObject::invokeMethod(
+      this, [this, serial = nextSerial_] { DeliverNextVerdict(serial); }, Qt::QueuedConnection);
+}
+
+void TMediaPlayer::DeliverNextVerdict(int serial) {
+  if (g_openWaits > 0) {
+    HeldNotifications().push_back({this, std::nullopt, serial});
+    return;
+  }
+  // Replaced by a later PrepareNext, or played already.
+  if (serial != nextSerial_ || (next_.state != NextState::Ready && next_.state != NextState::Failed)) return;
+  if (!OnNextVerdict) return;
+  const std::function<void()> handler = OnNextVerdict;
+  Guard(handler);
+}
+
+void TMediaPlayer::PlayNext(const QRect& displayRect) {
+  if (next_.state != NextState::Ready) Fail(QStringLiteral("No next video is ready to play"));
+  // The old file's playback ends here, taken over.
+  if (notifyPending_) ResolveNotification(TMPNotifyValues::nvSuperseded);
+  Clock().Cancel();
+  // An Open waiting (PlayNext from a handler that ran in its wait) is taken over: it returns
+  // quietly and the file played here stands.
+  const bool wasOpening = state_ == State::Opening;
+  ++openSerial_;
+  verdict_.reset();
+  if (state_ != State::Closed) Become(State::Closed);
+
+  std::unique_ptr<MediaSource> old = std::exchange(backend_, std::move(next_.source));
+  backendTag_ = std::exchange(next_.tag, nullptr);
+  backendTag_->serial = openSerial_.load();
+  fileName_ = std::move(next_.name);
+  videoSize_ = next_.size;
+  next_ = Next{};
+  ++nextSerial_;
+  failures_ = 0;
+  retryAtUs_ = 0;
+  lastPass_ = -1;
+  standInPass_ = -1;
+  unkeptPass_ = -1;
+  kept_.reset();
+  lastShownUs_ = std::numeric_limits<qint64>::min() / 2;
+  Become(State::Ready);
+
+  // The view goes to its new place still showing the old file's last frame; no paint runs before
+  // the new first frame has replaced it, a few lines below.
+  displayRect_ = displayRect;
+  PlaceView();
+  if (view_ && display_ && displayRect.width() == 0 && displayRect.height() == 0)
+    view_->Place(QRect(displayRect.topLeft(), videoSize_));
+  notifyPending_ = true;
+  originUs_ = Clock().NowUs();
+  Become(State::Playing);
+  // The first frame is queued since the verdict: it is due now, and shown at once.
+  Pump();
+  if (view_ && view_->isVisible() && !view_->PutDirectly()) view_->repaint();
+  Retire(std::move(old));
+  if (wasOpening) EndWaits();
+}
+
+void TMediaPlayer::Retire(std::unique_ptr<MediaSource> source) {
+  if (!source) return;
+  std::erase_if(retired_, [](Retired& retired) {
+    if (!retired.done->load()) return false;
+    retired.thread.join();
+    return true;
+  });
+  // A test's back end never blocks, and is not made for other threads.
+  if (maker_) return;
+  // Closing stops the back end's decoding thread, which may be in the middle of a large frame:
+  // that wait is no business of the GUI thread.
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  retired_.push_back({std::thread([source = std::move(source), done]() mutable {
+                        source.reset();
+                        done->store(true);
+                      }),
+                      done});
+}
+
+void TMediaPlayer::SetStartFraction(double fraction) {
+  startFraction_ = fraction > 0 ? std::min(fraction, 1.0) : 0.0;
 }
 
 }  // namespace brisolet::platform

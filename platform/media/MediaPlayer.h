@@ -98,6 +98,20 @@
 // (kFirstRetryUs, doubled up to kLongestRetryUs): at each it has the back end open the file again by
 // its name (MediaSource::Reopen), and the pass that follows plays or fails again.
 //
+// The next file. A folder's files play one after the other without a gap: while one plays, the
+// next is opened on a back end of its own (PrepareNext; its probe and first frame on that back
+// end's thread, its verdict posted through OnNextVerdict), and when the current playback ends,
+// PlayNext makes it the open file: its first frame, decoded long before, replaces the last frame
+// at once on every output (no black, no frame of anything else between), and the old back end is
+// closed off the GUI thread. The next file is no state of the playback: it has a small state of
+// its own (NextState) beside the one State, and PlayNext's change of file is Closed -> Ready ->
+// Playing in the one table.
+//
+// Random start. SetStartFraction before an Open starts that Open's first pass midway, at a key
+// frame (MediaSource::OpenFrom); the replays start at the beginning as always. That first pass's
+// first frame is not the file's, so it is not kept to stand in for the replay's: the replay shows
+// the back end's first frame of the next pass when it is due.
+//
 // Nothing of the media stack is loaded before the first Open: the first Open loads the module that
 // holds it (MediaSource.h), so an image saver or the preview never maps FFmpeg's libraries.
 // When the module cannot be loaded, Open throws TMediaPlayerError "The video player could not be
@@ -114,6 +128,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/media/MediaClock.h"
@@ -202,6 +217,45 @@ class TMediaPlayer : public QObject {
   // How many changes not in the table any player has made (none, unless the player is wrong).
   static int RefusedChanges() { return refusedChanges_.load(); }
 
+  // The next file: opened beside the current one, so that it plays without a gap when the current
+  // one has ended (a folder's files in turn).
+  //
+  // Opens `fileName` in the background, on a back end of its own, while the current file plays: its
+  // probe and first frame are done on that back end's thread, nothing is shown, nothing held.
+  // Replaces (and closes) a next file prepared before. Allowed in any state, also while nothing is
+  // open. It never waits: a name that Open would refuse at once (missing, a folder, not a regular
+  // file, the module not loaded) is a Failed verdict like any other, told through OnNextVerdict.
+  // Open and Close leave the next file alone; UseSource and the player's end close it.
+  void PrepareNext(const std::string& fileName);
+  enum class NextState { None, Opening, Ready, Failed };
+  NextState NextFileState() const { return next_.state; }
+  const std::string& NextFileName() const { return next_.name; }
+  // The prepared file's own size, once Ready.
+  QSize NextVideoSize() const { return next_.size; }
+  // The TMediaPlayerError message text, once Failed (the message Open would have thrown).
+  const std::string& NextError() const { return next_.error; }
+  // Posted (from the event loop, like OnNotify, and held like it while an Open waits) when the
+  // prepared file's verdict comes: Ready or Failed. Not run for a verdict that a later PrepareNext
+  // or PlayNext has taken the place of.
+  std::function<void()> OnNextVerdict;
+  // Only when NextFileState() is Ready: the prepared file becomes the open one (FileName() is its
+  // name, the old back end is closed, off the GUI thread if closing can block), its first frame is
+  // handed at once to the own output and every attached output at `displayRect` (as SetDisplayRect
+  // takes it), and it plays, asking for a notification as Play does. A playback of the old file
+  // still waiting for its notification gets it as Superseded first. No black and no stale frame:
+  // the old file's last frame stands until the new first frame replaces it. Throws
+  // TMediaPlayerError when not Ready. Afterwards NextFileState() is None. From a handler that runs
+  // while an Open waits, it takes that Open's place (the Open returns quietly). The module's back
+  // end is closed on a thread of its own: stopping its decoding thread waits for the frame being
+  // decoded (3 ms of a 1080p H.264 file, 14 ms of a 4K one, measured); a test's back end at once.
+  void PlayNext(const QRect& displayRect);
+  // Random start: the next Open (not PrepareNext) starts its first pass at the key frame at or
+  // before `fraction` (0..1) of the file's duration; later passes start at the beginning, as always.
+  // 0 (the default, reset by each Open) is the first frame, exactly as before. A file whose
+  // duration is unknown or that cannot seek starts at its first frame. A fraction beyond 0..1 is
+  // taken as the nearer end.
+  void SetStartFraction(double fraction);
+
   // Attaches `output` (not owned; its owner places it): from now on it is handed every frame shown,
   // the one standing at once. Nothing when it is attached already or is the own View(). An output
   // that is destroyed is forgotten.
@@ -216,9 +270,26 @@ class TMediaPlayer : public QObject {
   // The one place the state changes.
   void Become(State next);
   static std::atomic<int> refusedChanges_;
+  // The name's refusal, as Open throws it (empty when the file may be opened; `absolutePath` is
+  // then what the back end opens), and the message of a verdict (empty for Loaded).
+  static QString NameForMessage(const std::string& fileName);
+  static QString Refusal(const std::string& fileName, std::string& absolutePath);
+  static QString VerdictMessage(const MediaVerdict& verdict, const std::string& fileName);
+  // Tells a back end's events apart: the open file's back end and the next file's each have one,
+  // which goes with the back end when PlayNext makes the next file the open one. `serial` is the
+  // Open (or PrepareNext) the back end works for.
+  struct SourceTag {
+    std::atomic<int> serial{0};
+  };
+  std::unique_ptr<MediaSource> MakeSource(const std::shared_ptr<SourceTag>& tag);
+  void OnSourceOpened(const std::shared_ptr<SourceTag>& tag, int serial, const MediaVerdict& verdict);
   // Waits for the back end's verdict as Open does (see above); false when the Open was given up.
   bool WaitForVerdict(int serial);
   void OnOpened(int serial, const MediaVerdict& verdict);
+  void OnNextOpened(const MediaVerdict& verdict);
+  void DeliverNextVerdict(int serial);
+  // Closes a back end no longer used: the module's on a thread of its own (see PlayNext).
+  void Retire(std::unique_ptr<MediaSource> source);
   void EndWaits();
   void RetryNow();
   void EnsureBackend();
@@ -252,6 +323,8 @@ class TMediaPlayer : public QObject {
   // one stood in for at a replay (-1: none).
   int lastPass_ = -1;
   int standInPass_ = -1;
+  // The pass whose first frame is not the file's (the first pass of a random start; -1: none).
+  int unkeptPass_ = -1;
   // The first frame of the pass, as shown; shown again at once by a replay from the end.
   std::shared_ptr<const VideoFrame> kept_;
   // After a failed playback: how many have failed in a row, and when the next try is.
@@ -279,8 +352,30 @@ class TMediaPlayer : public QObject {
   MediaSourceMaker maker_;
   MediaClock* clock_ = nullptr;
   SteadyMediaClock steadyClock_;
-  // Made by the first Open, kept until the player is destroyed (or given another maker).
+  // Made by the first Open (or taken over from the next file by PlayNext), kept until the player
+  // is destroyed (or given another maker).
   std::unique_ptr<MediaSource> backend_;
+  std::shared_ptr<SourceTag> backendTag_;
+  // The next file (PrepareNext), on a back end of its own until PlayNext makes it the open one.
+  struct Next {
+    NextState state = NextState::None;
+    std::string name;
+    QSize size;
+    std::string error;
+    std::unique_ptr<MediaSource> source;
+    std::shared_ptr<SourceTag> tag;
+  };
+  Next next_;
+  // Counts the PrepareNexts and PlayNexts: a verdict is told only to the PrepareNext it answers.
+  int nextSerial_ = 0;
+  // The back ends that PlayNext put aside, each closing on a thread of its own.
+  struct Retired {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Retired> retired_;
+  // Where the next Open starts its first pass (SetStartFraction).
+  double startFraction_ = 0;
 };
 
 }  // namespace brisolet::platform

@@ -127,6 +127,15 @@ class MediaSource {
   // the player's to say. `path` is the file's name as the system takes it: its bytes, which need
   // not be UTF-8.
   virtual void Open(const std::string& path, int timeoutMs) = 0;
+  // As Open, and the first pass starts at the key frame at or before `fraction` (0..1) of the file's
+  // duration instead of its first frame (a random start); its frames' times count from that frame,
+  // as a pass's do from its first, and the passes after it start at the file's first frame, as
+  // always. A file whose duration is not known, or that cannot seek, starts at its first frame. A
+  // back end that cannot seek opens as Open does.
+  virtual void OpenFrom(const std::string& path, int timeoutMs, double fraction) {
+    static_cast<void>(fraction);
+    Open(path, timeoutMs);
+  }
   // After a failed pass: the file opened again by its name (a file copied over the name is another
   // file) and a new pass begun, which brings its frames or another PassFailed frame. Nothing
   // otherwise.
@@ -145,9 +154,10 @@ using MediaSourceFactory = MediaSource* (*)(const MediaSourceEvents& events);
 
 }  // namespace brisolet::platform
 
-// The module's entry point: a new back end, which the caller owns, made and used on the GUI thread.
+// The module's entry point: a new back end, which the caller owns, made and used on the GUI thread
+// (and destroyed there, or on a thread of the caller's once nothing else calls it).
 // Its name carries the version of the classes above; change it whenever they change.
-#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v9
+#define BRISOLET_MEDIA_BACKEND_FACTORY brisolet_media_backend_v10
 extern "C" Q_DECL_EXPORT brisolet::platform::MediaSource* BRISOLET_MEDIA_BACKEND_FACTORY(
     const brisolet::platform::MediaSourceEvents& events);
 

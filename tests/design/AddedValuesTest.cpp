@@ -28,6 +28,7 @@ using testing::FakeBackend;
 using testing::FakeValue;
 using testing::MakeWorld;
 using testing::Seed;
+using testing::SeventeenOf;
 using testing::Stored;
 using testing::Sz;
 using Lines = std::vector<std::string>;
@@ -41,29 +42,6 @@ SaverSettings Design(std::int32_t screens, std::int32_t fit) {
   s.Screens = screens;
   s.Fit = fit;
   return s;
-}
-
-// The key as the seventeen values alone leave it (a store written before the added values).
-Values SeventeenOf(const SaverSettings& s) {
-  auto b = [](bool v) { return Dword(v ? 1 : 0); };
-  auto i = [](std::int32_t v) { return Dword(static_cast<std::uint32_t>(v)); };
-  return {{"FileName", Sz(s.FileName)},
-          {"Vsize", i(s.Vsize)},
-          {"Hsize", i(s.Hsize)},
-          {"Pos", i(s.Pos)},
-          {"Effect", i(s.Effect)},
-          {"EffectSpeed", i(s.EffectSpeed)},
-          {"HstepF", i(s.HstepF)},
-          {"VstepF", i(s.VstepF)},
-          {"CircleCenterNo", i(s.CircleCenterNo)},
-          {"DiaMeter", i(s.DiaMeter)},
-          {"DiaMeter1", i(s.DiaMeter1)},
-          {"CircleCenterEnabled", b(s.CircleCenterEnabled)},
-          {"ElipseEnabled", b(s.ElipseEnabled)},
-          {"VideoImage", b(s.VideoImage)},
-          {"ImageFile", Sz(s.ImageFile)},
-          {"ImageWidth", i(s.ImageWidth)},
-          {"ImageHeight", i(s.ImageHeight)}};
 }
 
 struct Read {

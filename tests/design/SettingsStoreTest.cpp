@@ -31,6 +31,7 @@ using testing::FakeBackend;
 using testing::FakeValue;
 using testing::MakeWorld;
 using testing::Seed;
+using testing::SeventeenOf;
 using testing::Stored;
 using testing::StoreWorld;
 using testing::Sz;
@@ -176,29 +177,6 @@ SaverCopy MarkedCopy() {
   return c;
 }
 
-// The key as a write of `s` leaves it: texts with their terminating zero, DWORDs for the rest.
-Values KeyOf(const SaverSettings& s) {
-  auto b = [](bool v) { return Dword(v ? 1 : 0); };
-  auto i = [](std::int32_t v) { return Dword(static_cast<std::uint32_t>(v)); };
-  return {{"FileName", Sz(s.FileName)},
-          {"Vsize", i(s.Vsize)},
-          {"Hsize", i(s.Hsize)},
-          {"Pos", i(s.Pos)},
-          {"Effect", i(s.Effect)},
-          {"EffectSpeed", i(s.EffectSpeed)},
-          {"HstepF", i(s.HstepF)},
-          {"VstepF", i(s.VstepF)},
-          {"CircleCenterNo", i(s.CircleCenterNo)},
-          {"DiaMeter", i(s.DiaMeter)},
-          {"DiaMeter1", i(s.DiaMeter1)},
-          {"CircleCenterEnabled", b(s.CircleCenterEnabled)},
-          {"ElipseEnabled", b(s.ElipseEnabled)},
-          {"VideoImage", b(s.VideoImage)},
-          {"ImageFile", Sz(s.ImageFile)},
-          {"ImageWidth", i(s.ImageWidth)},
-          {"ImageHeight", i(s.ImageHeight)}};
-}
-
 Values Without(Values values, const std::string& name) {
   std::erase_if(values, [&](const auto& v) { return v.first == name; });
   return values;
@@ -342,7 +320,7 @@ TEST_P(StoreTest, KeyExistsOnlyOnceItIsThere) {
 // saver keeps its all-zero copy, as with any key it cannot read.
 TEST(StoreRefusedKey, SaverReadsNothingFromAKeyItCannotOpen) {
   FakeBackend fake;
-  Seed(fake, kKey, KeyOf(StoredDesign()));
+  Seed(fake, kKey, SeventeenOf(StoredDesign()));
   fake.refuseOpen = registry::Status::AccessDenied;
   const SettingsStore store(fake);
   EXPECT_TRUE(store.KeyExists());
@@ -355,7 +333,7 @@ TEST(StoreRefusedKey, SaverReadsNothingFromAKeyItCannotOpen) {
 // --- a whole key ----------------------------------------------------------------------------------
 
 TEST_P(StoreTest, DesignerReadsEveryValue) {
-  SeedKey(KeyOf(StoredDesign()));
+  SeedKey(SeventeenOf(StoredDesign()));
   const DesignerResult r = ReadDesigner(backend(), SaverSettings{});
   EXPECT_EQ(r.error, std::nullopt);
   EXPECT_EQ(r.settings, StoredDesign());
@@ -363,7 +341,7 @@ TEST_P(StoreTest, DesignerReadsEveryValue) {
 }
 
 TEST_P(StoreTest, SaverReadsItsValuesAndBothIntervals) {
-  SeedKey(KeyOf(StoredDesign()));
+  SeedKey(SeventeenOf(StoredDesign()));
   const SaverResult r = ReadSaver(backend(), SaverCopy{});
   EXPECT_EQ(r.error, std::nullopt);
   SaverCopy expected;
@@ -387,7 +365,7 @@ TEST_P(StoreTest, SaverReadsItsValuesAndBothIntervals) {
 }
 
 TEST_P(StoreTest, EffectSpeedTwentyReachesBothReaders) {
-  SeedKey(With(KeyOf(StoredDesign()), "EffectSpeed", Dword(20)));
+  SeedKey(With(SeventeenOf(StoredDesign()), "EffectSpeed", Dword(20)));
   EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).settings.EffectSpeed, 20);
   const SaverResult r = ReadSaver(backend(), SaverCopy{});
   EXPECT_EQ(r.error, std::nullopt);
@@ -401,7 +379,7 @@ TEST_P(StoreTest, ValuesOutsideTheDesignersRangesAreTakenAsTheyAre) {
   s.Pos = 7;
   s.Effect = -1;
   s.EffectSpeed = 0;
-  SeedKey(KeyOf(s));
+  SeedKey(SeventeenOf(s));
   EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).settings, s);
 }
 
@@ -464,7 +442,7 @@ class StoreValueTest : public ::testing::TestWithParam<std::tuple<std::string, V
 
 TEST_P(StoreValueTest, DesignerRead) {
   const ValueCase& c = std::get<1>(GetParam());
-  Values values = KeyOf(StoredDesign());
+  Values values = SeventeenOf(StoredDesign());
   values = c.stored ? With(values, c.value, *c.stored) : Without(values, c.value);
   Seed(world_->backend(), kKey, values);
 
@@ -489,7 +467,7 @@ TEST_P(StoreValueTest, DesignerRead) {
 
 TEST_P(StoreValueTest, SaverRead) {
   const ValueCase& c = std::get<1>(GetParam());
-  Values values = KeyOf(StoredDesign());
+  Values values = SeventeenOf(StoredDesign());
   values = c.stored ? With(values, c.value, *c.stored) : Without(values, c.value);
   Seed(world_->backend(), kKey, values);
 
@@ -552,7 +530,7 @@ class StoreStopTest : public ::testing::TestWithParam<std::tuple<std::string, St
   void SetUp() override {
     world_ = MakeWorld(std::get<0>(GetParam()));
     const StopCase& c = std::get<1>(GetParam());
-    Values values = KeyOf(StoredDesign());
+    Values values = SeventeenOf(StoredDesign());
     switch (c.damage) {
       case Damage::Missing:
         values = Without(values, c.value);
@@ -615,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(Values, StoreStopTest,
 // --- the specific stories of a key -----------------------------------------------------------------
 
 TEST_P(StoreTest, KeyLackingOnlyImageHeightFailsTheDesignerLast) {
-  SeedKey(Without(KeyOf(StoredDesign()), "ImageHeight"));
+  SeedKey(Without(SeventeenOf(StoredDesign()), "ImageHeight"));
   const DesignerResult r = ReadDesigner(backend(), SaverSettings{});
   EXPECT_EQ(r.error, "Failed to get data for 'ImageHeight'");
   SaverSettings expected = StoredDesign();
@@ -624,7 +602,7 @@ TEST_P(StoreTest, KeyLackingOnlyImageHeightFailsTheDesignerLast) {
 }
 
 TEST_P(StoreTest, KeyLackingOnlyElipseEnabledFailsOnlyTheDesigner) {
-  SeedKey(Without(KeyOf(StoredDesign()), "ElipseEnabled"));
+  SeedKey(Without(SeventeenOf(StoredDesign()), "ElipseEnabled"));
   EXPECT_EQ(ReadDesigner(backend(), SaverSettings{}).error, "Failed to get data for 'ElipseEnabled'");
   const SaverResult r = ReadSaver(backend(), SaverCopy{});
   EXPECT_EQ(r.error, std::nullopt);
@@ -633,7 +611,7 @@ TEST_P(StoreTest, KeyLackingOnlyElipseEnabledFailsOnlyTheDesigner) {
 }
 
 TEST_P(StoreTest, CircleCenterEnabledSevenIsWrittenBackAsOne) {
-  SeedKey(With(KeyOf(StoredDesign()), "CircleCenterEnabled", Dword(7)));
+  SeedKey(With(SeventeenOf(StoredDesign()), "CircleCenterEnabled", Dword(7)));
   DesignerResult r = ReadDesigner(backend(), SaverSettings{});
   ASSERT_EQ(r.error, std::nullopt);
   EXPECT_TRUE(r.settings.CircleCenterEnabled);
@@ -646,7 +624,7 @@ TEST_P(StoreTest, CircleCenterEnabledSevenIsWrittenBackAsOne) {
 TEST_P(StoreTest, WriteOfTheDefaultsLeavesSeventeenValues) {
   const SaverSettings defaults;
   EXPECT_EQ(Write(backend(), defaults, defaults.FileName), std::nullopt);
-  for (const auto& [name, value] : KeyOf(defaults)) {
+  for (const auto& [name, value] : SeventeenOf(defaults)) {
     SCOPED_TRACE(name);
     EXPECT_EQ(StoredValue(name), value);
   }
@@ -773,7 +751,7 @@ std::vector<std::string> Prefixed(const std::string& prefix, const std::vector<s
 
 TEST(StoreOrder, DesignerReadOrder) {
   FakeBackend fake;
-  Seed(fake, kKey, KeyOf(StoredDesign()));
+  Seed(fake, kKey, SeventeenOf(StoredDesign()));
   fake.log.clear();
   SaverSettings s;
   SettingsStore(fake).ReadDesigner(s, [&](const std::string& name) { fake.Note("player " + name); });
@@ -789,7 +767,7 @@ TEST(StoreOrder, DesignerReadOrder) {
 
 TEST(StoreOrder, SaverReadOrderReadsEffectSpeedTwice) {
   FakeBackend fake;
-  Seed(fake, kKey, With(KeyOf(StoredDesign()), "EffectSpeed", Dword(20)));
+  Seed(fake, kKey, With(SeventeenOf(StoredDesign()), "EffectSpeed", Dword(20)));
   fake.log.clear();
   SaverCopy c;
   SettingsStore(fake).ReadSaver(
@@ -824,7 +802,7 @@ TEST(StoreOrder, WriteOrderPutsImageFileBeforeVideoImage) {
 
 TEST(StoreFailure, RefusedKeyReadsNothingSilently) {
   FakeBackend fake;
-  Seed(fake, kKey, KeyOf(StoredDesign()));
+  Seed(fake, kKey, SeventeenOf(StoredDesign()));
   fake.refuseOpen = registry::Status::AccessDenied;
   EXPECT_EQ(ReadDesigner(fake, MarkedSettings()).settings, MarkedSettings());
   const SaverResult r = ReadSaver(fake, MarkedCopy());
@@ -848,7 +826,7 @@ TEST_P(StoreWriteFailure, StopsAtTheFailingValueKeepingTheEarlierOnes) {
   const std::string& failing = kWriteOrder[static_cast<std::size_t>(n - 1)];
   auto world = MakeWorld(kind);
   const SaverSettings old = MarkedSettings();
-  Seed(world->backend(), kKey, KeyOf(old));
+  Seed(world->backend(), kKey, SeventeenOf(old));
   if (world->fake()) world->fake()->log.clear();
   ASSERT_TRUE(world->FailNthChange(n));
 
@@ -862,8 +840,8 @@ TEST_P(StoreWriteFailure, StopsAtTheFailingValueKeepingTheEarlierOnes) {
         << "the open, then no write after the failing one";
     EXPECT_EQ(world->fake()->openHandles, 0);
   }
-  const Values written = KeyOf(StoredDesign());
-  const Values kept = KeyOf(old);
+  const Values written = SeventeenOf(StoredDesign());
+  const Values kept = SeventeenOf(old);
   auto fresh = world->Reopen();
   for (std::size_t i = 0; i < kWriteOrder.size(); ++i) {
     const std::string& name = kWriteOrder[i];
@@ -893,7 +871,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, StoreWriteFailure,
 TEST(StoreOnTheSettingsFile, ADesignIsOneChangeOfTheFile) {
   auto world = MakeWorld("File");
   const SaverSettings old = MarkedSettings();
-  Seed(world->backend(), kKey, KeyOf(old));
+  Seed(world->backend(), kKey, SeventeenOf(old));
   const std::optional<std::string> before = world->FileText();
   ASSERT_TRUE(world->FailNthChange(1));
   // The settings file adds the system's reason to the message.
@@ -936,7 +914,7 @@ TEST_P(StoreBadName, IsRefusedBeforeAnythingIsWritten) {
   const auto& [kind, c] = GetParam();
   auto world = MakeWorld(kind);
   const SaverSettings old = MarkedSettings();
-  Seed(world->backend(), kKey, KeyOf(old));
+  Seed(world->backend(), kKey, SeventeenOf(old));
   if (world->fake()) world->fake()->log.clear();
   SaverSettings s = StoredDesign();
   if (c.image)
@@ -974,7 +952,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A name longer than the system takes, read from the store, is refused: both readers raise, the
 // message shows it shortened.
 TEST_P(StoreTest, AFileNameTooLongForTheSystemIsRefusedByBothReaders) {
-  auto values = KeyOf(StoredDesign());
+  auto values = SeventeenOf(StoredDesign());
   for (auto& [name, value] : values) {
     if (name == "ImageFile") value = Sz(kLongName);
   }
@@ -1031,24 +1009,25 @@ std::vector<ReadableCase> ReadableCases() {
   for (const std::string& name : kAllButTheTexts)
     onlyFileName.push_back({name, "Failed to get data for '" + name + "'"});
   return {
-      {"Intact", [] { return KeyOf(StoredDesign()); }, {}, [] { return StoredDesign(); }},
+      {"Intact", [] { return SeventeenOf(StoredDesign()); }, {}, [] { return StoredDesign(); }},
       {"VsizeAsText",
-       [] { return With(KeyOf(StoredDesign()), "Vsize", Sz("240")); },
+       [] { return With(SeventeenOf(StoredDesign()), "Vsize", Sz("240")); },
        {{"Vsize", "Invalid data type for 'Vsize'"}},
        [] { return StoredWithDefaults({"Vsize"}); }},
       {"HsizeMissing",
-       [] { return Without(KeyOf(StoredDesign()), "Hsize"); },
+       [] { return Without(SeventeenOf(StoredDesign()), "Hsize"); },
        {{"Hsize", "Failed to get data for 'Hsize'"}},
        [] { return StoredWithDefaults({"Hsize"}); }},
       {"PosTooLargeForAnInteger",
        [] {
-         return With(KeyOf(StoredDesign()), "Pos", FakeValue{registry::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}});
+         return With(SeventeenOf(StoredDesign()), "Pos",
+                     FakeValue{registry::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}});
        },
        {{"Pos", "Failed to get data for 'Pos'"}},
        [] { return StoredWithDefaults({"Pos"}); }},
       // A number the designer's controls do not reach is read as it is, as the strict read does.
       {"PosOutOfTheControlsRange",
-       [] { return With(KeyOf(StoredDesign()), "Pos", Dword(99)); },
+       [] { return With(SeventeenOf(StoredDesign()), "Pos", Dword(99)); },
        {},
        [] {
          SaverSettings s = StoredDesign();
@@ -1056,12 +1035,12 @@ std::vector<ReadableCase> ReadableCases() {
          return s;
        }},
       {"ImageFileAsDword",
-       [] { return With(KeyOf(StoredDesign()), "ImageFile", Dword(7)); },
+       [] { return With(SeventeenOf(StoredDesign()), "ImageFile", Dword(7)); },
        {{"ImageFile", "Invalid data type for 'ImageFile'"}},
        [] { return StoredWithDefaults({"ImageFile"}); }},
       {"SeveralDamaged",
        [] {
-         return Without(With(With(KeyOf(StoredDesign()), "ImageHeight", Sz("x")), "FileName", Dword(1)),
+         return Without(With(With(SeventeenOf(StoredDesign()), "ImageHeight", Sz("x")), "FileName", Dword(1)),
                         "ElipseEnabled");
        },
        {{"FileName", "Invalid data type for 'FileName'"},
@@ -1073,7 +1052,7 @@ std::vector<ReadableCase> ReadableCases() {
       // A value beyond the seventeen that does not read is replaced too, after them.
       {"ScreensOutOfRangeAndFitAsText",
        [] {
-         Values key = KeyOf(StoredDesign());
+         Values key = SeventeenOf(StoredDesign());
          key.push_back({"Screens", Dword(7)});
          key.push_back({"Fit", Sz("1")});
          return key;

@@ -204,6 +204,28 @@ void Seed(registry::Backend& backend, const std::string& key,
   }
 }
 
+std::vector<std::pair<std::string, FakeValue>> SeventeenOf(const SaverSettings& s) {
+  auto b = [](bool v) { return Dword(v ? 1 : 0); };
+  auto i = [](std::int32_t v) { return Dword(static_cast<std::uint32_t>(v)); };
+  return {{"FileName", Sz(s.FileName)},
+          {"Vsize", i(s.Vsize)},
+          {"Hsize", i(s.Hsize)},
+          {"Pos", i(s.Pos)},
+          {"Effect", i(s.Effect)},
+          {"EffectSpeed", i(s.EffectSpeed)},
+          {"HstepF", i(s.HstepF)},
+          {"VstepF", i(s.VstepF)},
+          {"CircleCenterNo", i(s.CircleCenterNo)},
+          {"DiaMeter", i(s.DiaMeter)},
+          {"DiaMeter1", i(s.DiaMeter1)},
+          {"CircleCenterEnabled", b(s.CircleCenterEnabled)},
+          {"ElipseEnabled", b(s.ElipseEnabled)},
+          {"VideoImage", b(s.VideoImage)},
+          {"ImageFile", Sz(s.ImageFile)},
+          {"ImageWidth", i(s.ImageWidth)},
+          {"ImageHeight", i(s.ImageHeight)}};
+}
+
 std::optional<FakeValue> Stored(registry::Backend& backend, const std::string& key, const std::string& name) {
   registry::Status status = registry::Status::Failed;
   auto handle = backend.open(key, false, status);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "design/SaverSettings.h"
 #include "platform/registry/Registry.h"
 #include "tests/design/FakeBackend.h"
 
@@ -50,6 +51,9 @@ std::unique_ptr<StoreWorld> MakeWorld(const std::string& kind);
 // Puts values under `key`, creating it, through the back end's own interface.
 void Seed(registry::Backend& backend, const std::string& key,
           const std::vector<std::pair<std::string, FakeValue>>& values);
+// The seventeen values as a write of `s` leaves them under the key, in the order the store writes
+// them: texts with their terminating zero, DWORDs for the rest (booleans 0 or 1).
+std::vector<std::pair<std::string, FakeValue>> SeventeenOf(const SaverSettings& s);
 // The value `name` under `key`, or nothing when the key or the value is missing.
 std::optional<FakeValue> Stored(registry::Backend& backend, const std::string& key, const std::string& name);
 

@@ -1,6 +1,7 @@
 // The Fit page (TScreensPage): its two choices read and write the working copy, OK stores them and Cancel
 // does not, a Fit other than the stored size turns the other pages' size controls off, a design
 // file brings them back, and the picture of the monitors places the design as the saver does.
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QPixmap>
@@ -186,32 +187,52 @@ TEST_F(ScreensPageTest, AVideoDesignPlaysOnThePicturesMonitors) {
   EXPECT_TRUE(WaitUntil([&] { return picture->Views()[0]->Frame() != nullptr; }));
 }
 
-// Tab goes from the Screens choice to the Fit choice and on to Cancel; the arrows move within
-// each choice, as on the Effects page.
-TEST_F(ScreensPageTest, TheKeysReachBothChoices) {
+// Tab goes from the Screens choice to the Fit choice, through the folder's controls and on to
+// Cancel; the arrows move within each choice, as on the Effects page. Without a folder the
+// controls only a folder uses are off and Tab passes them by.
+TEST_F(ScreensPageTest, TheKeysReachEveryChoice) {
+  const QString folder = Path(QStringLiteral("shows"));
+  ASSERT_TRUE(QDir().mkpath(folder));
   Open();
+  form->FolderDialog.SetDriver(files);
   form->activateWindow();
   QApplication::setActiveWindow(form.get());
   ShowPage("ScreensSheet");
+  const auto walk = [](int steps) {
+    QStringList walked;
+    for (int i = 0; i < steps; ++i) {
+      walked << QApplication::focusWidget()->objectName();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return walked;
+  };
   Find<QWidget>("RbtPrimary")->setFocus();
-  QStringList walked;
-  for (int i = 0; i < 3; ++i) {
-    walked << QApplication::focusWidget()->objectName();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  }
-  EXPECT_EQ(walked, (QStringList{QStringLiteral("RbtPrimary"), QStringLiteral("RbtStoredSize"),
-                                 QStringLiteral("BtnCancel")}));
-  Find<QWidget>("RbtPrimary")->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("RbtEvery"));
-  EXPECT_EQ(form->WorkingCopy.Screens, 1);
-  Find<QWidget>("RbtStoredSize")->setFocus();
-  // Down the first column, then right to Own size beside Fill.
-  for (auto [key, fit] :
-       {std::pair{Qt::Key_Down, 1}, std::pair{Qt::Key_Down, 2}, std::pair{Qt::Key_Right, 3}}) {
-    QTest::keyClick(QApplication::focusWidget(), key);
-    EXPECT_EQ(form->WorkingCopy.Fit, fit) << QApplication::focusWidget()->objectName().toStdString();
-  }
+  EXPECT_EQ(walk(5), (QStringList{QStringLiteral("RbtPrimary"), QStringLiteral("RbtStoredSize"),
+                                  QStringLiteral("BtnChooseFolder"), QStringLiteral("ChkRandomStart"),
+                                  QStringLiteral("BtnCancel")}));
+  files->Answer(folder);
+  Find<QWidget>("BtnChooseFolder")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  ASSERT_EQ(form->WorkingCopy.Folder, folder.toStdString());
+  Find<QWidget>("BtnChooseFolder")->setFocus();
+  EXPECT_EQ(walk(6), (QStringList{QStringLiteral("BtnChooseFolder"), QStringLiteral("BtnNoFolder"),
+                                  QStringLiteral("RbtByName"), QStringLiteral("ChkRandomStart"),
+                                  QStringLiteral("SpnPictureSeconds"), QStringLiteral("BtnCancel")}));
+  // Within each choice: right along a row, down to the next.
+  const auto arrows = [this](const char* from, std::initializer_list<std::pair<Qt::Key, const char*>> keys) {
+    Find<QWidget>(from)->setFocus();
+    for (auto [key, to] : keys) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), to) << "from " << from;
+    }
+  };
+  arrows("RbtPrimary", {{Qt::Key_Right, "RbtEvery"}, {Qt::Key_Down, "RbtAcross"}});
+  EXPECT_EQ(form->WorkingCopy.Screens, 2);
+  arrows("RbtStoredSize",
+         {{Qt::Key_Right, "RbtFitWhole"}, {Qt::Key_Down, "RbtOwnSize"}, {Qt::Key_Left, "RbtFitFill"}});
+  EXPECT_EQ(form->WorkingCopy.Fit, 2);
+  arrows("RbtByName", {{Qt::Key_Right, "RbtShuffled"}});
+  EXPECT_EQ(form->WorkingCopy.Order, 1);
 }
 
 // The picture of two monitors side by side, 1920 x 1080 (the primary) and 1280 x 1024, drawn at

@@ -1,7 +1,8 @@
 # The designer dialog end to end: the built brisolet under an Xvfb of each case's own, driven with
 # xdotool at the controls' places, checked by the settings file and by screenshots
 # (tests/e2e/designer_e2e.sh). The page screenshots case also refreshes docs/designer-<page>.png, the
-# banner case docs/designer-information-back.png, the Fit page's case docs/designer-fit.png.
+# banner case docs/designer-information-back.png, the Fit page's cases docs/designer-fit.png and
+# docs/designer-fit-folder.png.
 set(designer_e2e_cases
   ok_click_writes_values
   video_through_file_dialog
@@ -9,6 +10,7 @@ set(designer_e2e_cases
   page_screenshots
   information_page_one_banner
   fit_page_screenshot
+  fit_page_folder_screenshot
 )
 foreach(case IN LISTS designer_e2e_cases)
   add_test(NAME e2e_designer_${case}

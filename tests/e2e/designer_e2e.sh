@@ -90,6 +90,60 @@ close_dialog() {  # Cancel
   expect_exit_0
 }
 
+# The Image page's chooser answered with $work/green.bmp, then Image selected.
+choose_green_picture() {
+  click_tab Image
+  click_on_page $((56 + 76)) $((320 + 12))  # BtnChooseImage
+  choose_file "$work/green.bmp"
+  wait_page_colour $((16 + 160)) $((8 + 108)) 0 255 0
+  click_on_page $((16 + 24 + 7)) $((232 + 40 + 8))  # RbtImage
+}
+
+# The folder dialog answered with folder $1, typed into its name field as a user types it.
+choose_folder() {
+  local chooser
+  chooser=$(wait_window "Choose a Folder")
+  sleep 0.5
+  timeout 3 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  for _ in $(seq 50); do
+    [ -z "$(visible "Choose a Folder")" ] && return 0
+    sleep 0.1
+  done
+  fail "the folder dialog did not close"
+}
+
+# The Fit page's picture of the one 1920 x 1080 monitor, 137 x 77 at (92, 6) of the picture at
+# (16, 8), with a 2:1 picture fitted on it: colour R G B from edge to edge and from 4 pixels below
+# the monitor's top to 4 above its foot, black bars there.
+expect_fitted() {
+  local at
+  for at in "$((16 + 95)) $((8 + 44))" "$((16 + 226)) $((8 + 44))" "$((16 + 160)) $((8 + 11))" \
+            "$((16 + 160)) $((8 + 78))"; do
+    is_colour "$1" $((page_x + ${at% *})) $((page_y + ${at#* })) "$2" "$3" "$4" ||
+      fail "the fitted picture does not reach page pixel $at"
+  done
+  for at in "$((16 + 160)) $((8 + 8))" "$((16 + 160)) $((8 + 80))"; do
+    is_colour "$1" $((page_x + ${at% *})) $((page_y + ${at#* })) 0 0 0 ||
+      fail "no black bar at page pixel $at"
+  done
+}
+
+# Copies screenshot $1 to $2 unless $2 shows the same picture already, leaving out of the
+# comparison the rectangle "X0,Y0 X1,Y1" given as $3 (a path that differs from run to run).
+keep_picture() {
+  mkdir -p "$(dirname "$2")"
+  if [ -e "$2" ]; then
+    local d mask=(-fill black -draw "rectangle ${3:--1,-1 -1,-1}")
+    convert "$1" "${mask[@]}" "$work/new-masked.png"
+    convert "$2" "${mask[@]}" "$work/old-masked.png"
+    d=$(compare -metric AE "$work/new-masked.png" "$work/old-masked.png" null: 2>&1 || true)
+    [ "${d%% *}" = "0" ] && return 0
+  fi
+  cp "$1" "$2"
+}
+
 # --- the cases ------------------------------------------------------------------------------------
 case "$case_name" in
   ok_click_writes_values)
@@ -247,45 +301,72 @@ case "$case_name" in
   fit_page_screenshot)
     # The Fit page after the six: a 100 x 50 green picture chosen on the Image page, Image selected,
     # then "Every monitor" and "Fit, keeping its shape". The page's picture draws the server's one
-    # 1920 x 1080 monitor to scale, 265 x 149 at (28, 6) of the picture at (16, 8); the 2:1 picture
-    # fitted on it is 1920 x 960 from the monitor's top 60: black bars of 8 above and below.
+    # 1920 x 1080 monitor to scale, 137 x 77 at (92, 6) of the picture at (16, 8); the 2:1 picture
+    # fitted on it is 1920 x 960 from the monitor's top 60: black bars of 4 above and below.
     convert -size 100x50 xc:'#00ff00' "BMP3:$work/green.bmp" || fail "convert"
     tab_x[Fit]=338
     screen_w=1920 screen_h=1080
     open_dialog
-    click_tab Image
-    click_on_page $((56 + 76)) $((320 + 12))  # BtnChooseImage
-    choose_file "$work/green.bmp"
-    wait_page_colour $((16 + 160)) $((8 + 108)) 0 255 0
-    click_on_page $((16 + 24 + 7)) $((232 + 40 + 8))  # RbtImage
+    choose_green_picture
     click_tab Fit
-    click_on_page $((16 + 24 + 7)) $((176 + 36 + 8))  # RbtEvery
-    click_on_page $((16 + 24 + 7)) $((264 + 36 + 8))  # RbtFitWhole
-    wait_page_colour $((16 + 160)) $((8 + 80)) 0 255 0
+    click_on_page $((16 + 176 + 7)) $((100 + 16 + 8))  # RbtEvery
+    click_on_page $((16 + 176 + 7)) $((164 + 16 + 8))  # RbtFitWhole
+    wait_page_colour $((16 + 160)) $((8 + 44)) 0 255 0
     shot "$work/fit.png"
     read -r w h <<<"$(identify -format '%w %h' "$work/fit.png")"
     [ "$w $h" = "373 440" ] || fail "the Fit screenshot is ${w}x$h"
-    for at in "$((16 + 30)) $((8 + 80))" "$((16 + 290)) $((8 + 80))" "$((16 + 160)) $((8 + 16))" \
-              "$((16 + 160)) $((8 + 144))"; do
-      is_colour "$work/fit.png" $((page_x + ${at% *})) $((page_y + ${at#* })) 0 255 0 ||
-        fail "the fitted picture does not reach page pixel $at"
-    done
-    for at in "$((16 + 160)) $((8 + 9))" "$((16 + 160)) $((8 + 151))"; do
-      is_colour "$work/fit.png" $((page_x + ${at% *})) $((page_y + ${at#* })) 0 0 0 ||
-        fail "no black bar at page pixel $at"
-    done
-    mkdir -p "$docs"
-    if [ -e "$docs/designer-fit.png" ]; then
-      d=$(compare -metric AE "$work/fit.png" "$docs/designer-fit.png" null: 2>&1 || true)
-      [ "${d%% *}" = "0" ] || cp "$work/fit.png" "$docs/designer-fit.png"
-    else
-      cp "$work/fit.png" "$docs/designer-fit.png"
-    fi
+    expect_fitted "$work/fit.png" 0 255 0
+    keep_picture "$work/fit.png" "$docs/designer-fit.png"
     click_at $((210 + 37)) $((396 + 11))  # BtnOk
     expect_exit_0
     grep -q '^"Screens"=dword:00000001$' "$settings" || fail "OK did not store Screens 1"
     grep -q '^"Fit"=dword:00000001$' "$settings" || fail "OK did not store Fit 1"
     grep -q '^"VideoImage"=dword:00000000$' "$settings" || fail "the design is not an image design"
+    ;;
+
+  fit_page_folder_screenshot)
+    # The Fit page with a folder chosen in the folder dialog: the picture of the monitor shows the
+    # folder's first picture by name (red "a 9.bmp" before blue "a 10.bmp") instead of the design's
+    # green one, the line under the folder counts its video and pictures, and OK stores the folder
+    # and its values beside the design's own picture.
+    convert -size 100x50 xc:'#00ff00' "BMP3:$work/green.bmp" || fail "convert"
+    mkdir -p "$work/holiday"
+    convert -size 100x50 xc:'#ff0000' "BMP3:$work/holiday/a 9.bmp" || fail "convert"
+    convert -size 100x50 xc:'#0000ff' "PNG:$work/holiday/a 10.png" || fail "convert"
+    ffmpeg -v error -y -f lavfi -i color=c=white:s=160x120:r=10:d=1 -c:v mjpeg -pix_fmt yuvj420p -q:v 2 \
+      "$work/holiday/a 1.avi" || fail "ffmpeg"
+    echo "not a picture" >"$work/holiday/notes.jpg"
+    tab_x[Fit]=338
+    screen_w=1920 screen_h=1080
+    open_dialog
+    choose_green_picture
+    click_tab Fit
+    click_on_page $((16 + 176 + 7)) $((164 + 16 + 8))  # RbtFitWhole
+    wait_page_colour $((16 + 160)) $((8 + 44)) 0 255 0
+    click_on_page $((16 + 8 + 37)) $((228 + 16 + 11))  # BtnChooseFolder
+    choose_folder "$work/holiday"
+    wait_page_colour $((16 + 160)) $((8 + 44)) 255 0 0
+    click_on_page $((16 + 88 + 7)) $((228 + 62 + 8))   # RbtShuffled
+    click_on_page $((16 + 176 + 7)) $((228 + 62 + 8))  # ChkRandomStart
+    sleep 0.5
+    shot "$work/folder.png"
+    expect_fitted "$work/folder.png" 255 0 0
+    # The folder's row and count line are drawn: text where the empty page had none.
+    for part in "150x14+$((page_x + 16 + 88))+$((page_y + 228 + 20))" \
+                "200x14+$((page_x + 16 + 8))+$((page_y + 228 + 43))"; do
+      convert "$work/folder.png" -crop "$part" +repage -threshold 50% -format '%[fx:minima.r]' info: \
+        >"$work/ink" 2>/dev/null || fail "convert"
+      [ "$(cat "$work/ink")" = "0" ] || fail "no text in the folder box at $part"
+    done
+    # The folder's path, in a scratch folder of its own each run, is left out of the comparison.
+    keep_picture "$work/folder.png" "$docs/designer-fit-folder.png" \
+      "$((page_x + 16 + 84)),$((page_y + 228 + 16)) $((page_x + 16 + 244)),$((page_y + 228 + 38))"
+    click_at $((210 + 37)) $((396 + 11))  # BtnOk
+    expect_exit_0
+    grep -q "^\"Folder\"=\"$work/holiday\"$" "$settings" || fail "OK did not store the folder"
+    grep -q "^\"ImageFile\"=\"$work/green.bmp\"$" "$settings" || fail "the folder replaced the design's picture"
+    grep -q '^"Order"=dword:00000001$' "$settings" || fail "OK did not store Order 1"
+    grep -q '^"RandomStart"=dword:00000001$' "$settings" || fail "OK did not store RandomStart"
     ;;
 
   *)

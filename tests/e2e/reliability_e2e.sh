@@ -136,6 +136,14 @@ hostile_video_size_6000x5000               5 150
 hostile_video_truncated_while_playing      5 150
 hostile_video_of_a_billion_frames_a_second 5 150
 hostile_video_of_1000_frames_a_second      5 150
+hostile_folder_names_not_utf8              5 150
+hostile_folder_of_link_loops_and_devices   5 150
+hostile_folder_file_turns_into_a_pipe      5 150
+hostile_folder_file_turns_into_a_device    5 150
+hostile_folder_replaced_while_read        15 150
+hostile_folder_of_10000_entries            5 150
+hostile_folder_of_10000_pictures           5 150
+hostile_folder_is_a_pipe                   5 100
 EOF
 }
 
@@ -1016,6 +1024,9 @@ PY
       press_on "$(visible SaverForm)" a
       expect_exit_0 10
       ;;
+    hostile_folder_*)
+      hostile_folder_case
+      ;;
     hostile_read_only_settings_file | hostile_read_only_settings_folder | hostile_settings_link_into_read_only_store)
       make_bitmap "$bmp"
       local design=(VideoImage=0 ImageFile="$bmp" ImageWidth=200 ImageHeight=160)
@@ -1060,6 +1071,132 @@ PY
       ;;
     *) fail "no such hostile case" ;;
   esac
+}
+
+# A design's folder (the saver shows its videos or pictures in turn) made hostile: names in no
+# encoding, links that loop or name devices, files that become a pipe or a device between the
+# listing and their turn, a folder replaced again and again while the saver reads it, ten thousand
+# entries, a pipe in the folder's place. The saver shows what can be shown within the bound, says
+# what it skips on standard error, never hangs, and ends on a key.
+folder_design() {
+  local video=$1
+  shift
+  write_design VideoImage="$video" ImageWidth=200 ImageHeight=160 "$@"
+  printf '"Folder"="%s"\n' "$work/shown" >>"$settings"
+}
+hostile_folder_case() {
+  local shown="$work/shown" i
+  mkdir -p "$shown"
+  case "$case_name" in
+    hostile_folder_names_not_utf8)
+      make_video "$shown/vid"$'\xe9'"o 1.avi" mjpeg
+      cp "$shown/vid"$'\xe9'"o 1.avi" "$shown/"$'\xff\xfe'" 2.avi"
+      folder_design 1
+      expect_saver_plays
+      ! grep -aq "skipped" "$work/app.err" || fail "a file was skipped: $(grep -a skipped "$work/app.err")"
+      ;;
+    hostile_folder_of_link_loops_and_devices)
+      make_video "$shown/clip.avi" mjpeg
+      ln -s loop2 "$shown/loop1.avi"
+      ln -s loop1.avi "$shown/loop2"
+      ln -s self.avi "$shown/self.avi"
+      ln -s /dev/zero "$shown/zero.avi"
+      ln -s /dev/ptmx "$shown/terminal.avi"
+      ln -s .. "$shown/up.avi"
+      mkfifo "$shown/pipe.avi"
+      folder_design 1
+      expect_saver_plays
+      ! grep -aq "skipped" "$work/app.err" || fail "what is no file was opened: $(grep -a skipped "$work/app.err")"
+      ;;
+    hostile_folder_file_turns_into_a_pipe | hostile_folder_file_turns_into_a_device)
+      # Three clips of two seconds; the third becomes a pipe (or a link to a device) once the
+      # first plays, after the listing and before its turn: skipped with one line, and the saver
+      # goes on with the first again.
+      make_video "$shown/a.avi" mjpeg
+      cp "$shown/a.avi" "$shown/b.avi"
+      cp "$shown/a.avi" "$shown/c.avi"
+      folder_design 1
+      expect_saver_shows --keep
+      rm "$shown/c.avi"
+      if [ "$case_name" = hostile_folder_file_turns_into_a_pipe ]; then
+        mkfifo "$shown/c.avi"
+      else
+        ln -s /dev/zero "$shown/c.avi"
+      fi
+      local waited=0
+      while [ "$(grep -ac "c\.avi" "$work/app.err")" = 0 ] && [ "$waited" -le 80 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+      done
+      grep -aq "c\.avi is not a playable video (it is not a regular file).*skipped" "$work/app.err" ||
+        fail "no line for the file that changed: $(grep -a '^brisolet:' "$work/app.err" | head -c 300)"
+      expect_saver_plays_on
+      [ "$(grep -ac "c\.avi" "$work/app.err")" = 1 ] || fail "not one line: $(grep -a "c\.avi" "$work/app.err")"
+      ;;
+    hostile_folder_replaced_while_read)
+      # Two folders of a clip each take the folder's name in turn, five times a second, while the
+      # saver lists it at every round's end. A look that falls between the two renames finds no
+      # folder, or no file in it: a round in which nothing could be shown waits 5 s before the
+      # folder is listed again, hence the longer bound.
+      mkdir -p "$work/two"
+      make_video "$shown/clip.avi" mjpeg
+      cp "$shown/clip.avi" "$work/two/clip.avi"
+      folder_design 1
+      (
+        while :; do
+          mv "$shown" "$work/one" 2>/dev/null && mv "$work/two" "$shown" 2>/dev/null
+          sleep 0.2
+          mv "$shown" "$work/two" 2>/dev/null && mv "$work/one" "$shown" 2>/dev/null
+          sleep 0.2
+        done
+      ) &
+      pids+=($!)
+      expect_saver_shows --keep
+      expect_saver_plays_on 6
+      ;;
+    hostile_folder_of_10000_entries)
+      # Ten thousand files that are no video, and one clip.
+      (cd "$shown" && seq -f "note %05g.txt" 10000 | xargs -d '\n' touch)
+      make_video "$shown/zz clip.avi" mjpeg
+      folder_design 1
+      expect_saver_plays
+      ;;
+    hostile_folder_of_10000_pictures)
+      # Ten thousand pictures (links of one bitmap), a second each.
+      make_bitmap "$work/pic.bmp"
+      python3 -c 'import os, sys
+for i in range(10000): os.link(sys.argv[1], os.path.join(sys.argv[2], "p%05d.bmp" % i))' "$work/pic.bmp" "$shown" ||
+        fail "no pictures"
+      [ "$(ls "$shown" | wc -l)" -ge 10000 ] || fail "the folder holds $(ls "$shown" | wc -l) pictures"
+      folder_design 0
+      printf '"PictureSeconds"=%s\n' "$(dword 1)" >>"$settings"
+      expect_saver_shows --keep
+      expect_saver_plays_on 3
+      ;;
+    hostile_folder_is_a_pipe)
+      rmdir "$shown"
+      mkfifo "$shown"
+      folder_design 1
+      start_expecting_box /s "^brisolet: $shown is not a folder\.$"
+      ;;
+    *) fail "no such hostile folder case" ;;
+  esac
+}
+
+# expect_saver_plays_on [SECONDS]: the saver, showing already, goes on for SECONDS (default 3)
+# within the processor and resident bounds, with no error box, and then ends on a key.
+expect_saver_plays_on() {
+  local cpu
+  cpu=$(cpu_over "${1:-3}")
+  peak=$(peak_mb)
+  echo "while it goes on: $cpu % of a core, peak resident $peak MB"
+  kill -0 "$app_pid" 2>/dev/null || { expect_exit_0 1; fail "the saver ended"; }
+  [ -z "$(visible "$box_title")" ] ||
+    fail "the saver showed an error: $(grep -a '^brisolet:' "$work/app.err" | head -c 300)"
+  [ "$cpu" -le "$kMaxVideoCpu" ] || fail "the saver took $cpu % of a core"
+  [ "$peak" -le "$bound_mb" ] || fail "the program's peak resident size was $peak MB"
+  press_on "$(visible SaverForm)" a
+  expect_exit_0 10
 }
 
 # --- the settings file's bound and OK's one write ------------------------------------------------

@@ -234,10 +234,11 @@ case "$case_name" in
   fit_page_two_monitors)
     # The designer's Fit page on the two monitors: a 100 x 50 green picture chosen on the Image
     # page, Image selected, "Every monitor" and "Fit, keeping its shape". The page's picture (321 x
-    # 161 at (16, 8) of the page) draws the 3200 x 1080 they span at 0.0966 of their size: the left
-    # monitor 185 x 104 at (6, 28) of it, the right 124 x 99 at (191, 28). The 2:1 picture fits each
-    # with black bars above and below: 1920 x 960 from the left one's top 60, 1280 x 640 from the
-    # right one's top 192. The shot is the README's picture of the page (docs/designer-fit-two.png).
+    # 89 at (16, 8) of the page, above the folder's controls) draws the 3200 x 1080 they span at
+    # 0.0713 of their size: the left monitor 137 x 77 at (46, 6) of it, the right 91 x 73 at (183,
+    # 6). The 2:1 picture fits each with black bars above and below: 1920 x 960 from the left one's
+    # top 60 (rows 10 to 78 of the picture), 1280 x 640 from the right one's top 192 (rows 20 to
+    # 64). The shot is the README's picture of the page (docs/designer-fit-two.png).
     start_two_monitors
     convert -size 100x50 xc:'#00ff00' "BMP3:$work/green.bmp" || fail "convert"
     tab_x[Fit]=338
@@ -249,12 +250,12 @@ case "$case_name" in
     choose_file "$work/green.bmp"
     click_on_page $((16 + 24 + 7)) $((232 + 40 + 8))  # RbtImage
     click_tab Fit
-    click_on_page $((16 + 24 + 7)) $((176 + 36 + 8))  # RbtEvery
-    click_on_page $((16 + 24 + 7)) $((264 + 36 + 8))  # RbtFitWhole
+    click_on_page $((16 + 176 + 7)) $((100 + 16 + 8))  # RbtEvery
+    click_on_page $((16 + 176 + 7)) $((164 + 16 + 8))  # RbtFitWhole
     page_shot() { import -window "$dialog" "$1" 2>/dev/null || fail "no screenshot of the dialog"; }
     for _ in $(seq 50); do
       page_shot "$work/fit.png"
-      is_colour "$work/fit.png" $((page_x + 16 + 253)) $((page_y + 8 + 77)) 0 255 0 && break
+      is_colour "$work/fit.png" $((page_x + 16 + 228)) $((page_y + 8 + 42)) 0 255 0 && break
       sleep 0.2
     done
     [ "$(identify -format '%w x %h' "$work/fit.png")" = "373 x 440" ] || fail "the Fit screenshot is not the dialog's size"
@@ -263,16 +264,16 @@ case "$case_name" in
       is_colour "$work/fit.png" $((page_x + 16 + x)) $((page_y + 8 + y)) "$r" "$g" "$b" ||
         fail "$what at picture pixel ($x, $y) is ($(pixel_of "$work/fit.png" $((page_x + 16 + x)) $((page_y + 8 + y)))), expected ($r $g $b)"
     done <<'ROWS'
-left_centre 98 80 0 255 0
-left_near_left_edge 9 80 0 255 0
-left_near_right_edge 188 80 0 255 0
-left_bar_above 98 31 0 0 0
-left_bar_below 98 129 0 0 0
-right_centre 253 77 0 255 0
-right_near_left_edge 194 77 0 255 0
-right_near_right_edge 312 77 0 255 0
-right_bar_above 253 38 0 0 0
-right_bar_below 253 121 0 0 0
+left_centre 114 44 0 255 0
+left_near_left_edge 49 44 0 255 0
+left_near_right_edge 179 44 0 255 0
+left_bar_above 114 8 0 0 0
+left_bar_below 114 80 0 0 0
+right_centre 228 42 0 255 0
+right_near_left_edge 186 42 0 255 0
+right_near_right_edge 270 42 0 255 0
+right_bar_above 228 12 0 0 0
+right_bar_below 228 72 0 0 0
 ROWS
     if [ -n "$docs" ]; then
       mkdir -p "$docs"

@@ -1,4 +1,4 @@
-// The open and save dialogs: the filter conversion and the dialog object's own state, answered by a
+// The open, save and folder dialogs: the filter conversion and the dialog object's own state, answered by a
 // fake driver.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -76,7 +76,9 @@ TEST(FileDialogTest, TheNextUseStartsWithTheLastChosenNameWhateverItsFilter) {
   dialog.Filter = QStringLiteral("Bmp Image *.bmp|*.bmp");
   driver->Cancel();
   EXPECT_FALSE(dialog.Execute());
-  ASSERT_EQ(driver->requests.size(), 2u);
+  driver->Cancel();
+  dialog.Execute();
+  ASSERT_EQ(driver->requests.size(), 3u);
   EXPECT_EQ(driver->requests[1].fileName, QStringLiteral("/videos/fish.avi"));
   EXPECT_EQ(dialog.FileName, QStringLiteral("/videos/fish.avi")) << "a cancel keeps the last name";
 }
@@ -337,6 +339,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartFolderTest,
                          [](const ::testing::TestParamInfo<StartCase>& info) {
                            return std::string(info.param.label);
                          });
+
+// The folder dialog asks for a folder with no name in its name field, and opens on the folder it
+// holds, not on the folder around it; a relative one or none starts in the user's folder.
+struct FolderStartCase {
+  const char* label;
+  const char* held;    // the folder the dialog holds
+  const char* folder;  // "" for the user's Pictures folder, else the folder expected
+};
+
+class FolderDialogTest : public ::testing::TestWithParam<FolderStartCase> {};
+
+TEST_P(FolderDialogTest, OpensOnTheFolderItHoldsAndKeepsItOnACancel) {
+  const FolderStartCase& c = GetParam();
+  auto driver = std::make_shared<testing::FakeFileDialogDriver>();
+  QWidget owner;
+  TFolderDialog dialog(&owner, driver);
+  dialog.InitialDir = TStartFolder::Pictures;
+  dialog.FileName = QString::fromUtf8(c.held);
+  driver->Cancel();
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, QString::fromUtf8(c.held)) << "a cancel keeps the folder";
+  driver->Answer(QStringLiteral("/srv/photos/2026"));
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, QStringLiteral("/srv/photos/2026"));
+  driver->Cancel();
+  dialog.Execute();
+  ASSERT_EQ(driver->requests.size(), 3u);
+  const TFileDialogRequest& first = driver->requests[0];
+  EXPECT_EQ(first.kind, TFileDialogRequest::Kind::Folder);
+  EXPECT_EQ(first.parent, &owner);
+  EXPECT_TRUE(first.nameFilters.isEmpty());
+  EXPECT_TRUE(first.fileName.isEmpty()) << first.fileName.toStdString();
+  EXPECT_EQ(first.folder, *c.folder ? QDir::toNativeSeparators(QString::fromUtf8(c.folder))
+                                    : StartFolderPath(TStartFolder::Pictures));
+  EXPECT_EQ(driver->requests[1].folder, first.folder);
+  EXPECT_EQ(driver->requests[2].folder, QDir::toNativeSeparators(QStringLiteral("/srv/photos/2026")))
+      << "the next use opens on the folder chosen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderDialogTest,
+    ::testing::Values(FolderStartCase{"NoFolder", "", ""},
+                      FolderStartCase{"AFolderItself", "/srv/media/clips", "/srv/media/clips"},
+                      FolderStartCase{"ARelativeName", "clips", ""}),
+    [](const ::testing::TestParamInfo<FolderStartCase>& info) { return std::string(info.param.label); });
 
 // The user's folders as the system names them; without one of them, the home folder.
 TEST(FileDialogTest, TheUsersFoldersAndTheHomeFolderWithoutThem) {

@@ -8,8 +8,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/controls/Guard.h"
 #include "platform/framework/ScrTimer.h"
@@ -34,6 +36,22 @@ bool SpinUntil(const std::function<bool()>& done, int ms = 10000) {
 }
 
 constexpr std::int32_t kLong = 100000;  // a tick this far away never comes during a test
+
+// A timer on a fake clock, stopped, given its interval and handler, then enabled: the set-up most
+// cases share. The plain handler counts the ticks.
+class TickingTimer : public ::testing::Test {
+ protected:
+  void Start(std::int32_t interval, std::function<void()> handler = {}) {
+    timer.SetEnabled(false);
+    timer.SetInterval(interval);
+    timer.SetOnTimer(handler ? std::move(handler) : [this] { ++ticks; });
+    timer.SetEnabled(true);
+  }
+
+  int ticks = 0;
+  FakeClock clock;
+  TScrTimer timer{nullptr, clock};
+};
 
 TEST(ScrTimer, Defaults) {
   TScrTimer timer;
@@ -76,14 +94,8 @@ TEST_P(ScrTimerIdle, NeverTicks) {
 INSTANTIATE_TEST_SUITE_P(Table, ScrTimerIdle, ::testing::ValuesIn(kIdleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ScrTimer, FirstTickComesAtOnceThenEachIntervalAfterTheLastBegan) {
-  int ticks = 0;
-  FakeClock clock;
-  TScrTimer timer(nullptr, clock);
-  timer.SetEnabled(false);
-  timer.SetInterval(100);
-  timer.SetOnTimer([&] { ++ticks; });
-  timer.SetEnabled(true);
+TEST_F(TickingTimer, FirstTickComesAtOnceThenEachIntervalAfterTheLastBegan) {
+  Start(100);
   EXPECT_EQ(ticks, 0) << "ticks come from the event loop, never inside SetEnabled";
   clock.Advance(0);
   EXPECT_EQ(ticks, 1) << "the first tick does not wait for the interval";
@@ -99,14 +111,8 @@ TEST(ScrTimer, FirstTickComesAtOnceThenEachIntervalAfterTheLastBegan) {
 
 // A tick that falls due while a handler waits serving events (the video player's Open, where the
 // event loop cannot leave timers out) does not run inside it: it comes an interval later.
-TEST(ScrTimer, NoTickRunsWhileAHandlerWaits) {
-  int ticks = 0;
-  FakeClock clock;
-  TScrTimer timer(nullptr, clock);
-  timer.SetEnabled(false);
-  timer.SetInterval(100);
-  timer.SetOnTimer([&] { ++ticks; });
-  timer.SetEnabled(true);
+TEST_F(TickingTimer, NoTickRunsWhileAHandlerWaits) {
+  Start(100);
   clock.Advance(0);
   ASSERT_EQ(ticks, 1);
   {
@@ -178,14 +184,8 @@ TEST_P(ScrTimerPace, NextTickIsDueTheIntervalAfterTheLastBegan) {
 INSTANTIATE_TEST_SUITE_P(Table, ScrTimerPace, ::testing::ValuesIn(kPaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ScrTimer, ShorterIntervalTakesEffectAtOnce) {
-  int ticks = 0;
-  FakeClock clock;
-  TScrTimer timer(nullptr, clock);
-  timer.SetEnabled(false);
-  timer.SetInterval(kLong);
-  timer.SetOnTimer([&] { ++ticks; });
-  timer.SetEnabled(true);
+TEST_F(TickingTimer, ShorterIntervalTakesEffectAtOnce) {
+  Start(kLong);
   clock.Advance(0);
   ASSERT_EQ(ticks, 1);
   clock.Advance(10);
@@ -200,14 +200,8 @@ TEST(ScrTimer, ShorterIntervalTakesEffectAtOnce) {
   EXPECT_EQ(ticks, 3);
 }
 
-TEST(ScrTimer, ChangedIntervalCountsFromTheLastTick) {
-  int ticks = 0;
-  FakeClock clock;
-  TScrTimer timer(nullptr, clock);
-  timer.SetEnabled(false);
-  timer.SetInterval(100);
-  timer.SetOnTimer([&] { ++ticks; });
-  timer.SetEnabled(true);
+TEST_F(TickingTimer, ChangedIntervalCountsFromTheLastTick) {
+  Start(100);
   clock.Advance(0);
   clock.Advance(10);
   timer.SetInterval(30);
@@ -217,16 +211,10 @@ TEST(ScrTimer, ChangedIntervalCountsFromTheLastTick) {
   EXPECT_EQ(ticks, 2) << "30 ms after the first tick began";
 }
 
-TEST(ScrTimer, IntervalChangedInsideATickTakesEffect) {
-  int ticks = 0;
-  FakeClock clock;
-  TScrTimer timer(nullptr, clock);
-  timer.SetEnabled(false);
-  timer.SetInterval(5);
-  timer.SetOnTimer([&] {
+TEST_F(TickingTimer, IntervalChangedInsideATickTakesEffect) {
+  Start(5, [&] {
     if (++ticks == 3) timer.SetInterval(kLong);
   });
-  timer.SetEnabled(true);
   clock.Advance(10);
   ASSERT_EQ(ticks, 3);
   clock.Advance(kLong - 1);
@@ -235,16 +223,10 @@ TEST(ScrTimer, IntervalChangedInsideATickTakesEffect) {
   EXPECT_EQ(ticks, 4);
 }
 
-TEST(ScrTimer, DisablingInsideATickStopsIt) {
-  int ticks = 0;
-  FakeClock clock;
-  TScrTimer timer(nullptr, clock);
-  timer.SetEnabled(false);
-  timer.SetInterval(1);
-  timer.SetOnTimer([&] {
+TEST_F(TickingTimer, DisablingInsideATickStopsIt) {
+  Start(1, [&] {
     if (++ticks == 3) timer.SetEnabled(false);
   });
-  timer.SetEnabled(true);
   clock.Advance(2);
   ASSERT_EQ(ticks, 3);
   clock.Advance(kLong);
@@ -291,37 +273,25 @@ TEST(ScrTimer, HandsOverToTheNextTimerFromInsideATick) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 1, 2, 1})) << "each enabled timer ticks at once";
 }
 
-TEST(ScrTimer, RestartInsideATickGivesAnImmediateTick) {
-  int ticks = 0;
-  FakeClock clock;
-  TScrTimer timer(nullptr, clock);
-  timer.SetEnabled(false);
-  timer.SetInterval(kLong);
-  timer.SetOnTimer([&] {
+TEST_F(TickingTimer, RestartInsideATickGivesAnImmediateTick) {
+  Start(kLong, [&] {
     ++ticks;
     if (ticks < 3) {
       timer.SetEnabled(false);
       timer.SetEnabled(true);
     }
   });
-  timer.SetEnabled(true);
   clock.Advance(0);
   EXPECT_EQ(ticks, 3);
   clock.Advance(kLong - 1);
   EXPECT_EQ(ticks, 3);
 }
 
-TEST(ScrTimer, FailingHandlerIsReportedAndTheTimerGoesOn) {
+TEST_F(TickingTimer, FailingHandlerIsReportedAndTheTimerGoesOn) {
   testing::TestApplication t;
-  int ticks = 0;
-  FakeClock clock;
-  TScrTimer timer(nullptr, clock);
-  timer.SetEnabled(false);
-  timer.SetInterval(1);
-  timer.SetOnTimer([&] {
+  Start(1, [&] {
     if (++ticks == 1) throw std::runtime_error("Cannot open file fish.avi");
   });
-  timer.SetEnabled(true);
   clock.Advance(2);
   EXPECT_EQ(ticks, 3);
   ASSERT_EQ(t.errors.size(), 1u);
@@ -345,22 +315,17 @@ TEST(ScrTimer, OwnerDeletedInsideATick) {
   EXPECT_EQ(clock.Pending(), 0) << "the timer's wake-up went with it";
 }
 
-TEST(ScrTimer, TicksNeverNest) {
+TEST_F(TickingTimer, TicksNeverNest) {
   // A handler that takes its time, as a modal box does, gets no tick of its own timer inside: the
   // wake-up is set only once the tick is over, so time passing inside the tick runs nothing.
-  int depth = 0, maxDepth = 0, ticks = 0;
-  FakeClock clock;
-  TScrTimer timer(nullptr, clock);
-  timer.SetEnabled(false);
-  timer.SetInterval(1);
-  timer.SetOnTimer([&] {
+  int depth = 0, maxDepth = 0;
+  Start(1, [&] {
     ++depth;
     maxDepth = std::max(maxDepth, depth);
     ++ticks;
     clock.Advance(20);
     --depth;
   });
-  timer.SetEnabled(true);
   for (int i = 0; i < 3; ++i) clock.Advance(0);
   EXPECT_EQ(ticks, 3);
   EXPECT_EQ(maxDepth, 1);

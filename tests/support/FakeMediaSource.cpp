@@ -3,6 +3,7 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace brisolet::test {
 
@@ -55,14 +56,26 @@ platform::VideoConverter* MakeFakeConverter() { return new FakeConverter; }
 class FakeBackend : public platform::MediaSource {
  public:
   FakeBackend(std::shared_ptr<FakeMedia> media, platform::MediaSourceEvents events)
-      : media_(std::move(media)), events_(std::move(events)) {}
-  ~FakeBackend() override { Close(); }
+      : media_(std::move(media)), events_(std::move(events)) {
+    ++media_->backends;
+  }
+  ~FakeBackend() override {
+    Close();
+    --media_->backends;
+  }
   FakeBackend(const FakeBackend&) = delete;
   FakeBackend& operator=(const FakeBackend&) = delete;
 
-  void Open(const std::string& path, int) override {
+  void Open(const std::string& path, int timeoutMs) override { OpenFrom(path, timeoutMs, 0); }
+  void OpenFrom(const std::string& path, int, double fraction) override {
     Close();
     media_->opened.push_back(path);
+    media_->startFractions.push_back(fraction);
+    file_ = path.substr(path.find_last_of("/\\") + 1);
+    // Every frame is a key frame: the one at or before the fraction of the file.
+    const int count = int(Video().colours.size());
+    start_ = count > 0 ? std::clamp(int(std::floor(fraction * count)), 0, count - 1) : 0;
+    open_ = true;
     media_->open_ = this;
     held_ = media_->holdOpen;
     if (media_->onOpen) media_->onOpen();
@@ -71,14 +84,16 @@ class FakeBackend : public platform::MediaSource {
   // The verdict of Open: told to the player, and with Loaded the first frame is there.
   void Decide() {
     held_ = false;
-    platform::MediaVerdict verdict = media_->verdict;
+    const auto own = media_->verdicts.find(file_);
+    platform::MediaVerdict verdict = own != media_->verdicts.end() ? own->second : media_->verdict;
     if (verdict.kind != platform::MediaVerdict::Loaded) {
-      media_->open_ = nullptr;
+      open_ = false;
+      if (media_->open_ == this) media_->open_ = nullptr;
       if (events_.opened) events_.opened(verdict);
       return;
     }
-    verdict.size = media_->video.size;
-    next_ = 0;
+    verdict.size = Video().size;
+    next_ = start_;
     pass_ = 0;
     waiting_ = false;
     Queue();
@@ -87,7 +102,7 @@ class FakeBackend : public platform::MediaSource {
   }
   bool Held() const { return held_; }
   void Reopen() override {
-    if (media_->open_ != this || !waiting_) return;
+    if (!open_ || !waiting_) return;
     ++media_->reopens;
     waiting_ = false;
     next_ = 0;
@@ -96,8 +111,9 @@ class FakeBackend : public platform::MediaSource {
     TopUp();
   }
   void Close() override {
-    if (media_->open_ != this) return;
-    media_->open_ = nullptr;
+    if (!open_) return;
+    open_ = false;
+    if (media_->open_ == this) media_->open_ = nullptr;
     held_ = false;
     ++media_->closes;
     queue_.clear();
@@ -109,7 +125,7 @@ class FakeBackend : public platform::MediaSource {
     if (queue_.empty()) return nullptr;
     Entry entry = std::move(queue_.front());
     queue_.pop_front();
-    media_->taken.push_back({entry.index, media_->clock ? media_->clock->NowUs() : 0});
+    media_->taken.push_back({entry.index, media_->clock ? media_->clock->NowUs() : 0, file_});
     TopUp();
     return std::move(entry.frame);
   }
@@ -117,7 +133,7 @@ class FakeBackend : public platform::MediaSource {
   // The next frame of the file into the queue, told to the player. False when nothing more comes
   // until the player's Reopen (a failed pass has been queued).
   bool Queue() {
-    const FakeVideo& video = media_->video;
+    const FakeVideo& video = Video();
     const int count = int(video.colours.size());
     if (count == 0 || waiting_ || held_) return false;
     if (media_->cut) {
@@ -131,8 +147,9 @@ class FakeBackend : public platform::MediaSource {
     const int index = next_;
     const int pass = pass_;
     next_ = (next_ + 1) % count;
+    // The first pass of a random start counts its times from the frame it starts at.
+    const qint64 start = (index - (pass == 0 ? start_ : 0)) * video.frameUs;
     if (next_ == 0) ++pass_;
-    const qint64 start = index * video.frameUs;
     queue_.push_back({index, std::make_unique<FakeFrame>(video.size, video.colours[std::size_t(index)], start,
                                                          start + video.frameUs, index == count - 1, pass)});
     if (events_.frameQueued) events_.frameQueued();
@@ -153,6 +170,15 @@ class FakeBackend : public platform::MediaSource {
   };
   std::shared_ptr<FakeMedia> media_;
   platform::MediaSourceEvents events_;
+  // The file's video, as the test has it now (a test may change it while it plays).
+  const FakeVideo& Video() const {
+    const auto own = media_->videos.find(file_);
+    return own != media_->videos.end() ? own->second : media_->video;
+  }
+  // The file opened: its name without the folder, and the frame its first pass starts at.
+  bool open_ = false;
+  std::string file_;
+  int start_ = 0;
   std::deque<Entry> queue_;
   int next_ = 0;
   int pass_ = 0;

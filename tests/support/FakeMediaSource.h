@@ -11,7 +11,9 @@
 //   player.UseSource(test::FakeMedia::Maker(media), &clock);
 //
 // The player still checks that the file exists and can be read before it asks the back end, so a
-// test names a file that is there (any content).
+// test names a file that is there (any content). Each file may have a video and a verdict of its
+// own (`videos`, `verdicts`, by the file's name without its folder), so that a player's next file
+// (TMediaPlayer::PrepareNext, on a back end of its own) is told from the open one.
 #include <QColor>
 #include <QSize>
 #include <QString>
@@ -19,6 +21,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,6 +49,10 @@ class FakeMedia {
   FakeVideo video;
   // What Open answers; Loaded plays `video`.
   platform::MediaVerdict verdict{platform::MediaVerdict::Loaded, {}, {}};
+  // The video and the verdict of a file by its name without the folder, in place of `video` and
+  // `verdict`.
+  std::map<std::string, FakeVideo> videos;
+  std::map<std::string, platform::MediaVerdict> verdicts;
   // Frames are decoded ahead by themselves (as the real back end does, kAhead of them); when false,
   // only Deliver queues them (after Open has queued the first).
   bool automatic = true;
@@ -56,8 +63,8 @@ class FakeMedia {
   bool cut = false;
 
   // Open is held: it comes to no verdict until ReleaseOpen, as a file on a network share that
-  // stopped answering. `onOpen` runs inside the back end's Open (the player's Open then waits), so
-  // a test can queue what the user does meanwhile.
+  // stopped answering (the back ends' Opens from now on, the next file's too). `onOpen` runs inside the back
+  // end's Open (the player's Open then waits), so a test can queue what the user does meanwhile.
   bool holdOpen = false;
   std::function<void()> onOpen;
   // Lets the held Open come to its verdict (Loaded: the first frame queued). False when no Open is
@@ -65,19 +72,26 @@ class FakeMedia {
   bool ReleaseOpen();
   bool OpenHeld() const;
 
-  // Queues the next `count` frames of the open file, each told to the player as the real back end
-  // tells it (from "its thread": here, at once). False when nothing is open.
+  // Queues the next `count` frames of the open file (of the back end opened last), each told to the
+  // player as the real back end tells it (from "its thread": here, at once). False when nothing is
+  // open.
   bool Deliver(int count = 1);
 
   // What the player did: the paths it opened (their bytes), how often it closed, and for each frame it took,
   // the frame's index in the file and (with a FakeMediaClock) the clock's time then.
   std::vector<std::string> opened;
+  // For each Open, where its first pass was asked to start (MediaSource::OpenFrom; 0: Open).
+  std::vector<double> startFractions;
   int closes = 0;
+  // How many back ends exist (made by the maker, not yet destroyed).
+  int backends = 0;
   // How often the player asked for the file again after a failed pass.
   int reopens = 0;
   struct Taken {
     int index;
     qint64 atUs;
+    // The file's name without its folder.
+    std::string file;
   };
   std::vector<Taken> taken;
   // Frames waiting in the queue.

@@ -79,12 +79,15 @@ class FfmpegSource : public MediaSource {
   FfmpegSource(const FfmpegSource&) = delete;
   FfmpegSource& operator=(const FfmpegSource&) = delete;
 
-  void Open(const std::string& path, int timeoutMs) override {
+  void Open(const std::string& path, int timeoutMs) override { OpenFrom(path, timeoutMs, 0); }
+
+  void OpenFrom(const std::string& path, int timeoutMs, double fraction) override {
     Close();
     session_ = std::make_shared<Session>();
     session_->events = events_;
     const auto deadline = VideoDecoder::Clock::now() + std::chrono::milliseconds(timeoutMs);
-    worker_ = std::thread([session = session_, path, deadline] { Run(*session, path, deadline); });
+    worker_ = std::thread(
+        [session = session_, path, deadline, fraction] { Run(*session, path, deadline, fraction); });
   }
 
   void Reopen() override {
@@ -201,8 +204,10 @@ class FfmpegSource : public MediaSource {
   }
 
   // The session's thread: the file opened and its first frame decoded (both bounded by the
-  // deadline), then the frames decoded ahead, pass after pass.
-  static void Run(Session& s, const std::string& path, VideoDecoder::Clock::time_point deadline) {
+  // deadline; the first pass from `fraction` of the file), then the frames decoded ahead, pass
+  // after pass.
+  static void Run(Session& s, const std::string& path, VideoDecoder::Clock::time_point deadline,
+                  double fraction) {
     const VideoDecoder::OpenResult opened = s.decoder.OpenFile(path, deadline);
     MediaVerdict verdict = VerdictOf(opened);
     s.ahead = std::size_t(std::max(1, opened.ahead));
@@ -210,6 +215,8 @@ class FfmpegSource : public MediaSource {
     bool first = false;
     if (verdict.kind == MediaVerdict::Loaded) {
       s.decoder.SetDeadline(deadline);
+      // A random start: the first pass from midway (its first frame still within the deadline).
+      if (fraction > 0) s.decoder.StartAt(fraction);
       first = s.decoder.Next(frame);
       s.decoder.SetDeadline(VideoDecoder::Clock::time_point::max());
       // A file of which nothing decodes fails here.

@@ -454,6 +454,33 @@ bool VideoDecoder::Next(Frame& out) {
   }
 }
 
+bool VideoDecoder::StartAt(double fraction) {
+  if (!format_ || !codec_ || !(fraction > 0)) return false;
+  const AVStream* stream = format_->streams[stream_];
+  int64_t duration = stream->duration;
+  if (duration == AV_NOPTS_VALUE || duration <= 0) {
+    duration = format_->duration != AV_NOPTS_VALUE && format_->duration > 0
+                   ? av_rescale_q(format_->duration, AVRational{1, AV_TIME_BASE}, stream->time_base)
+                   : 0;
+  }
+  if (duration <= 0) return false;
+  const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  const int64_t target = start + int64_t(double(duration) * std::min(fraction, 1.0));
+  av_frame_free(&held_);
+  havePts_ = false;
+  lastStartUs_ = -1;
+  delayUs_ = 0;
+  lastSentUs_ = AV_NOPTS_VALUE;
+  draining_ = false;
+  if (av_seek_frame(format_, stream_, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+    avcodec_flush_buffers(codec_);
+    return true;
+  }
+  // Where a failed seek has left the reading is not told: back to the first frame.
+  Rewind();
+  return false;
+}
+
 bool VideoDecoder::Rewind(bool byName) {
   av_frame_free(&held_);
   havePts_ = false;

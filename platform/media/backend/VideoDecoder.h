@@ -97,6 +97,10 @@ class VideoDecoder {
   // `byName`, opened again by its name at once, for a file that may have been replaced). False when
   // neither works: the next pass then has no frame.
   bool Rewind(bool byName = false);
+  // Instead of the first frame, the pass goes on from the key frame at or before `fraction` (0..1)
+  // of the stream's duration, its times counting from there (a random start). False, and the pass
+  // at the file's first frame, when the duration is not known or the file cannot seek.
+  bool StartAt(double fraction);
   // From any thread: every read from now on fails.
   void Interrupt() { interrupted_.store(true); }
   // Reads give up once `deadline` has passed (max(): never); on the thread that reads. Open sets its
