@@ -143,25 +143,6 @@ TEST_F(SaverScreensTest, OnePlayerFeedsThePanelOfEachMonitor) {
       << "the right monitor's panel left its monitor";
 }
 
-// Monitors a test plugs in and out.
-class PluggedMonitors : public ScreenSet {
- public:
-  explicit PluggedMonitors(std::vector<QRect> rects) : rects_(std::move(rects)) {}
-  std::vector<Monitor> Monitors() const override {
-    std::vector<Monitor> monitors;
-    for (const QRect& r : rects_) monitors.push_back(Monitor{r, nullptr});
-    return monitors;
-  }
-  // The monitors become `rects` (the primary first), and the saver hears of it.
-  void Become(std::vector<QRect> rects) {
-    rects_ = std::move(rects);
-    emit Changed();
-  }
-
- private:
-  std::vector<QRect> rects_;
-};
-
 const std::vector<QRect> kLeftAndRight{{0, 0, 1024, 768}, {1024, 0, 800, 600}};
 
 struct PlugCase {
