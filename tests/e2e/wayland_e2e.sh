@@ -129,6 +129,53 @@ case "$case_name" in
     [ "$(drawn)" = "38400" ] || fail "$(drawn) pixels drawn on the outputs, expected the two panels' 38400 alone"
     end_with_sigterm
     ;;
+  saver_folder_on_each_output)
+    # Screens 1 with a folder of one picture: the folder's picture on both outputs, at the centre
+    # of each, the second in a window of the saver's own. The folder's first item comes a moment
+    # after the show, from the folder show's own thread.
+    mkdir "$work/shown"
+    make_bitmap "$work/shown/pic.bmp"
+    cp "$work/shown/pic.bmp" "$work/pic.bmp"
+    write_design VideoImage=0 ImageWidth=100 ImageHeight=80 Pos=3
+    printf '"Folder"="%s"\n"Screens"=%s\n' "$work/shown" "$(dword 1)" >>"$settings"
+    start_weston 2 640 480
+    start_saver
+    for _ in $(seq 25); do
+      wayland_shot
+      [ "$(drawn)" = "16000" ] && break
+      sleep 0.2
+    done
+    [ "$(identify -format '%w x %h' "$shot")" = "1280 x 480" ] || fail "not two outputs side by side"
+    for at in "270 200" "910 200"; do
+      convert "$shot" -crop "100x80+${at% *}+${at#* }" +repage "$work/seen.png" || fail "no crop"
+      differ=$({ compare -metric AE "$work/seen.png" "$work/pic.bmp" null: 2>&1 || true; } | awk '{print int($1)}')
+      [ "$differ" = "0" ] || fail "$differ pixels of the picture at (${at% *}, ${at#* }) differ from the bitmap"
+    done
+    [ "$(drawn)" = "16000" ] || fail "$(drawn) pixels drawn on the outputs, expected the two pictures' 16000 alone"
+    end_with_sigterm
+    ;;
+  saver_folder_video_across_outputs)
+    # Screens 2 with a folder of one video: one 160 x 120 panel at the centre of the 1280 x 480
+    # that bounds both outputs, its left half on the first output and its right half in the
+    # second's own window, fed by the one player.
+    mkdir "$work/shown"
+    ffmpeg -v error -y -f lavfi -i "color=c=red:s=160x120:r=10:d=3" -c:v mjpeg -q:v 2 "$work/shown/red.avi" ||
+      fail "no video"
+    write_design VideoImage=1 Hsize=160 Vsize=120 Pos=3
+    printf '"Folder"="%s"\n"Screens"=%s\n' "$work/shown" "$(dword 2)" >>"$settings"
+    start_weston 2 640 480
+    start_saver
+    for _ in $(seq 25); do
+      wayland_shot
+      [ "$(drawn)" = "19200" ] && break
+      sleep 0.2
+    done
+    for at in "560 180" "639 299" "600 240" "640 180" "719 299" "680 240"; do
+      is_colour "$shot" ${at% *} ${at#* } 255 0 0 || fail "no video at (${at% *}, ${at#* }): $(pixel_of "$shot" ${at% *} ${at#* })"
+    done
+    [ "$(drawn)" = "19200" ] || fail "$(drawn) pixels drawn on the outputs, expected the one panel's 19200 alone"
+    end_with_sigterm
+    ;;
   saver_across_outputs)
     # Screens 2: one design on the 1280 x 480 that bounds both outputs, its centre on their seam:
     # the left half of the picture on the first output, the right half on the second.
