@@ -74,6 +74,14 @@ QRect WholePictureIn(const motion::Fitted& fitted, QSize own) {
           static_cast<int>(std::lround(own.width() * sx)), static_cast<int>(std::lround(own.height() * sy))};
 }
 
+// R at its largest: the picture of w x h and its margins, as far as a screen of cw x ch reaches.
+QSize LargestErase(std::int64_t w, std::int64_t h, std::int32_t cw, std::int32_t ch) {
+  const auto extent = [](std::int64_t size, std::int32_t window) {
+    return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
+  };
+  return {extent(w, std::max(cw, 0)), extent(h, std::max(ch, 0))};
+}
+
 // A seed that differs from run to run: the system's randomness, and the time besides, where the
 // former is no real randomness (some C++ libraries give the same numbers in every run).
 std::uint64_t RunSeed() {
@@ -166,11 +174,13 @@ TSaverForm::TSaverForm(TApplication* owner)
   // straight onto the window, and the rest of it is black and stays so; the X server keeps it black
   // by itself (the window's background), so nothing is painted through Qt, which then keeps no
   // picture of the whole window (its backing store: 8 MB for a 1920 x 1080 screen, and as much again
-  // in the X server). A moving video still goes through Qt's paint, which paints over where it was.
+  // in the X server). A moving video still goes through Qt's paint, which paints over where it was;
+  // so does one whose panel may move or change its size while it plays: a folder's videos, each at
+  // its own size, and the designs that follow monitors plugged in or out (Screens 1 and 2).
   paintsOnScreen_ = run.action == platform::CommandAction::Saver && !run.showFps &&
                     QGuiApplication::platformName() == QStringLiteral("xcb") && SaverData.VideoImage != 0 &&
-                    !SaverData.FileName.empty() && SaverData.Effect == motion::EffectNone &&
-                    SaverData.Screens != motion::ScreensEach;
+                    !SaverData.FileName.empty() && SaverData.Folder.empty() &&
+                    SaverData.Effect == motion::EffectNone && SaverData.Screens == motion::ScreensPrimary;
   if (paintsOnScreen_) {
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -212,51 +222,128 @@ bool TSaverForm::eventFilter(QObject* watched, QEvent* event) {
   return TScrForm::eventFilter(watched, event);
 }
 
-std::vector<QRect> TSaverForm::PlaceOnMonitors() {
+TSaverForm::OtherScreen::~OtherScreen() {
+  // The view goes with its panel; a window holds the panel or the surface, so it goes last.
+  delete panel;
+  delete box;
+  delete window;
+}
+
+void TSaverForm::UseScreens(ScreenSet* screens) { screens_ = screens; }
+
+std::vector<TSaverForm::DesignScreen> TSaverForm::PlaceOnMonitors() {
   const QRect client(0, 0, width(), height());
   const std::int32_t screens = SaverData.Screens;
-  // A host's window (-window-id) is the design's one screen, whatever monitors it lies on; on
-  // Wayland a window cannot reach beyond its output. There the design stays on the window as given.
-  if ((screens != motion::ScreensEach && screens != motion::ScreensAcross) || parentWidget() != nullptr ||
-      QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
-    return {client};
-  std::vector<motion::Rect> monitors;
-  std::size_t primary = 0;
-  for (QScreen* screen : QGuiApplication::screens()) {
-    if (screen == QGuiApplication::primaryScreen()) primary = monitors.size();
-    const QRect g = screen->geometry();
-    monitors.push_back(motion::Rect{g.x(), g.y(), g.width(), g.height()});
+  const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+  // A host's window (-window-id) is the design's one screen, whatever monitors it lies on.
+  if ((screens != motion::ScreensEach && screens != motion::ScreensAcross) || parentWidget() != nullptr)
+    return {{client}};
+  if (screens_ == nullptr) {
+    systemScreens_ = std::make_unique<SystemScreens>();
+    screens_ = systemScreens_.get();
   }
-  const std::vector<motion::Rect> across = motion::DesignScreens(monitors, primary, motion::ScreensAcross);
-  if (across.empty()) return {client};
-  // The saver's window spans all monitors (under -root it does already).
+  const std::vector<Monitor> found = screens_->Monitors();
+  std::vector<motion::Rect> monitors;
+  for (const Monitor& m : found)
+    monitors.push_back(motion::Rect{m.geometry.x(), m.geometry.y(), m.geometry.width(), m.geometry.height()});
+  const std::vector<motion::Rect> across = motion::DesignScreens(monitors, 0, motion::ScreensAcross);
+  if (across.empty()) return {{client}};
   const QRect bounds(across[0].Left, across[0].Top, across[0].Width, across[0].Height);
+  if (wayland) {
+    // The form stands full screen on its own output; every other output, but one that mirrors it,
+    // gets a window of its own: with one design across, each window shows its part of the
+    // bounding rectangle (in its own coordinates), else each its own design.
+    const QScreen* first = screen();
+    const QRect firstRect = first != nullptr ? first->geometry() : QRect(QPoint(), size());
+    const bool oneDesign = screens == motion::ScreensAcross;
+    std::vector<DesignScreen> own{{oneDesign ? bounds.translated(-firstRect.topLeft()) : client}};
+    for (const Monitor& m : found) {
+      if (m.screen == nullptr || m.screen == first || m.geometry == firstRect) continue;
+      own.push_back(
+          {oneDesign ? bounds.translated(-m.geometry.topLeft()) : QRect(QPoint(), m.geometry.size()),
+           m.screen, oneDesign});
+    }
+    return own;
+  }
+  // The saver's window spans all monitors (under -root it does already).
   if (geometry() != bounds) setGeometry(bounds);
-  if (screens == motion::ScreensAcross) return {QRect(0, 0, width(), height())};
+  if (screens == motion::ScreensAcross) return {{QRect(0, 0, width(), height())}};
   // Each monitor its own design, the primary's first.
-  const QRect primaryRect = primary < monitors.size()
-                                ? QRect(monitors[primary].Left, monitors[primary].Top,
-                                        monitors[primary].Width, monitors[primary].Height)
-                                : QRect();
-  std::vector<QRect> own;
-  for (const motion::Rect& r : motion::DesignScreens(monitors, primary, motion::ScreensEach)) {
+  const QRect primaryRect = found.front().geometry;
+  std::vector<DesignScreen> own;
+  for (const motion::Rect& r : motion::DesignScreens(monitors, 0, motion::ScreensEach)) {
     const QRect m(r.Left, r.Top, r.Width, r.Height);
     const QRect local = m.translated(-bounds.topLeft());
-    if (m == primaryRect && (own.empty() || own.front() != local))
-      own.insert(own.begin(), local);
+    if (m == primaryRect && (own.empty() || own.front().rect != local))
+      own.insert(own.begin(), {local});
     else
-      own.push_back(local);
+      own.push_back({local});
   }
-  if (own.empty()) return {client};
+  if (own.empty()) return {{client}};
   return own;
 }
 
 void TSaverForm::FormShow() {
   FollowDisplay();
-  const std::vector<QRect> screens = PlaceOnMonitors();
-  Origin = screens[0].topLeft();
-  CH = screens[0].height();
-  CW = screens[0].width();
+  asStored_ = SaverData;
+  // A folder opens and loads its items itself, once the screens are placed (StartFolder). No video
+  // chosen: the screen stays black and nothing runs.
+  const bool oneFile = SaverData.Folder.empty();
+  if (oneFile && SaverData.VideoImage && !MediaPlayer1->FileName().empty()) {
+    MediaPlayer1->SetEnabled(true);
+    // A random start: the first pass begins at a key frame near a random time of the video.
+    if (SaverData.RandomStart) MediaPlayer1->SetStartFraction(RandomFraction(RunSeed()));
+    // A video that cannot be opened stops the show here; the framework reports the error.
+    MediaPlayer1->Open();
+    MediaPlayer1->SetDisplay(SaverMovePanel);
+    // Nothing overlaps the panel, so on an X screen the frames may go straight onto the window,
+    // past Qt's paint round (a good part of what a video costs).
+    if (platform::VideoView* view = MediaPlayer1->View()) view->SetDirectToScreen(true);
+    MediaPlayer1->Play();
+    // Right after the display is set the player's own output stands at the video's own size.
+    const platform::VideoView* ownView = MediaPlayer1->View();
+    videoSize_ = ownView != nullptr ? ownView->size() : QSize();
+  } else if (oneFile && !SaverData.VideoImage) {
+    // Image mode. A picture that cannot be loaded stops the show here, before any timer runs.
+    loaded_ = LoadPicture(SaverData.ImageFile);
+  }
+  PlaceDesigns();
+  // With Screens 1 or 2 the designs follow the monitors from now on; a design on the window as
+  // given (Screens 0, a host's window) keeps it.
+  const bool onMonitors =
+      SaverData.Screens == motion::ScreensEach || SaverData.Screens == motion::ScreensAcross;
+  if (screens_ != nullptr && onMonitors && parentWidget() == nullptr && !following_) {
+    following_ = true;
+    connect(screens_, &ScreenSet::Changed, this, [this] { ScreensChanged(); });
+  }
+}
+
+void TSaverForm::ScreensChanged() {
+  if (!asStored_ || !isVisible()) return;
+  for (const auto& other : Others)
+    if (other->view != nullptr) MediaPlayer1->RemoveOutput(other->view);
+  Others.clear();
+  // Each placement starts from the stored sizes and radii, and each motion from its anchor.
+  SaverData = *asStored_;
+  PlaceDesigns();
+  if (!SaverData.VideoImage && !FirstImageTick) {
+    // The pictures stand anew on an empty window: the snapshot is the form's colour, as the
+    // window shows once it has taken its new rectangle.
+    ShowBox->setGeometry(Origin.x(), Origin.y(), CW, CH);
+    BackGround = QImage(std::max(CW, 0), std::max(CH, 0), ImageCanvas::kPixelFormat);
+    BackGround.fill(palette().color(QPalette::Window));
+    Canvas.SnapshotTaken();
+    Canvas.OpenDirect(LargestErase(SaverData.ImageWidth, SaverData.ImageHeight, CW, CH));
+    StartOtherCanvases();
+    ShowBox->update();
+  }
+}
+
+void TSaverForm::PlaceDesigns() {
+  const std::vector<DesignScreen> screens = PlaceOnMonitors();
+  Origin = screens[0].rect.topLeft();
+  CH = screens[0].rect.height();
+  CW = screens[0].rect.width();
   // The stored radii and sizes, before the first screen's scale and fit take their place.
   const std::int32_t diaMeter = SaverData.DiaMeter;
   const std::int32_t diaMeter1 = SaverData.DiaMeter1;
@@ -269,10 +356,23 @@ void TSaverForm::FormShow() {
   Others.clear();
   for (std::size_t i = 1; i < screens.size(); ++i) {
     auto other = std::make_unique<OtherScreen>();
-    other->screen = screens[i];
+    other->screen = screens[i].rect;
+    other->part = screens[i].part;
+    if (screens[i].output != nullptr) {
+      // A window of the saver's own, black and without a pointer, full screen on that output.
+      other->window = new QWidget(this, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+      other->window->setObjectName(QStringLiteral("SaverOutput"));
+      other->window->setWindowTitle(QStringLiteral("SaverOutput"));
+      other->window->setAutoFillBackground(true);
+      other->window->setPalette(palette());
+      other->window->setCursor(Qt::BlankCursor);
+      other->window->setScreen(screens[i].output);
+      other->window->setGeometry(screens[i].output->geometry());
+      other->window->showFullScreen();
+    }
     std::int32_t dx = diaMeter;
     std::int32_t dy = diaMeter1;
-    motion::ScreenCircleSetup(other->circle, screens[i].width(), screens[i].height(), dx, dy,
+    motion::ScreenCircleSetup(other->circle, other->screen.width(), other->screen.height(), dx, dy,
                               SaverData.CircleCenterNo, SaverData.CircleCenterEnabled);
     Others.push_back(std::move(other));
   }
@@ -289,28 +389,20 @@ void TSaverForm::FormShow() {
     return FitOnClient(own, storedW, storedH, cw, ch, SaverData.Fit, SaverData.Pos);
   };
 
-  // A folder shows its items in turn instead of the design's one file.
-  if (!SaverData.Folder.empty()) return StartFolder(storedW, storedH);
+  // A folder shows its items in turn instead of the design's one file. Its show starts once; when
+  // the monitors change, the item it shows stands anew on the monitors as they are now.
+  if (!SaverData.Folder.empty()) {
+    if (FolderItems == nullptr) return StartFolder(storedW, storedH);
+    return FolderOnScreensAgain();
+  }
 
   if (SaverData.VideoImage) {
-    // No video chosen: the screen stays black and nothing runs.
     if (MediaPlayer1->FileName().empty()) return;
-    MediaPlayer1->SetEnabled(true);
-    // A random start: the first pass begins at a key frame near a random time of the video.
-    if (SaverData.RandomStart) MediaPlayer1->SetStartFraction(RandomFraction(RunSeed()));
-    // A video that cannot be opened stops the show here; the framework reports the error.
-    MediaPlayer1->Open();
-    MediaPlayer1->SetDisplay(SaverMovePanel);
-    // Nothing overlaps the panel, so on an X screen the frames may go straight onto the window,
-    // past Qt's paint round (a good part of what a video costs).
-    if (platform::VideoView* view = MediaPlayer1->View()) view->SetDirectToScreen(true);
-    MediaPlayer1->Play();
-    // Right after the display is set the player's own output stands at the video's own size.
-    const platform::VideoView* ownView = MediaPlayer1->View();
-    const QSize ownSize = ownView != nullptr ? ownView->size() : QSize();
+    const QSize ownSize = videoSize_;
+    QRect displayRect;
     if (SaverData.Fit == motion::FitStoredSize) {
       motion::PlaceAtAnchor(SaverData.Pos, CW, CH, SaverData.Hsize, SaverData.Vsize, Left, Top);
-      MediaPlayer1->SetDisplayRect(QRect(0, 0, SaverData.Hsize, SaverData.Vsize));
+      displayRect = QRect(0, 0, SaverData.Hsize, SaverData.Vsize);
     } else {
       const motion::Fitted fitted = place(ownSize, CW, CH);
       // The fitted size is what is shown and what moves.
@@ -318,24 +410,31 @@ void TSaverForm::FormShow() {
       SaverData.Vsize = fitted.drawn.Height;
       Left = fitted.drawn.Left;
       Top = fitted.drawn.Top;
-      MediaPlayer1->SetDisplayRect(WholePictureIn(fitted, ownSize));
+      displayRect = WholePictureIn(fitted, ownSize);
     }
+    MediaPlayer1->SetDisplayRect(displayRect);
     SaverMovePanel->show();
     SaverMovePanel->resize(SaverData.Hsize, SaverData.Vsize);
     SaverMovePanel->move(Coord(Origin.x() + std::int64_t{Left}), Coord(Origin.y() + std::int64_t{Top}));
     motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
     // Every other monitor: a panel of its own with an output the one player feeds.
     for (const auto& other : Others) {
-      const motion::Fitted fitted = place(ownSize, other->screen.width(), other->screen.height());
+      motion::Fitted fitted = place(ownSize, other->screen.width(), other->screen.height());
+      if (other->part) {
+        // The first design, as its window sees it.
+        fitted.drawn = motion::Rect{Left, Top, SaverData.Hsize, SaverData.Vsize};
+        other->object = Object;
+      }
       other->w = fitted.drawn.Width;
       other->h = fitted.drawn.Height;
-      other->panel = new TPanel(this);
+      other->panel = new TPanel(other->window != nullptr ? other->window : this);
       other->panel->setObjectName(QStringLiteral("OtherMovePanel"));
       other->panel->setBevel(false);
       other->panel->setColor(palette().color(QPalette::Window));
       other->view = new platform::VideoView(other->panel);
-      other->view->Place(SaverData.Fit == motion::FitStoredSize ? QRect(0, 0, other->w, other->h)
-                                                                : WholePictureIn(fitted, ownSize));
+      other->view->Place(other->part                              ? displayRect
+                         : SaverData.Fit == motion::FitStoredSize ? QRect(0, 0, other->w, other->h)
+                                                                  : WholePictureIn(fitted, ownSize));
       other->view->SetDirectToScreen(true);
       other->view->show();
       MediaPlayer1->AddOutput(other->view);
@@ -352,8 +451,7 @@ void TSaverForm::FormShow() {
     return;
   }
 
-  // Image mode. A picture that cannot be loaded stops the show here, before any timer runs.
-  const QImage loaded = LoadPicture(SaverData.ImageFile);
+  const QImage& loaded = loaded_;
   // The fitted size is what is drawn and what moves; of the picture only the part shown is kept
   // (all of it but with Fit 2, which crops it centred to the screen's shape).
   const auto part = [&loaded](const motion::Fitted& fitted) {
@@ -379,20 +477,13 @@ void TSaverForm::FormShow() {
   Top = fitted.drawn.Top;
   motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
   // Every other monitor: a drawing surface of its own over it, with its own snapshot and canvas.
+  MakeOtherBoxes();
   for (const auto& other : Others) {
-    const motion::Fitted f = place(loaded.size(), other->screen.width(), other->screen.height());
+    const motion::Fitted f =
+        other->part ? fitted : place(loaded.size(), other->screen.width(), other->screen.height());
     other->w = f.drawn.Width;
     other->h = f.drawn.Height;
-    other->box = new TPaintBox(this);
-    other->box->setObjectName(QStringLiteral("OtherShowBox"));
-    other->box->setAttribute(Qt::WA_OpaquePaintEvent);
-    other->box->setAttribute(Qt::WA_NoSystemBackground);
-    other->canvas = std::make_unique<ImageCanvas>(other->box, other->background);
-    ImageCanvas* canvas = other->canvas.get();
-    other->box->OnPaint = [canvas](QPaintEvent* event) { canvas->Paint(event); };
     other->canvas->SetPicture(SaverData.Fit == motion::FitStoredSize ? loaded : part(f), other->w, other->h);
-    other->box->setGeometry(other->screen);
-    other->box->show();
     motion::FloatStart(other->floating, other->object, motion::Position{f.drawn.Left, f.drawn.Top},
                        SaverData.HstepF, SaverData.VstepF);
   }
@@ -427,25 +518,43 @@ void TSaverForm::VideoTimerTimer() {
                           SaverData.Vsize);
   SaverMovePanel->move(Coord(Origin.x() + Object.x), Coord(Origin.y() + Object.y));
   for (const auto& other : Others) {
-    motion::SaverEffectStep(SaverData.Effect, other->floating, other->circle, other->object,
-                            other->screen.width(), other->screen.height(), other->w, other->h);
+    if (other->part)
+      other->object = Object;
+    else
+      motion::SaverEffectStep(SaverData.Effect, other->floating, other->circle, other->object,
+                              other->screen.width(), other->screen.height(), other->w, other->h);
     if (other->panel != nullptr)
       other->panel->move(Coord(other->screen.x() + other->object.x),
                          Coord(other->screen.y() + other->object.y));
   }
 }
 
-namespace {
-
-// R at its largest: the picture of w x h and its margins, as far as a screen of cw x ch reaches.
-QSize LargestErase(std::int64_t w, std::int64_t h, std::int32_t cw, std::int32_t ch) {
-  const auto extent = [](std::int64_t size, std::int32_t window) {
-    return static_cast<int>(std::clamp<std::int64_t>((size < 0 ? -size : size) + 2 * kMargin, 0, window));
-  };
-  return {extent(w, std::max(cw, 0)), extent(h, std::max(ch, 0))};
+void TSaverForm::MakeOtherBoxes() {
+  for (const auto& other : Others) {
+    if (other->box != nullptr) continue;
+    other->box = new TPaintBox(other->window != nullptr ? other->window : this);
+    other->box->setObjectName(QStringLiteral("OtherShowBox"));
+    other->box->setAttribute(Qt::WA_OpaquePaintEvent);
+    other->box->setAttribute(Qt::WA_NoSystemBackground);
+    other->canvas = std::make_unique<ImageCanvas>(other->box, other->background);
+    ImageCanvas* canvas = other->canvas.get();
+    other->box->OnPaint = [canvas](QPaintEvent* event) { canvas->Paint(event); };
+    // A part of the first design covers its whole window; a design of its own its monitor.
+    other->box->setGeometry(other->part && other->window != nullptr ? other->window->rect() : other->screen);
+    other->box->show();
+  }
 }
 
-}  // namespace
+void TSaverForm::StartOtherCanvases() {
+  for (const auto& other : Others) {
+    if (!other->canvas || other->box == nullptr) continue;
+    const QSize surface = other->box->size();
+    other->background = QImage(surface, ImageCanvas::kPixelFormat);
+    other->background.fill(palette().color(QPalette::Window));
+    other->canvas->SnapshotTaken();
+    other->canvas->OpenDirect(LargestErase(other->w, other->h, surface.width(), surface.height()));
+  }
+}
 
 void TSaverForm::ImageTimerTimer() {
   if (FirstImageTick) {
@@ -462,15 +571,7 @@ void TSaverForm::ImageTimerTimer() {
              RenderFlags(DrawWindowBackground | DrawChildren | IgnoreMask));
     Canvas.SnapshotTaken();
     Canvas.OpenDirect(LargestErase(SaverData.ImageWidth, SaverData.ImageHeight, CW, CH));
-    // The other monitors' surfaces start from the empty window, the form's colour.
-    for (const auto& other : Others) {
-      other->background = QImage(std::max(other->screen.width(), 0), std::max(other->screen.height(), 0),
-                                 ImageCanvas::kPixelFormat);
-      other->background.fill(palette().color(QPalette::Window));
-      other->canvas->SnapshotTaken();
-      other->canvas->OpenDirect(
-          LargestErase(other->w, other->h, other->screen.width(), other->screen.height()));
-    }
+    StartOtherCanvases();
   }
 
   motion::SaverEffectStep(SaverData.Effect, Floating, Circle, Object, CW, CH, SaverData.Hsize,
@@ -486,6 +587,14 @@ void TSaverForm::ImageTimerTimer() {
                                        !Circle.CircleFinished});
   for (const auto& other : Others) {
     if (!other->canvas) continue;
+    if (other->part) {
+      // The first design's R and picture, where its window sees them.
+      const QPoint at = other->screen.topLeft();
+      other->canvas->Draw(
+          ImageCanvas::Composition{eraseRect_.translated(at) & QRect(QPoint(), other->box->size()),
+                                   Span(x, y, x + w, y + h).translated(at), !Circle.CircleFinished});
+      continue;
+    }
     motion::SaverEffectStep(SaverData.Effect, other->floating, other->circle, other->object,
                             other->screen.width(), other->screen.height(), other->w, other->h);
     const std::int64_t ox = other->object.x;
@@ -560,17 +669,7 @@ void TSaverForm::StartFolder(std::int32_t storedW, std::int32_t storedH) {
     ImageS->move(0, 0);
     ShowBox->setGeometry(Origin.x(), Origin.y(), CW, CH);
     ShowBox->show();
-    for (const auto& other : Others) {
-      other->box = new TPaintBox(this);
-      other->box->setObjectName(QStringLiteral("OtherShowBox"));
-      other->box->setAttribute(Qt::WA_OpaquePaintEvent);
-      other->box->setAttribute(Qt::WA_NoSystemBackground);
-      other->canvas = std::make_unique<ImageCanvas>(other->box, other->background);
-      ImageCanvas* canvas = other->canvas.get();
-      other->box->OnPaint = [canvas](QPaintEvent* event) { canvas->Paint(event); };
-      other->box->setGeometry(other->screen);
-      other->box->show();
-    }
+    MakeOtherBoxes();
     return FolderItems->Start();
   }
   MediaPlayer1->SetEnabled(true);
@@ -578,8 +677,21 @@ void TSaverForm::StartFolder(std::int32_t storedW, std::int32_t storedH) {
   FolderItems->Fetch();
 }
 
+void TSaverForm::FolderOnScreensAgain() {
+  if (!SaverData.VideoImage) {
+    // The other monitors' surfaces went with the monitors as they were.
+    MakeOtherBoxes();
+    if (folderStarted_) FolderPicture(folderPicture_, true);
+    return;
+  }
+  // The player's outputs for the monitors that are gone went with them; the ones plugged in get
+  // theirs here. Until a video plays there is nothing to place.
+  if (folderStarted_ && MediaPlayer1->IsOpen())
+    MediaPlayer1->SetDisplayRect(PlaceFolderVideo(folderVideoSize_, true));
+}
+
 void TSaverForm::FolderItem(const FolderShow::Item& item) {
-  if (!SaverData.VideoImage) return FolderPicture(item.picture);
+  if (!SaverData.VideoImage) return FolderPicture(item.picture, false);
   if (!folderStarted_) return FolderOpenFirst(item.name);
   // The video after the one playing, opened beside it.
   MediaPlayer1->PrepareNext(item.name);
@@ -662,6 +774,7 @@ motion::Fitted TSaverForm::FolderFit(QSize own, std::int32_t cw, std::int32_t ch
 }
 
 QRect TSaverForm::PlaceFolderVideo(QSize own, bool first) {
+  folderVideoSize_ = own;
   const bool stored = SaverData.Fit == motion::FitStoredSize;
   // Without an effect every video stands at its own place; with one the panel goes on moving from
   // where it is, at the new video's size.
@@ -680,13 +793,20 @@ QRect TSaverForm::PlaceFolderVideo(QSize own, bool first) {
     SaverMovePanel->move(Coord(Origin.x() + std::int64_t{Object.x}),
                          Coord(Origin.y() + std::int64_t{Object.y}));
   SaverMovePanel->show();
+  const QRect displayRect =
+      stored ? QRect(0, 0, SaverData.Hsize, SaverData.Vsize) : WholePictureIn(fitted, own);
   // Every other monitor: a panel of its own with an output the one player feeds.
   for (const auto& other : Others) {
-    const motion::Fitted f = FolderFit(own, other->screen.width(), other->screen.height());
+    motion::Fitted f = FolderFit(own, other->screen.width(), other->screen.height());
+    if (other->part) {
+      // The first design, as its window sees it; it moves with the first.
+      f.drawn = motion::Rect{Left, Top, SaverData.Hsize, SaverData.Vsize};
+      if (placed) other->object = Object;
+    }
     other->w = f.drawn.Width;
     other->h = f.drawn.Height;
     if (other->panel == nullptr) {
-      other->panel = new TPanel(this);
+      other->panel = new TPanel(other->window != nullptr ? other->window : this);
       other->panel->setObjectName(QStringLiteral("OtherMovePanel"));
       other->panel->setBevel(false);
       other->panel->setColor(palette().color(QPalette::Window));
@@ -695,8 +815,10 @@ QRect TSaverForm::PlaceFolderVideo(QSize own, bool first) {
       other->view->show();
       MediaPlayer1->AddOutput(other->view);
     }
-    other->view->Place(stored ? QRect(0, 0, other->w, other->h) : WholePictureIn(f, own));
-    if (placed)
+    other->view->Place(other->part ? displayRect
+                       : stored    ? QRect(0, 0, other->w, other->h)
+                                   : WholePictureIn(f, own));
+    if (placed && !other->part)
       motion::FloatStart(other->floating, other->object, motion::Position{f.drawn.Left, f.drawn.Top},
                          SaverData.HstepF, SaverData.VstepF);
     other->panel->setGeometry(Span(other->screen.x() + std::int64_t{other->object.x},
@@ -705,12 +827,15 @@ QRect TSaverForm::PlaceFolderVideo(QSize own, bool first) {
                                    other->screen.y() + std::int64_t{other->object.y} + other->h));
     other->panel->show();
   }
-  return stored ? QRect(0, 0, SaverData.Hsize, SaverData.Vsize) : WholePictureIn(fitted, own);
+  return displayRect;
 }
 
-void TSaverForm::FolderPicture(const QImage& picture) {
-  const bool first = !folderStarted_;
+void TSaverForm::FolderPicture(const QImage& picture, bool again) {
+  // Placed at the anchor: the first picture, and the one shown when the monitors changed.
+  const bool starting = !folderStarted_;
+  const bool first = starting || again;
   folderStarted_ = true;
+  folderPicture_ = picture;
   const bool stored = SaverData.Fit == motion::FitStoredSize;
   const bool placed = first || SaverData.Effect == motion::EffectNone;
   const QSize oldSize(SaverData.ImageWidth, SaverData.ImageHeight);
@@ -734,10 +859,13 @@ void TSaverForm::FolderPicture(const QImage& picture) {
     motion::FloatStart(Floating, Object, motion::Position{Left, Top}, SaverData.HstepF, SaverData.VstepF);
   }
   for (const auto& other : Others) {
-    const motion::Fitted f = FolderFit(picture.size(), other->screen.width(), other->screen.height());
-    const QRect before = Span(other->object.x - kMargin, other->object.y - kMargin,
-                              other->object.x + std::int64_t{other->w} + kMargin,
-                              other->object.y + std::int64_t{other->h} + kMargin);
+    // A part of the first design shows the first's picture, where its window sees it.
+    const motion::Fitted f =
+        other->part ? fitted : FolderFit(picture.size(), other->screen.width(), other->screen.height());
+    const QRect before = other->part ? eraseRect_.translated(other->screen.topLeft())
+                                     : Span(other->object.x - kMargin, other->object.y - kMargin,
+                                            other->object.x + std::int64_t{other->w} + kMargin,
+                                            other->object.y + std::int64_t{other->h} + kMargin);
     const bool otherResized = other->w != f.drawn.Width || other->h != f.drawn.Height;
     other->w = f.drawn.Width;
     other->h = f.drawn.Height;
@@ -746,17 +874,19 @@ void TSaverForm::FolderPicture(const QImage& picture) {
       other->canvas->SnapshotTaken();
       if (otherResized)
         other->canvas->Draw(
-            ImageCanvas::Composition{before & QRect(QPoint(), other->screen.size()), QRect(), false});
+            ImageCanvas::Composition{before & QRect(QPoint(), other->box->size()), QRect(), false});
     }
-    if (placed)
+    if (placed && !other->part)
       motion::FloatStart(other->floating, other->object, motion::Position{f.drawn.Left, f.drawn.Top},
                          SaverData.HstepF, SaverData.VstepF);
   }
-  if (first) {
+  if (starting) {
     // All drawing happens in the ticks, as for the design's one picture.
     ImageTimer->SetEnabled(true);
     return;
   }
+  // Shown again on monitors that changed: the next tick draws it on the empty window.
+  if (again) return;
   // The new picture is on the screen at once, not at the next tick.
   ImageTimerTimer();
 }

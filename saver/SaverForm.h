@@ -14,9 +14,14 @@
 // Screens: 0 shows the design on the window as it is given (the primary monitor; the framework's
 // covers black out the others). 1 and 2 make the saver's window span all monitors at show time
 // (under -root it does already): 2 places the design on the rectangle that bounds them, 1 gives
-// every monitor a design of its own, placed, fitted and moved within that monitor's rectangle. The
-// monitors are read once, at show time. In a host's window (-window-id), and on Wayland, where a
-// window cannot span outputs, Screens 1 and 2 show as 0.
+// every monitor a design of its own, placed, fitted and moved within that monitor's rectangle. On
+// Wayland, where a window cannot reach beyond its output, every other output gets a full-screen
+// window of the saver's own (the form stays on the primary's): with Screens 1 for a design of its
+// own, with Screens 2 showing its part of the one design placed on the rectangle that bounds the
+// outputs, the form showing the primary's part. Monitors plugged in or out, or changing their size
+// or place, while the saver runs are followed: the window spans them again and the designs are
+// placed anew, each from its anchor (ScreensChanged). In a host's window (-window-id) Screens 1 and
+// 2 show as 0.
 //
 // Image mode: ImageTimer draws the picture at ImageWidth x ImageHeight at the anchor (with a Fit
 // other than 0, at the fitted size and place; with Fit 2 only the centred part of the picture), and at each
@@ -33,6 +38,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QWindow>
 #include <cstdint>
 #include <memory>
@@ -53,6 +59,7 @@
 #include "saver/FolderShow.h"
 #include "saver/ImageCanvas.h"
 #include "saver/PaintBox.h"
+#include "saver/ScreenSet.h"
 
 namespace brisolet {
 
@@ -94,6 +101,13 @@ class TSaverForm : public platform::TScrForm {
   void MediaPlayer1Notify();
   void VideoTimerTimer();
   void ImageTimerTimer();
+  // The monitors changed while the design is shown with Screens 1 or 2: the designs are placed
+  // again, on the monitors as they are now.
+  void ScreensChanged();
+
+  // The monitors the saver places its designs on and follows (not owned), in place of the system's;
+  // to be given before the show.
+  void UseScreens(ScreenSet* screens);
 
   // ---- State of the window, from construction to program end ----
   // The saver's copy of the settings (EffectSpeed lives only in the two timers' intervals). In
@@ -115,11 +129,23 @@ class TSaverForm : public platform::TScrForm {
   // True until the first image tick has taken the snapshot.
   bool FirstImageTick = true;
 
-  // With Screens 1, the design on each monitor but the first: its screen (the monitor, in the
-  // client's coordinates), the size shown and the motion, as the members above hold them for the
-  // first; in video mode a panel with an output the one player feeds (MediaPlayer1->AddOutput), in
-  // image mode a drawing surface over the monitor with its own snapshot and canvas.
+  // With Screens 1 (and with Screens 2 on Wayland), the design on each monitor but the first: its screen (the
+  // monitor, in the client's coordinates, or on Wayland in its own window's), the size shown and the motion,
+  // as the members above hold them for the first; in video mode a panel with an output the one player feeds
+  // (MediaPlayer1->AddOutput), in image mode a drawing surface over the monitor with its own snapshot and
+  // canvas. Its panel, surface and window go with it.
   struct OtherScreen {
+    OtherScreen() = default;
+    OtherScreen(const OtherScreen&) = delete;
+    OtherScreen& operator=(const OtherScreen&) = delete;
+    ~OtherScreen();
+    // On Wayland the output's own full-screen window that holds the panel or the surface; null
+    // where they lie on the form.
+    QWidget* window = nullptr;
+    // True when it shows its window's part of the first design (Screens 2 on Wayland: one design
+    // across the outputs' windows) instead of a design of its own; `screen` is then the first
+    // design's screen in the window's coordinates, and the size and the motion are the first's.
+    bool part = false;
     QRect screen;
     std::int32_t w = 0;
     std::int32_t h = 0;
@@ -162,19 +188,38 @@ class TSaverForm : public platform::TScrForm {
   // The screens the design is placed on, in the client's coordinates, the first one's design being
   // the one the members above hold. With Screens 1 or 2 the saver's own window first grows, at show
   // time, over the rectangle that bounds all monitors (the covers then have nothing left to cover):
-  // Screens 2 gives that rectangle, Screens 1 each monitor's own, the primary's first. Otherwise,
-  // in a host's window and on Wayland, the window as it is.
-  std::vector<QRect> PlaceOnMonitors();
+  // Screens 2 gives that rectangle, Screens 1 each monitor's own, the primary's first. On Wayland
+  // the window stays on its output, and the other outputs' designs go to windows of their own. In a
+  // host's window, and with Screens 0, the window as it is.
+  struct DesignScreen {
+    QRect rect;
+    // On Wayland, for a monitor but the first, the output whose own window shows the design.
+    QScreen* output = nullptr;
+    // The window shows its part of the first design (see OtherScreen::part).
+    bool part = false;
+  };
+  std::vector<DesignScreen> PlaceOnMonitors();
+  // Everything of the show that depends on the monitors: the screens, the sizes, the places, the
+  // motions and the other monitors' panels or surfaces. The video is open and playing already, the
+  // picture loaded.
+  void PlaceDesigns();
+  // The other monitors' drawing surfaces in image mode, each with its canvas, over its monitor (or
+  // its window), for each that has none yet.
+  void MakeOtherBoxes();
+  // The other monitors' surfaces start from the empty window, the form's colour.
+  void StartOtherCanvases();
 
-  // The folder's part of the show: started by FormShow once the screens are placed; a video opened
-  // first, one taking over from the one before, and a picture; where an item of `own` pixels goes
-  // on a screen of cw x ch.
+  // The folder's part of the show: started once, by the first placement of the screens; the item
+  // shown placed again, at its anchor, on monitors that changed; a video opened first, one taking
+  // over from the one before, and a picture (`again`: the one shown, on monitors that changed);
+  // where an item of `own` pixels goes on a screen of cw x ch.
   void StartFolder(std::int32_t storedW, std::int32_t storedH);
+  void FolderOnScreensAgain();
   void FolderOpenFirst(const std::string& name);
   void FolderVideoEnded();
   void FolderNextPlays();
   QRect PlaceFolderVideo(QSize own, bool first);
-  void FolderPicture(const QImage& picture);
+  void FolderPicture(const QImage& picture, bool again);
   motion::Fitted FolderFit(QSize own, std::int32_t cw, std::int32_t ch) const;
 
   // From the first show on, the saver follows whether anybody can see it
@@ -187,8 +232,19 @@ class TSaverForm : public platform::TScrForm {
   QPaintEngine* paintEngine() const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-
   QRect eraseRect_;
+  // The monitors, the system's unless a test gives its own.
+  std::unique_ptr<ScreenSet> systemScreens_;
+  ScreenSet* screens_ = nullptr;
+  // The settings as they were before the show put the first screen's sizes and radii in them; each
+  // placement starts from these.
+  std::optional<design::SaverCopy> asStored_;
+  // The video's own size, as the player's output stood right after the display was set.
+  QSize videoSize_;
+  // The picture as loaded, in image mode.
+  QImage loaded_;
+  // True once the designs stand on the monitors and follow them.
+  bool following_ = false;
   // The folder's state: the design's stored size, whether a video has been opened (or a picture
   // shown), and whether the video playing has ended, its last frame standing for the next one.
   std::int32_t folderStoredW_ = 0;
@@ -199,6 +255,9 @@ class TSaverForm : public platform::TScrForm {
   bool paintsOnScreen_ = false;
   // Its window, whose exposures it follows then.
   QPointer<QWindow> watchedWindow_;
+  // The item shown: the video's own size, or the picture as loaded.
+  QSize folderVideoSize_;
+  QImage folderPicture_;
 };
 
 // The form, once created (TApplication::CreateForm fills it).

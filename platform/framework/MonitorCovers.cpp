@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/framework/MapExposure.h"
 
@@ -39,7 +40,9 @@ MonitorCovers::MonitorCovers(QWidget* saver) : saver_(saver) {
 }
 
 bool MonitorCovers::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == saver_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) UpdateSoon();
+  if (watched == saver_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                            event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+    UpdateSoon();
   return QObject::eventFilter(watched, event);
 }
 
@@ -69,8 +72,13 @@ void MonitorCovers::Update() {
   std::vector<QScreen*> onScreen;
   if (wayland) {
     const QScreen* own = saver_->screen();
+    // The saver may show its design on other outputs too, in windows of its own.
+    std::vector<const QScreen*> saverOutputs;
+    for (const QWidget* child : saver_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->isWindow() && !child->isHidden()) saverOutputs.push_back(child->screen());
     for (QScreen* screen : QGuiApplication::screens()) {
       if (screen == own || (own != nullptr && screen->geometry() == own->geometry())) continue;
+      if (std::find(saverOutputs.begin(), saverOutputs.end(), screen) != saverOutputs.end()) continue;
       wanted.push_back(screen->geometry());
       onScreen.push_back(screen);
     }

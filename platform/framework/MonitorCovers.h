@@ -21,7 +21,8 @@ std::vector<QRect> CoverRects(const QList<QRect>& screens, const QRect& saver);
 
 // Black borderless windows without a pointer over every monitor but the one the saver covers, kept
 // in step with the monitors plugged in or out, with their geometry and with the saver's own
-// rectangle while the saver runs. The saver form itself knows nothing of them.
+// rectangle while the saver runs; on Wayland also none over an output where a window of the
+// saver's own (a top-level child of it) stands. The saver form itself knows nothing of them.
 class MonitorCovers : public QObject {
   Q_OBJECT
 

@@ -32,10 +32,19 @@ SaverInputWatch::~SaverInputWatch() {
 
 bool SaverInputWatch::Concerns(QObject* watched) const {
   if (!saver_) return false;
-  if (auto* widget = qobject_cast<QWidget*>(watched))
-    return widget == saver_ || saver_->isAncestorOf(widget) || (covers_ && covers_->Owns(widget));
+  // The saver's own windows on other outputs (plain top-level children of it, not boxes or dialogs
+  // shown over it) count as the saver.
+  if (auto* widget = qobject_cast<QWidget*>(watched)) {
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+      if (w == saver_) return true;
+      if (w->isWindow() && w->windowType() != Qt::Window) break;
+    }
+    return covers_ && covers_->Owns(widget);
+  }
   if (auto* window = qobject_cast<QWindow*>(watched)) {
-    for (const QWindow* w = window; w != nullptr; w = w->parent())
+    for (const QWindow* w = window; w != nullptr;
+         w = w->parent() != nullptr ? w->parent()
+                                    : (w->type() == Qt::Window ? w->transientParent() : nullptr))
       if (w == saver_->windowHandle()) return true;
     return covers_ && covers_->OwnsWindow(window);
   }

@@ -5,13 +5,16 @@
 # two RandR monitors of different sizes with MONITORS (tests/e2e/DisplaysMonitors.cpp): the primary
 # "left" 1920 x 1080 at (0, 0) and "right" 1280 x 1024 at (1920, 0), so that 1280 x 56 below the
 # right one lies on no monitor. The fit cases run on one screen of the case's shape. Every check
-# reads a screenshot pixel by pixel.
+# reads a screenshot pixel by pixel; the designer's case refreshes the README's picture of its Fit page
+# on the two monitors in DOCS.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 
 case_name=${1:?case}
 brisolet=${2:?brisolet}
 monitors=${3:?monitors}
+# Where the Fit page's picture on two monitors goes (the README's pictures); none: not kept.
+docs=${4:-}
 
 e2e_before_stop() { exec 8>&- 2>/dev/null || true; }
 e2e_begin --keep-copy
@@ -107,6 +110,16 @@ wait_box() {  # CROP BOX
   done
   fail "what is drawn in $1 covers $(drawn_box "$1"), expected $2"
 }
+# Waits until every pixel of the crop is the colour $2 (a window that shrank takes a moment).
+wait_all() {  # CROP COLOUR WHAT
+  for _ in $(seq 60); do
+    take_shot
+    [ "$(pixels_not "$1" "$2")" = 0 ] && return
+    kill -0 "$app_pid" 2>/dev/null || fail "brisolet ended while waiting for $3"
+    sleep 0.1
+  done
+  fail "$3: $(pixels_not "$1" "$2") pixels of $1 are not $2"
+}
 # The quadrant picture stretched into W x H at (X, Y): its four quadrants' colours at their
 # corners and beside the splits, exactly for a bitmap ("exact") or near them for a video.
 expect_quadrants() {  # X Y W H exact|near [TOP_SPLIT_Y]
@@ -172,6 +185,109 @@ case "$case_name" in
     end_with_key
     ;;
 
+  screens1_follows_monitors)
+    # Monitors unplugged, plugged in and changed while the saver runs: each design at the
+    # bottom-right anchor of its monitor as it is now, and nothing of the saver where none is.
+    start_two_monitors
+    make_quadrants "$work/pic.bmp" 100 80
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=5
+    add_values Screens=1
+    start_saver
+    wait_box 1280x1024+1920+0 200x160+1080+864
+    monitors_do delete right
+    wait_all 1280x1080+1920+0 white "where the right monitor was (the saver's window spans it no more)"
+    wait_box 1920x1080+0+0 200x160+1720+920
+    expect_only 1920x1080+0+0 1720 920 200 160
+    expect_quadrants 1720 920 200 160 exact
+    monitors_do monitor right 1280 1024 1920 0
+    wait_box 1280x1024+1920+0 200x160+1080+864
+    expect_quadrants 3000 864 200 160 exact
+    expect_only 1920x1080+0+0 1720 920 200 160
+    expect_all 1280x56+1920+1024 black "what lies on no monitor (the saver's window spans it again)"
+    # A smaller monitor in its place, 1024 x 768: its design at (824, 608) of it, past it the root.
+    monitors_do delete right
+    wait_all 1280x1080+1920+0 white "where the right monitor was"
+    monitors_do monitor right 1024 768 1920 0
+    wait_box 1024x1080+1920+0 200x160+824+608
+    expect_quadrants 2744 608 200 160 exact
+    expect_only 1920x1080+0+0 1720 920 200 160
+    expect_all 256x1080+2944+0 white "beyond the monitors"
+    end_with_key
+    ;;
+
+  screens1_video_follows_monitors)
+    # A video on every monitor: a monitor plugged in gets its panel fed by the one player.
+    start_two_monitors
+    monitors_do delete right
+    make_quadrant_video "$work/clip.avi" 320 240
+    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
+    add_values Screens=1
+    start_saver
+    wait_box 1920x1080+0+0 320x240+800+420
+    monitors_do monitor right 1280 1024 1920 0
+    wait_box 1280x1024+1920+0 320x240+480+392
+    expect_quadrants 2400 392 320 240 near
+    expect_quadrants 800 420 320 240 near
+    end_with_key
+    ;;
+
+  fit_page_two_monitors)
+    # The designer's Fit page on the two monitors: a 100 x 50 green picture chosen on the Image
+    # page, Image selected, "Every monitor" and "Fit, keeping its shape". The page's picture (321 x
+    # 89 at (16, 8) of the page, above the folder's controls) draws the 3200 x 1080 they span at
+    # 0.0713 of their size: the left monitor 137 x 77 at (46, 6) of it, the right 91 x 73 at (183,
+    # 6). The 2:1 picture fits each with black bars above and below: 1920 x 960 from the left one's
+    # top 60 (rows 10 to 78 of the picture), 1280 x 640 from the right one's top 192 (rows 20 to
+    # 64). The shot is the README's picture of the page (docs/designer-fit-two.png).
+    start_two_monitors
+    convert -size 100x50 xc:'#00ff00' "BMP3:$work/green.bmp" || fail "convert"
+    tab_x[Fit]=338
+    start_app /c
+    dialog=$(wait_window ConfigForm)
+    sleep 1
+    click_tab Image
+    click_on_page $((56 + 76)) $((320 + 12))  # BtnChooseImage
+    choose_file "$work/green.bmp"
+    click_on_page $((16 + 24 + 7)) $((232 + 40 + 8))  # RbtImage
+    click_tab Fit
+    click_on_page $((16 + 176 + 7)) $((100 + 16 + 8))  # RbtEvery
+    click_on_page $((16 + 176 + 7)) $((164 + 16 + 8))  # RbtFitWhole
+    page_shot() { import -window "$dialog" "$1" 2>/dev/null || fail "no screenshot of the dialog"; }
+    for _ in $(seq 50); do
+      page_shot "$work/fit.png"
+      is_colour "$work/fit.png" $((page_x + 16 + 228)) $((page_y + 8 + 42)) 0 255 0 && break
+      sleep 0.2
+    done
+    [ "$(identify -format '%w x %h' "$work/fit.png")" = "373 x 440" ] || fail "the Fit screenshot is not the dialog's size"
+    # Green inside each monitor's fitted picture, near its edges and at its centre; black in the bars.
+    while read -r what x y r g b; do
+      is_colour "$work/fit.png" $((page_x + 16 + x)) $((page_y + 8 + y)) "$r" "$g" "$b" ||
+        fail "$what at picture pixel ($x, $y) is ($(pixel_of "$work/fit.png" $((page_x + 16 + x)) $((page_y + 8 + y)))), expected ($r $g $b)"
+    done <<'ROWS'
+left_centre 114 44 0 255 0
+left_near_left_edge 49 44 0 255 0
+left_near_right_edge 179 44 0 255 0
+left_bar_above 114 8 0 0 0
+left_bar_below 114 80 0 0 0
+right_centre 228 42 0 255 0
+right_near_left_edge 186 42 0 255 0
+right_near_right_edge 270 42 0 255 0
+right_bar_above 228 12 0 0 0
+right_bar_below 228 72 0 0 0
+ROWS
+    if [ -n "$docs" ]; then
+      mkdir -p "$docs"
+      if [ -e "$docs/designer-fit-two.png" ]; then
+        d=$(compare -metric AE "$work/fit.png" "$docs/designer-fit-two.png" null: 2>&1 || true)
+        [ "${d%% *}" = "0" ] || cp "$work/fit.png" "$docs/designer-fit-two.png"
+      else
+        cp "$work/fit.png" "$docs/designer-fit-two.png"
+      fi
+    fi
+    click_at $((294 + 37)) $((396 + 11))  # BtnCancel
+    expect_exit_0
+    ;;
+
   screens1_video_on_each)
     # One player: the 320 x 240 video at the centre of each monitor.
     start_two_monitors
@@ -213,6 +329,27 @@ case "$case_name" in
     write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=800 ImageHeight=160 Pos=3
     add_values Screens=2
     start_saver
+    wait_box 3200x1080+0+0 800x160+1200+460
+    expect_only 3200x1080+0+0 1200 460 800 160
+    expect_quadrants 1200 460 800 160 exact
+    end_with_key
+    ;;
+
+  screens2_follows_monitors)
+    # One design across: the right monitor unplugged, the 800 x 160 picture stands at the centre of
+    # the left one alone, (560, 460); plugged in again, at the centre of the 3200 x 1080 once more.
+    start_two_monitors
+    make_quadrants "$work/pic.bmp" 100 80
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=800 ImageHeight=160 Pos=3
+    add_values Screens=2
+    start_saver
+    wait_box 3200x1080+0+0 800x160+1200+460
+    monitors_do delete right
+    wait_all 1280x1080+1920+0 white "where the right monitor was"
+    wait_box 1920x1080+0+0 800x160+560+460
+    expect_only 1920x1080+0+0 560 460 800 160
+    expect_quadrants 560 460 800 160 exact
+    monitors_do monitor right 1280 1024 1920 0
     wait_box 3200x1080+0+0 800x160+1200+460
     expect_only 3200x1080+0+0 1200 460 800 160
     expect_quadrants 1200 460 800 160 exact

@@ -93,6 +93,102 @@ case "$case_name" in
     expect_picture_at 270 200
     end_with_sigterm
     ;;
+  saver_on_each_output)
+    # Screens 1: the design on both outputs, at the centre of each, the second in a window of the
+    # saver's own (and no cover over it).
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=3
+    printf '"Screens"=%s\n' "$(dword 1)" >>"$settings"
+    start_weston 2 640 480
+    start_saver
+    wayland_shot
+    [ "$(identify -format '%w x %h' "$shot")" = "1280 x 480" ] || fail "not two outputs side by side"
+    expect_picture_on() {  # X Y: the bitmap at (X, Y) of $shot
+      convert "$shot" -crop "100x80+$1+$2" +repage "$work/seen.png" || fail "no crop"
+      local differ
+      differ=$({ compare -metric AE "$work/seen.png" "$work/pic.bmp" null: 2>&1 || true; } | awk '{print int($1)}')
+      [ "$differ" = "0" ] || fail "$differ pixels of the picture at ($1, $2) differ from the bitmap"
+    }
+    expect_picture_on 270 200
+    expect_picture_on 910 200
+    [ "$(drawn)" = "16000" ] || fail "$(drawn) pixels drawn on the outputs, expected the two pictures' 16000 alone"
+    end_with_sigterm
+    ;;
+  saver_video_on_each_output)
+    # Screens 1 with a video: the one player feeds a 160 x 120 panel at the centre of each output.
+    ffmpeg -v error -y -f lavfi -i "color=c=red:s=160x120:r=10:d=3" -c:v mjpeg -q:v 2 "$work/red.avi" ||
+      fail "no video"
+    write_design VideoImage=1 FileName="$work/red.avi" Hsize=160 Vsize=120 Pos=3
+    printf '"Screens"=%s\n' "$(dword 1)" >>"$settings"
+    start_weston 2 640 480
+    start_saver
+    wayland_shot
+    for at in "240 180" "399 299" "320 240" "880 180" "1039 299" "960 240"; do
+      is_colour "$shot" ${at% *} ${at#* } 255 0 0 || fail "no video at (${at% *}, ${at#* }): $(pixel_of "$shot" ${at% *} ${at#* })"
+    done
+    [ "$(drawn)" = "38400" ] || fail "$(drawn) pixels drawn on the outputs, expected the two panels' 38400 alone"
+    end_with_sigterm
+    ;;
+  saver_folder_on_each_output)
+    # Screens 1 with a folder of one picture: the folder's picture on both outputs, at the centre
+    # of each, the second in a window of the saver's own. The folder's first item comes a moment
+    # after the show, from the folder show's own thread.
+    mkdir "$work/shown"
+    make_bitmap "$work/shown/pic.bmp"
+    cp "$work/shown/pic.bmp" "$work/pic.bmp"
+    write_design VideoImage=0 ImageWidth=100 ImageHeight=80 Pos=3
+    printf '"Folder"="%s"\n"Screens"=%s\n' "$work/shown" "$(dword 1)" >>"$settings"
+    start_weston 2 640 480
+    start_saver
+    for _ in $(seq 25); do
+      wayland_shot
+      [ "$(drawn)" = "16000" ] && break
+      sleep 0.2
+    done
+    [ "$(identify -format '%w x %h' "$shot")" = "1280 x 480" ] || fail "not two outputs side by side"
+    for at in "270 200" "910 200"; do
+      convert "$shot" -crop "100x80+${at% *}+${at#* }" +repage "$work/seen.png" || fail "no crop"
+      differ=$({ compare -metric AE "$work/seen.png" "$work/pic.bmp" null: 2>&1 || true; } | awk '{print int($1)}')
+      [ "$differ" = "0" ] || fail "$differ pixels of the picture at (${at% *}, ${at#* }) differ from the bitmap"
+    done
+    [ "$(drawn)" = "16000" ] || fail "$(drawn) pixels drawn on the outputs, expected the two pictures' 16000 alone"
+    end_with_sigterm
+    ;;
+  saver_folder_video_across_outputs)
+    # Screens 2 with a folder of one video: one 160 x 120 panel at the centre of the 1280 x 480
+    # that bounds both outputs, its left half on the first output and its right half in the
+    # second's own window, fed by the one player.
+    mkdir "$work/shown"
+    ffmpeg -v error -y -f lavfi -i "color=c=red:s=160x120:r=10:d=3" -c:v mjpeg -q:v 2 "$work/shown/red.avi" ||
+      fail "no video"
+    write_design VideoImage=1 Hsize=160 Vsize=120 Pos=3
+    printf '"Folder"="%s"\n"Screens"=%s\n' "$work/shown" "$(dword 2)" >>"$settings"
+    start_weston 2 640 480
+    start_saver
+    for _ in $(seq 25); do
+      wayland_shot
+      [ "$(drawn)" = "19200" ] && break
+      sleep 0.2
+    done
+    for at in "560 180" "639 299" "600 240" "640 180" "719 299" "680 240"; do
+      is_colour "$shot" ${at% *} ${at#* } 255 0 0 || fail "no video at (${at% *}, ${at#* }): $(pixel_of "$shot" ${at% *} ${at#* })"
+    done
+    [ "$(drawn)" = "19200" ] || fail "$(drawn) pixels drawn on the outputs, expected the one panel's 19200 alone"
+    end_with_sigterm
+    ;;
+  saver_across_outputs)
+    # Screens 2: one design on the 1280 x 480 that bounds both outputs, its centre on their seam:
+    # the left half of the picture on the first output, the right half on the second.
+    make_bitmap "$work/pic.bmp"
+    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=100 ImageHeight=80 Pos=3
+    printf '"Screens"=%s\n' "$(dword 2)" >>"$settings"
+    start_weston 2 640 480
+    start_saver
+    wayland_shot
+    [ "$(identify -format '%w x %h' "$shot")" = "1280 x 480" ] || fail "not two outputs side by side"
+    expect_picture_at 590 200
+    end_with_sigterm
+    ;;
   x_only_modes)
     # What needs another program's X window says so in one line and ends with status 1.
     start_weston 1 800 600

@@ -186,6 +186,36 @@ TEST_F(CoversOnTwoScreens, WithoutAnOriginTheFirstMoveSetsIt) {
   QTRY_COMPARE(ended, 1);
 }
 
+// The saver's own window on another output (a plain top-level child of it) is the saver's: input
+// there ends it. A box or a dialog shown over the saver is not: a key pressed in it ends nothing.
+struct OwnWindowCase {
+  const char* name;
+  Qt::WindowType type;
+  int ends;
+};
+
+class InputOverASaverWindow : public CoversOnTwoScreens,
+                              public ::testing::WithParamInterface<OwnWindowCase> {};
+
+TEST_P(InputOverASaverWindow, EndsTheSaverOnlyForItsOwnWindows) {
+  QWidget window(&saver, GetParam().type);
+  window.setGeometry(1024, 0, 800, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  int ended = 0;
+  SaverInputWatch watch(&saver, QPoint(1400, 300), 25, [&ended] { ++ended; });
+  QTest::keyClick(&window, Qt::Key_A);
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_TRUE(test_support::RunQueued()) << "the end of the saver would have been queued by now";
+  EXPECT_EQ(ended, GetParam().ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InputOverASaverWindow,
+                         ::testing::Values(OwnWindowCase{"OwnWindowOnAnotherOutput", Qt::Window, 1},
+                                           OwnWindowCase{"DialogOverTheSaver", Qt::Dialog, 0},
+                                           OwnWindowCase{"ToolOverTheSaver", Qt::Tool, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, InputOverACover,
     ::testing::Values(

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
+#include <QScreen>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -12,10 +14,12 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/SaverSettings.h"
 #include "platform/framework/Application.h"
+#include "saver/ScreenSet.h"
 #include "tests/support/RecordingErrors.h"
 
 namespace brisolet::saver_test {
@@ -61,5 +65,25 @@ bool Near(QColor a, QColor b, int tolerance = 40);
 
 // Pixels of `image` inside `area` that are not black.
 int NonBlack(const QImage& image, const QRect& area);
+
+// Monitors a test plugs in and out, given to the saver with UseScreens (the offscreen platform
+// cannot change its screens).
+class PluggedMonitors : public ScreenSet {
+ public:
+  explicit PluggedMonitors(std::vector<QRect> rects) : rects_(std::move(rects)) {}
+  std::vector<Monitor> Monitors() const override {
+    std::vector<Monitor> monitors;
+    for (const QRect& r : rects_) monitors.push_back(Monitor{r, nullptr});
+    return monitors;
+  }
+  // The monitors become `rects` (the primary first), and the saver hears of it.
+  void Become(std::vector<QRect> rects) {
+    rects_ = std::move(rects);
+    emit Changed();
+  }
+
+ private:
+  std::vector<QRect> rects_;
+};
 
 }  // namespace brisolet::saver_test
