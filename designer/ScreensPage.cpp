@@ -352,8 +352,10 @@ void TScreensPage::TakeFolderItem() {
 
 void TScreensPage::FolderPlayer1Notify() {
   // The folder's first video repeats while it stands for the folder, as the Video page's preview
-  // does; a failed playback is the player's to try again.
-  if (!FolderPlayer1->FileName().empty() && FolderPlayer1->NotifyValue() != TMPNotifyValues::nvFailure)
+  // does: a playback played through is played again. A failed one is the player's to try again,
+  // and one taken over (another folder's first video opened, a later Play) has its successor: a
+  // Play for those would take over in turn and be told again, without end.
+  if (!FolderPlayer1->FileName().empty() && FolderPlayer1->NotifyValue() == TMPNotifyValues::nvSuccessful)
     FolderPlayer1->Play();
 }
 

@@ -387,9 +387,15 @@ void TMediaPlayer::Play() {
   }
 }
 
+qint64 TMediaPlayer::PlaybackNowUs() {
+  // While suspended the playback's time stands at the Suspend: Resume moves it on by the whole
+  // suspension, so a playback started meanwhile starts there.
+  return suspended_ ? suspendedAtUs_ : Clock().NowUs();
+}
+
 void TMediaPlayer::StartPlayback() {
   Clock().Cancel();
-  const qint64 now = Clock().NowUs();
+  const qint64 now = PlaybackNowUs();
   if (state_ == State::Ended) {
     // The replay's first frame follows the last one when that one's time is over, or now when the
     // Play comes later.
@@ -413,7 +419,7 @@ void TMediaPlayer::RetryNow() {
   // The file by its name again: the next pass plays it, or fails once more. Another file may have
   // come under the name, so no kept frame stands in for the new pass's first.
   backend_->Reopen();
-  originUs_ = Clock().NowUs();
+  originUs_ = PlaybackNowUs();
   Become(State::Playing);
   Pump();
 }
@@ -490,7 +496,7 @@ qint64 TMediaPlayer::ShowStepUs() const {
 }
 
 void TMediaPlayer::Show(std::shared_ptr<const VideoFrame> frame) {
-  lastShownUs_ = Clock().NowUs();
+  lastShownUs_ = PlaybackNowUs();
   HandToOutputs(std::move(frame));
 }
 
@@ -682,8 +688,10 @@ void TMediaPlayer::PrepareNext(const std::string& fileName) {
         this, [this, serial] { DeliverNextVerdict(serial); }, Qt::QueuedConnection);
     return;
   }
+  // The opening it had begun is given up first, so that its verdict, should it come meanwhile, is
+  // not taken for this file's.
+  next_.source->Close();
   next_.tag->serial = serial;
-  // Its own Open closes the file it had open, or gives up the opening it had begun.
   next_.source->Open(absolute, kOpenTimeoutMs);
 }
 
@@ -750,7 +758,9 @@ void TMediaPlayer::PlayNext(const QRect& displayRect) {
   if (view_ && display_ && displayRect.width() == 0 && displayRect.height() == 0)
     view_->Place(QRect(displayRect.topLeft(), videoSize_));
   notifyPending_ = true;
-  originUs_ = Clock().NowUs();
+  originUs_ = PlaybackNowUs();
+  // Suspended, the new first frame is shown at Resume, and not the old file's last one before it.
+  if (suspended_) shown_.reset();
   Become(State::Playing);
   // The first frame is queued since the verdict: it is due now, and shown at once.
   Pump();

@@ -331,6 +331,8 @@ class TMediaPlayer : public QObject {
   // The largest size the outputs show the picture at, to the back end when it has changed.
   void TellShownSize();
   void StartPlayback();
+  // Where a playback started now has its time 0: the clock's now, or while suspended the Suspend's.
+  qint64 PlaybackNowUs();
   // The time between two refreshes of the display's screen.
   qint64 ShowStepUs() const;
   void Complete();

@@ -631,5 +631,26 @@ TEST_P(MediaRandomStart, StartsTheFirstPassThereAndTheReplayAtTheBeginning) {
 INSTANTIATE_TEST_SUITE_P(Table, MediaRandomStart, testing::ValuesIn(kStartCases),
                          [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
+// A next file that takes over while the saver is not seen shows its own first frame at the resume,
+// not the old file's last one, and goes on from there: the time suspended is counted once.
+TEST_F(MediaNextFileTest, PlayNextWhileSuspendedShowsTheNewFileAtTheResume) {
+  Open();
+  player_.Play();
+  Advance(2 * kFrameUs);
+  ASSERT_EQ(Names(notes_), "Successful");
+  player_.Suspend();
+  Advance(5000000);
+  player_.PrepareNext(Path("two.avi"));
+  Settle();
+  ASSERT_EQ(player_.NextFileState(), TMediaPlayer::NextState::Ready);
+  player_.PlayNext(kWhole);
+  const std::size_t before = output_.seen.size();
+  Advance(5000000);
+  player_.Resume();
+  EXPECT_EQ(output_.seen.substr(before), "B") << "the new first frame at once, nothing before it";
+  Advance(kFrameUs);
+  EXPECT_EQ(output_.seen.substr(before), "BY") << "its second a frame's time after the resume";
+}
+
 }  // namespace
 }  // namespace brisolet::platform

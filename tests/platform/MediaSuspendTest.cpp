@@ -248,5 +248,21 @@ TEST_F(MediaSuspendTest, AFrameAFewFramesLateIsNoGap) {
   EXPECT_EQ(window_.At(kCentre), 'Y');
 }
 
+// A replay asked for while suspended starts when the saver is seen again, at once: the time
+// suspended before the Play is not counted twice.
+TEST_F(MediaSuspendTest, APlayWhileSuspendedStartsAtTheResume) {
+  OpenAndPlay();
+  clock_.Advance(4 * kFrameUs);
+  ASSERT_EQ(Names(notes_), "Successful");
+  player_.Suspend();
+  clock_.Advance(5000000);
+  player_.Play();
+  clock_.Advance(5000000);
+  player_.Resume();
+  EXPECT_EQ(window_.At(kCentre), 'R') << "the replay's first frame at once";
+  clock_.Advance(kFrameUs);
+  EXPECT_EQ(window_.At(kCentre), 'G') << "its second a frame's time after the resume";
+}
+
 }  // namespace
 }  // namespace brisolet::platform
