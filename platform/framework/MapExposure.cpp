@@ -96,7 +96,15 @@ bool MapExposureFilter::Drops(const void* event) {
       // window (4), x, y, width, height (8..15).
       const std::uint32_t window = U32(bytes, 4);
       const auto it = mapped_.find(window);
-      if (it == mapped_.end() || it->second != sequence) return false;
+      if (it == mapped_.end()) return false;
+      // Only the map's own exposures: the window's next one (another sequence) or the map's last
+      // (count 0, at 16) ends them, so that a later exposure whose 16-bit sequence comes round to the
+      // map's again is not taken for one of them.
+      if (it->second != sequence) {
+        mapped_.erase(it);
+        return false;
+      }
+      if (U16(bytes, 16) == 0) mapped_.erase(it);
       const QRect exposed(U16(bytes, 8), U16(bytes, 10), U16(bytes, 12), U16(bytes, 14));
       return DrawnArea(window).contains(exposed);
     }

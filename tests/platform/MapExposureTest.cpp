@@ -34,8 +34,10 @@ Event Structure(std::uint8_t code, std::uint32_t window, std::uint16_t sequence,
 }
 Event Map(std::uint32_t w, std::uint16_t seq, std::uint32_t to = 0) { return Structure(19, w, seq, to); }
 Event Unmap(std::uint32_t w, std::uint16_t seq) { return Structure(18, w, seq); }
-// An Expose; `sent` sets the bit of an event another client sent.
-Event Expose(std::uint32_t w, std::uint16_t seq, int x, int y, int width, int height, bool sent = false) {
+// An Expose; `sent` sets the bit of an event another client sent; `count`, how many more of the
+// same exposure follow it.
+Event Expose(std::uint32_t w, std::uint16_t seq, int x, int y, int width, int height, bool sent = false,
+             int count = 0) {
   Event e{};
   e[0] = static_cast<unsigned char>(12 | (sent ? 0x80 : 0));
   Put16(e, 2, seq);
@@ -44,6 +46,7 @@ Event Expose(std::uint32_t w, std::uint16_t seq, int x, int y, int width, int he
   Put16(e, 10, static_cast<std::uint16_t>(y));
   Put16(e, 12, static_cast<std::uint16_t>(width));
   Put16(e, 14, static_cast<std::uint16_t>(height));
+  Put16(e, 16, static_cast<std::uint16_t>(count));
   return e;
 }
 
@@ -66,8 +69,18 @@ std::vector<FilterCase> Cases() {
        {{Map(kOurs, 40), false}, {Expose(kOurs, 40, 0, 0, 200, 100), true}}},
       {"MapTimeExposureInPieces",
        {{Map(kOurs, 40), false},
-        {Expose(kOurs, 40, 0, 0, 200, 30), true},
+        {Expose(kOurs, 40, 0, 0, 200, 30, false, 1), true},
         {Expose(kOurs, 40, 0, 30, 200, 70), true}}},
+      // The sequence is 16 bits: minutes of video later, an exposure of the window uncovered may
+      // carry the map's number again.
+      {"AnExposureAfterTheMapsLastGoesThrough",
+       {{Map(kOurs, 40), false},
+        {Expose(kOurs, 40, 0, 0, 200, 100), true},
+        {Expose(kOurs, 40, 0, 0, 200, 100), false}}},
+      {"AnotherSequenceEndsTheMapsExposures",
+       {{Map(kOurs, 40), false},
+        {Expose(kOurs, 41, 0, 0, 200, 100), false},
+        {Expose(kOurs, 40, 0, 0, 200, 100), false}}},
       {"LaterExposureGoesThrough", {{Map(kOurs, 40), false}, {Expose(kOurs, 41, 0, 0, 200, 100), false}}},
       {"ExposureBeyondWhatWasDrawnGoesThrough",
        {{Map(kOurs, 40), false}, {Expose(kOurs, 40, 0, 0, 300, 100), false}}},
@@ -78,7 +91,6 @@ std::vector<FilterCase> Cases() {
        {{Map(kOurs, 40), false},
         {Unmap(kOurs, 50), false},
         {Map(kOurs, 60), false},
-        {Expose(kOurs, 40, 0, 0, 200, 100), false},
         {Expose(kOurs, 60, 0, 0, 200, 100), true}}},
       {"AChildsMapSeenByItsParentArmsNothing",
        {{Map(kOurs, 40, kOther), false}, {Expose(kOurs, 40, 0, 0, 200, 100), false}}},
