@@ -125,7 +125,15 @@ void FolderShow::Pump() {
   RunJob<std::pair<QImage, std::string>>(
       [name] {
         std::string why;
-        QImage picture = LoadFolderPicture(name, why);
+        QImage picture;
+        // Nothing may leave the job's thread: a picture the system has no memory for is one that
+        // does not load.
+        try {
+          picture = LoadFolderPicture(name, why);
+        } catch (const std::exception& error) {
+          picture = QImage();
+          why = error.what();
+        }
         return std::pair<QImage, std::string>(std::move(picture), std::move(why));
       },
       [this, name](std::pair<QImage, std::string> loaded) {
@@ -143,8 +151,16 @@ void FolderShow::List() {
   }
   const std::string folder = setup_.folder;
   const files::MediaKind kind = setup_.kind;
-  RunJob<Listed>([folder, kind] { return ListKind(folder, kind); },
-                 [this](Listed listed) { ListingCame(std::move(listed)); }, false);
+  RunJob<Listed>(
+      [folder, kind] {
+        // Nothing may leave the job's thread: a listing the system has no memory for failed.
+        try {
+          return ListKind(folder, kind);
+        } catch (const std::exception&) {
+          return Listed{};
+        }
+      },
+      [this](Listed listed) { ListingCame(std::move(listed)); }, false);
 }
 
 void FolderShow::ListingCame(Listed listed) {
