@@ -49,7 +49,8 @@
 #              with Xinerama, no virtual desktop), as Windows reports them to the program
 #              (tests/windows/wine_monitors.c): with a stored bitmap, Screens 0 shows it at the
 #              anchor of the primary monitor and blacks out the other, 1 at the anchor of each
-#              monitor, 2 at the anchor of the rectangle that bounds them
+#              monitor, 2 at the anchor of the rectangle that bounds them; a video on Screens 1
+#              plays, and loops, at the bottom-right of both monitors
 #
 # The program's windows are inside the virtual desktop, so tests/windows/wine_probe.c (built here)
 # finds them, types into them and plays the host window. BRISOLET_WINDOWS_CASES picks cases (names
@@ -966,6 +967,41 @@ case_screens() {
     expect_exit 20
     echo "check-windows-program: /s with Screens $screens at Pos $pos: $left on the primary monitor, $right on the other"
   done
+  # A video (two seconds, one red, one blue) on each monitor, 320 x 240 at its bottom-right corner:
+  # both panels play it, and loop.
+  ffmpeg -v error -f lavfi -i 'color=c=red:s=160x120:r=25:d=1' -f lavfi -i 'color=c=blue:s=160x120:r=25:d=1' \
+    -filter_complex '[0:v][1:v]concat=n=2:v=1' -c:v mjpeg -q:v 3 -pix_fmt yuvj420p \
+    "$WINEPREFIX/drive_c/clip.avi" || fail "no test video"
+  design '"VideoImage"=dword:00000001' '"FileName"="C:\\clip.avi"' '"Pos"=dword:00000005' '"Screens"=dword:00000001'
+  probe move 960 540 || true
+  run /s
+  window SaverForm 60 >/dev/null
+  local panels=("1920x1080+0+0 1600 840" "1280x1024+1920+0 960 784") seen=("" "") t0 r g b panel
+  sleep 3
+  t0=$SECONDS
+  while [ $((SECONDS - t0)) -lt 9 ]; do
+    still_runs "while its video plays"
+    shot video
+    for i in 0 1; do
+      read -r panel x y <<<"${panels[$i]}"
+      got=$(convert "$case_dir/video.png" -crop "$panel" +repage -crop "300x220+$((x + 10))+$((y + 10))" +repage \
+        -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+      read -r r g b <<<"$got"
+      if [ "$r" -gt 180 ] && [ "$g" -lt 70 ] && [ "$b" -lt 70 ]; then seen[$i]="${seen[$i]} red"; fi
+      if [ "$b" -gt 180 ] && [ "$r" -lt 70 ] && [ "$g" -lt 70 ]; then seen[$i]="${seen[$i]} blue"; fi
+    done
+    sleep 0.5
+  done
+  for i in 0 1; do
+    read -r panel x y <<<"${panels[$i]}"
+    box=$(convert "$case_dir/video.png" -crop "$panel" +repage -fuzz 10% -format '%@' info:)
+    [ "$box" = "320x240+$x+$y" ] || fail "with Screens 1 the video covers $box on monitor $i ($panel), not 320x240+$x+$y"
+    [[ ${seen[$i]} == *red* && ${seen[$i]} == *blue* ]] ||
+      fail "with Screens 1 the video on monitor $i ($panel) showed only:${seen[$i]:- nothing}"
+  done
+  echo "check-windows-program: /s with Screens 1 played the video at the bottom-right of both monitors and looped"
+  probe key SaverForm 65 || fail "no key"
+  expect_exit 20
   end_case
 }
 
