@@ -893,8 +893,8 @@ case_screens() {
   begin screens
   # Wine's X11 driver takes the X server's monitors only without the virtual desktop (one monitor),
   # and this Wine's XF86VidMode part fails on the dummy driver's second screen while it lists the
-  # monitors (it frees what it did not allocate, and the rest go unlisted): without it the display
-  # settings are Wine's fixed ones, which is all the saver reads.
+  # monitors (it frees what it did not allocate, and the rest go unlisted): without it Wine offers
+  # each monitor's one mode and no other, and the saver changes no mode.
   w reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || fail "the virtual desktop stays"
   w reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /d N /f >/dev/null 2>&1 || fail "no UseXVidMode"
   "$wineserver" -k 2>/dev/null || true
