@@ -45,16 +45,23 @@
 #              uninstall: the saver chosen in between is given back, ScreenSaveActive not left;
 #              the uninstall entry's size and version, the licences, the .bri type
 #   association  the .bri type's command opens the designer with the design file loaded
+#   screens    two monitors of different sizes (tests/windows/two_monitors.conf, Xorg's dummy driver
+#              with Xinerama, no virtual desktop), as Windows reports them to the program
+#              (tests/windows/wine_monitors.c): with a stored bitmap, Screens 0 shows it at the
+#              anchor of the primary monitor and blacks out the other, 1 at the anchor of each
+#              monitor, 2 at the anchor of the rectangle that bounds them; a video on Screens 1
+#              plays, and loops, at the bottom-right of both monitors
 #
 # The program's windows are inside the virtual desktop, so tests/windows/wine_probe.c (built here)
 # finds them, types into them and plays the host window. BRISOLET_WINDOWS_CASES picks cases (names
 # separated by spaces); BRISOLET_WINDOWS_SHOTS names a folder that keeps the screenshots.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick ffmpeg g++-mingw-w64-x86-64-posix >&2
+"$top/tools/setup.sh" wine wine64 xvfb x11-utils imagemagick ffmpeg g++-mingw-w64-x86-64-posix \
+  xserver-xorg-core xserver-xorg-video-dummy >&2
 if [ $# -gt 0 ]; then setup=$(realpath "$1"); else setup=$("$top/tools/build-windows.sh" | tail -n 1); fi
 [ -f "$setup" ] || { echo "check-windows-program: no setup program $setup" >&2; exit 1; }
-cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file names mending dialogs fonts resources decoders formats upgrade association}
+cases=${BRISOLET_WINDOWS_CASES:-install designer owner saver video preview damaged image file names mending dialogs fonts resources decoders formats upgrade association screens}
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -72,6 +79,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/brisolet-wine-check-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 x86_64-w64-mingw32-gcc-posix -municode -O2 -Wall -Wextra -Werror -static \
   "$top/tests/windows/wine_probe.c" -o "$work/wine_probe.exe" -luser32 -lgdi32 -lversion
+x86_64-w64-mingw32-gcc-posix -municode -O2 -Wall -Wextra -Werror -static \
+  "$top/tests/windows/wine_monitors.c" -o "$work/wine_monitors.exe" -luser32
 
 # The prefix every case starts from: made once, with the virtual desktop, and never run in again.
 start=$SECONDS
@@ -877,6 +886,122 @@ case_association() {
     fail "after opening mine.bri, Vsize is $(query "$avi_key" /v Vsize), not the file's 300"
   query "$avi_key" /v Hsize | grep -qx 'Hsize    REG_DWORD    0x190' || fail "Hsize is $(query "$avi_key" /v Hsize), not 400"
   echo "check-windows-program: C:\\mine.bri opened in the designer with its design loaded; OK stored it"
+  end_case
+}
+
+case_screens() {
+  begin screens
+  # Wine's X11 driver takes the X server's monitors only without the virtual desktop (one monitor),
+  # and this Wine's XF86VidMode part fails on the dummy driver's second screen while it lists the
+  # monitors (it frees what it did not allocate, and the rest go unlisted): without it Wine offers
+  # each monitor's one mode and no other, and the saver changes no mode.
+  w reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || fail "the virtual desktop stays"
+  w reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /d N /f >/dev/null 2>&1 || fail "no UseXVidMode"
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  # The two monitors, with a white root: what the saver leaves uncovered shows white.
+  rm -f "$case_dir/display"
+  Xorg -displayfd 3 -config "$top/tests/windows/two_monitors.conf" -configdir "$case_dir/no-config.d" \
+    -logfile "$case_dir/xorg.log" -nolisten tcp -noreset -wr 3>"$case_dir/display" >"$case_dir/xorg.out" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$case_dir/display" ] && break; sleep 0.1; done
+  [ -s "$case_dir/display" ] || fail "Xorg did not start: $(tail -n 5 "$case_dir/xorg.out")"
+  export DISPLAY=":$(head -n 1 "$case_dir/display")"
+  "$wineserver" -p
+  local seen
+  seen=$(w "$work/wine_monitors.exe" 2>/dev/null | tr -d '\r' | grep -E '^(monitor|virtual) ') || true
+  [ "$seen" = $'monitor 0 0 1920 1080 primary\nmonitor 1920 0 1280 1024\nvirtual 0 0 3200 1080' ] ||
+    fail "Windows reports these monitors, not 1920 x 1080 (primary) and 1280 x 1024 to its right: $seen"
+  install
+  # 100 x 80 in four colours, shown at 200 x 160, as the saver case's.
+  convert -size 100x80 xc:black -fill '#ff0000' -draw 'rectangle 0,0 49,39' -fill '#00ff00' \
+    -draw 'rectangle 50,0 99,39' -fill '#0000ff' -draw 'rectangle 0,40 49,79' -fill '#ffff00' \
+    -draw 'rectangle 50,40 99,79' -type TrueColor "BMP3:$WINEPREFIX/drive_c/pic.bmp"
+  # Screens, Pos, the saver window's rectangle, and where the picture stands on each monitor (in
+  # that monitor's own coordinates), "-" where the monitor is black.
+  local monitors=("1920x1080+0+0" "1280x1024+1920+0")
+  local rows=(
+    "0 4 0,0,1920,1080 200x160+1720+1 -"
+    "1 4 0,0,3200,1080 200x160+1720+1 200x160+1080+1"
+    "1 5 0,0,3200,1080 200x160+1720+920 200x160+1080+864"
+    "2 4 0,0,3200,1080 - 200x160+1080+1"
+    "2 3 0,0,3200,1080 200x160+1500+460 -"
+  )
+  local row screens pos win left right s name box i want got x y px py c
+  for row in "${rows[@]}"; do
+    read -r screens pos win left right <<<"$row"
+    design '"VideoImage"=dword:00000000' '"ImageFile"="C:\\pic.bmp"' '"ImageWidth"=dword:000000c8' \
+      '"ImageHeight"=dword:000000a0' "\"Pos\"=dword:0000000$pos" "\"Screens\"=dword:0000000$screens"
+    probe move 960 540 || true
+    run /s
+    s=$(window SaverForm 60)
+    read -r _ sx sy sw sh _ <<<"$s"
+    [ "$sx,$sy,$sw,$sh" = "$win" ] || fail "with Screens $screens the saver covers $sx,$sy,$sw,$sh, not $win"
+    sleep 3
+    still_runs "by itself"
+    name="screens$screens-pos$pos"
+    shot "$name"
+    i=0
+    for want in "$left" "$right"; do
+      convert "$case_dir/$name.png" -crop "${monitors[$i]}" +repage "$case_dir/monitor.png"
+      if [ "$want" = - ]; then
+        got=$(convert "$case_dir/monitor.png" -format '%[fx:int(255*maxima)]' info:)
+        [ "$got" = 0 ] || fail "with Screens $screens, Pos $pos monitor $i (${monitors[$i]}) is not black"
+      else
+        box=$(convert "$case_dir/monitor.png" -format '%@' info:)
+        [ "$box" = "$want" ] ||
+          fail "with Screens $screens, Pos $pos the picture covers $box on monitor $i (${monitors[$i]}), not $want"
+        read -r x y <<<"$(echo "$want" | sed 's/^200x160+\([0-9]*\)+\([0-9]*\)$/\1 \2/')"
+        for at in "50 40 ff0000" "150 40 00ff00" "50 120 0000ff" "150 120 ffff00"; do
+          read -r px py c <<<"$at"
+          got=$(pixel "$case_dir/monitor.png" $((x + px)) $((y + py)))
+          [ "$got" = "$c" ] ||
+            fail "with Screens $screens, Pos $pos monitor $i has $got at $((x + px)),$((y + py)), not $c"
+        done
+      fi
+      i=$((i + 1))
+    done
+    probe key SaverForm 65 || fail "no key"
+    expect_exit 20
+    echo "check-windows-program: /s with Screens $screens at Pos $pos: $left on the primary monitor, $right on the other"
+  done
+  # A video (two seconds, one red, one blue) on each monitor, 320 x 240 at its bottom-right corner:
+  # both panels play it, and loop.
+  ffmpeg -v error -f lavfi -i 'color=c=red:s=160x120:r=25:d=1' -f lavfi -i 'color=c=blue:s=160x120:r=25:d=1' \
+    -filter_complex '[0:v][1:v]concat=n=2:v=1' -c:v mjpeg -q:v 3 -pix_fmt yuvj420p \
+    "$WINEPREFIX/drive_c/clip.avi" || fail "no test video"
+  design '"VideoImage"=dword:00000001' '"FileName"="C:\\clip.avi"' '"Pos"=dword:00000005' '"Screens"=dword:00000001'
+  probe move 960 540 || true
+  run /s
+  window SaverForm 60 >/dev/null
+  local panels=("1920x1080+0+0 1600 840" "1280x1024+1920+0 960 784") seen=("" "") t0 r g b panel
+  sleep 3
+  t0=$SECONDS
+  while [ $((SECONDS - t0)) -lt 9 ]; do
+    still_runs "while its video plays"
+    shot video
+    for i in 0 1; do
+      read -r panel x y <<<"${panels[$i]}"
+      got=$(convert "$case_dir/video.png" -crop "$panel" +repage -crop "300x220+$((x + 10))+$((y + 10))" +repage \
+        -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+      read -r r g b <<<"$got"
+      if [ "$r" -gt 180 ] && [ "$g" -lt 70 ] && [ "$b" -lt 70 ]; then seen[$i]="${seen[$i]} red"; fi
+      if [ "$b" -gt 180 ] && [ "$r" -lt 70 ] && [ "$g" -lt 70 ]; then seen[$i]="${seen[$i]} blue"; fi
+    done
+    sleep 0.5
+  done
+  for i in 0 1; do
+    read -r panel x y <<<"${panels[$i]}"
+    box=$(convert "$case_dir/video.png" -crop "$panel" +repage -fuzz 10% -format '%@' info:)
+    [ "$box" = "320x240+$x+$y" ] || fail "with Screens 1 the video covers $box on monitor $i ($panel), not 320x240+$x+$y"
+    [[ ${seen[$i]} == *red* && ${seen[$i]} == *blue* ]] ||
+      fail "with Screens 1 the video on monitor $i ($panel) showed only:${seen[$i]:- nothing}"
+  done
+  echo "check-windows-program: /s with Screens 1 played the video at the bottom-right of both monitors and looped"
+  probe key SaverForm 65 || fail "no key"
+  expect_exit 20
   end_case
 }
 
