@@ -60,6 +60,21 @@ motion::Fitted FitOnClient(QSize own, std::int32_t w, std::int32_t h, std::int32
                             motion::Rect{0, 0, cw, ch}, fit, pos);
 }
 
+// Where a design of `own` pixels goes on a screen of cw x ch: with the stored size (Fit 0) at w x h
+// at the anchor, the whole picture shown; else fitted.
+motion::Fitted PlaceOnScreen(QSize own, std::int32_t w, std::int32_t h, std::int32_t cw, std::int32_t ch,
+                             std::int32_t fit, std::int32_t pos) {
+  if (fit == motion::FitStoredSize) {
+    motion::Fitted f;
+    f.drawn.Width = w;
+    f.drawn.Height = h;
+    motion::PlaceAtAnchor(pos, cw, ch, w, h, f.drawn.Left, f.drawn.Top);
+    f.shown = motion::Rect{0, 0, own.width(), own.height()};
+    return f;
+  }
+  return FitOnClient(own, w, h, cw, ch, fit, pos);
+}
+
 // The rectangle the whole video picture fills inside its panel of fitted.drawn's size, so that the
 // part fitted.shown of a picture of `own` pixels lies on the panel: the panel crops the rest.
 QRect WholePictureIn(const motion::Fitted& fitted, QSize own) {
@@ -378,15 +393,7 @@ void TSaverForm::PlaceDesigns() {
   }
   // Where the design goes on a screen of cw x ch: the stored size at the anchor, or the fitted one.
   const auto place = [this, storedW, storedH](QSize own, std::int32_t cw, std::int32_t ch) {
-    if (SaverData.Fit == motion::FitStoredSize) {
-      motion::Fitted f;
-      f.drawn.Width = storedW;
-      f.drawn.Height = storedH;
-      motion::PlaceAtAnchor(SaverData.Pos, cw, ch, storedW, storedH, f.drawn.Left, f.drawn.Top);
-      f.shown = motion::Rect{0, 0, own.width(), own.height()};
-      return f;
-    }
-    return FitOnClient(own, storedW, storedH, cw, ch, SaverData.Fit, SaverData.Pos);
+    return PlaceOnScreen(own, storedW, storedH, cw, ch, SaverData.Fit, SaverData.Pos);
   };
 
   // A folder shows its items in turn instead of the design's one file. Its show starts once; when
@@ -762,15 +769,7 @@ void TSaverForm::FolderNextPlays() {
 }
 
 motion::Fitted TSaverForm::FolderFit(QSize own, std::int32_t cw, std::int32_t ch) const {
-  if (SaverData.Fit == motion::FitStoredSize) {
-    motion::Fitted f;
-    f.drawn.Width = folderStoredW_;
-    f.drawn.Height = folderStoredH_;
-    motion::PlaceAtAnchor(SaverData.Pos, cw, ch, folderStoredW_, folderStoredH_, f.drawn.Left, f.drawn.Top);
-    f.shown = motion::Rect{0, 0, own.width(), own.height()};
-    return f;
-  }
-  return FitOnClient(own, folderStoredW_, folderStoredH_, cw, ch, SaverData.Fit, SaverData.Pos);
+  return PlaceOnScreen(own, folderStoredW_, folderStoredH_, cw, ch, SaverData.Fit, SaverData.Pos);
 }
 
 QRect TSaverForm::PlaceFolderVideo(QSize own, bool first) {
