@@ -21,27 +21,14 @@ extern "C" {
 
 #include "platform/media/MediaLimits.h"
 #include "platform/media/backend/VideoDecoder.h"
+#include "tests/support/TempDir.h"
 
 namespace brisolet::media {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "refusal-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using ScratchDir = test_support::TempDir;
 
 bool Ffmpeg(const std::string& arguments) {
   const std::string command = "ffmpeg -v error -y " + arguments + " </dev/null >/dev/null 2>&1";

@@ -24,25 +24,12 @@ extern "C" {
 
 #include "platform/media/backend/FrameConverter.h"
 #include "platform/media/backend/VideoDecoder.h"
+#include "tests/support/TempDir.h"
 
 namespace brisolet::media {
 namespace {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "shown-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = test_support::TempDir;
 
 struct Picture {
   int width = 0, height = 0;

@@ -21,27 +21,14 @@ extern "C" {
 }
 
 #include "platform/media/backend/VideoDecoder.h"
+#include "tests/support/TempDir.h"
 
 namespace brisolet::media {
 namespace {
 
 constexpr int kFrames = 60;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "decoder-start-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = test_support::TempDir;
 
 // Frame n's luma is 16 + 3n in the video range; a full-range (JPEG) stream holds it as 3n * 255 / 219.
 int FrameNumber(const AVFrame& frame) {

@@ -19,25 +19,12 @@ extern "C" {
 }
 
 #include "platform/media/backend/VideoDecoder.h"
+#include "tests/support/TempDir.h"
 
 namespace brisolet::media {
 namespace {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "decoder-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = test_support::TempDir;
 
 // Every frame's start of one pass, in µs.
 std::vector<int64_t> Starts(const std::string& file) {
