@@ -93,13 +93,17 @@ int main(int argc, char** argv) {
   form.setGeometry(QGuiApplication::primaryScreen()->geometry());
   form.show();
   RunFor(2000);
-  // What each monitor's output converted: the primary's view first.
+  // What each monitor's output converted itself, and what it took from an output before it (the
+  // same frame at the same size and part): the primary's view first.
   const auto converted = [&form] {
     std::vector<std::uint64_t> counts;
-    if (const brisolet::platform::VideoView* view = form.MediaPlayer1->View())
-      counts.push_back(view->ConvertedFrames());
+    const auto count = [&counts](const brisolet::platform::VideoView& view) {
+      counts.push_back(view.ConvertedFrames() - view.TakenFrames());
+      counts.push_back(view.TakenFrames());
+    };
+    if (const brisolet::platform::VideoView* view = form.MediaPlayer1->View()) count(*view);
     for (const auto& other : form.Others)
-      if (other->view != nullptr) counts.push_back(other->view->ConvertedFrames());
+      if (other->view != nullptr) count(*other->view);
     return counts;
   };
   const std::vector<std::uint64_t> c0 = converted();
@@ -114,12 +118,15 @@ int main(int argc, char** argv) {
   const std::vector<std::uint64_t> c1 = converted();
   const std::int64_t p1 = RunTimeNs(static_cast<long>(QCoreApplication::applicationPid()));
   const std::int64_t x1 = RunTimeNs(server);
-  std::string outputs;
-  for (std::size_t i = 0; i < c1.size() && i < c0.size(); ++i)
+  std::string outputs, taken;
+  for (std::size_t i = 0; i + 1 < c1.size() && i + 1 < c0.size(); i += 2) {
     outputs += (i == 0 ? "" : ",") + std::to_string(c1[i] - c0[i]);
-  std::printf("monitors=%zu frames=%llu converted=%s program_cpu_s=%.4f xserver_cpu_s=%.4f seconds=%.3f\n",
-              form.Others.size() + 1, static_cast<unsigned long long>(f1 - f0), outputs.c_str(),
-              static_cast<double>(p1 - p0) / 1e9, static_cast<double>(x1 - x0) / 1e9, elapsed);
+    taken += (i == 0 ? "" : ",") + std::to_string(c1[i + 1] - c0[i + 1]);
+  }
+  std::printf(
+      "monitors=%zu frames=%llu converted=%s taken=%s program_cpu_s=%.4f xserver_cpu_s=%.4f seconds=%.3f\n",
+      form.Others.size() + 1, static_cast<unsigned long long>(f1 - f0), outputs.c_str(), taken.c_str(),
+      static_cast<double>(p1 - p0) / 1e9, static_cast<double>(x1 - x0) / 1e9, elapsed);
   form.close();
   return 0;
 }

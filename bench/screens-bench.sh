@@ -6,8 +6,9 @@
 # two (ROUNDS rounds, default 5): a 640 x 480 Motion JPEG video at 25 fps in an 800 x 600 panel at
 # the centre of every monitor, measured over 10 s after a warm-up of 2 s. It prints each round's
 # figures, then the medians: the frames the player showed over 10 s on two monitors (the file's
-# 250, not twice it: the one decoder feeds both outputs, and each output converts every frame) and
-# the CPU, program and X server, of two monitors against one (aim: at most 1.3).
+# 250, not twice it: the one decoder feeds both outputs; the first converts each frame and the second
+# takes its picture, as both show it at the same size and part) and the CPU, program and X server,
+# of two monitors against one (aim: at most 1.3).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${BRISOLET_BENCH_BUILD:-$top/build-bench}}

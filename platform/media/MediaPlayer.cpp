@@ -509,8 +509,18 @@ void TMediaPlayer::HandToOutputs(std::shared_ptr<const VideoFrame> frame) {
   // One frame shown, on however many outputs.
   CountFrame();
   const QSize before = view_ ? view_->FrameSize() : QSize();
-  if (view_) view_->SetFrame(shown_);
-  for (const Attached& attached : outputs_) attached.output->SetFrame(shown_);
+  // Each output after the first may take the picture of one handed the frame before it, where it
+  // shows the frame at the same size and part (a video on every monitor at the stored size).
+  std::vector<VideoOutput*> handed;
+  handed.reserve(outputs_.size() + 1);
+  if (view_) {
+    view_->SetFrame(shown_, handed);
+    handed.push_back(view_.data());
+  }
+  for (const Attached& attached : outputs_) {
+    attached.output->SetFrame(shown_, handed);
+    handed.push_back(attached.output);
+  }
   if (view_ && displayRect_.width() == 0 && displayRect_.height() == 0 && view_->FrameSize() != before)
     PlaceView();
   TellShownSize();

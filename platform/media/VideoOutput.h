@@ -11,6 +11,12 @@
 // frames name: the media module's, or a test back end's): each output has its own size, and with
 // it its own libswscale contexts and stretch table. Nothing of an output calls the back end.
 //
+// Outputs of one player that show the same frame at the same size and the same part of it would
+// convert exactly the same pixels: the player hands each output the outputs it has handed the frame
+// to before (SetFrame's `before`), and an output takes the picture of one of them that holds it
+// (LendPicture) instead of converting the frame again. A video on every monitor at the stored size
+// is so converted once.
+//
 // The picture of the last frame stays until a new frame comes; Clear makes the output black again.
 
 #include <QImage>
@@ -19,6 +25,8 @@
 #include <QSize>
 #include <QtGlobal>
 #include <memory>
+#include <span>
+#include <utility>
 
 #include "platform/media/MediaSource.h"
 
@@ -37,7 +45,10 @@ class VideoOutput {
 
   // Takes a new frame (the same frame may go to other outputs too) and shows it; no frame (null) is
   // ignored.
-  void SetFrame(std::shared_ptr<const VideoFrame> frame);
+  void SetFrame(std::shared_ptr<const VideoFrame> frame) { SetFrame(std::move(frame), {}); }
+  // The same, when `before` are outputs that were handed this frame just before, each of which may
+  // lend its picture of it (only while this call lasts).
+  void SetFrame(std::shared_ptr<const VideoFrame> frame, std::span<VideoOutput* const> before);
   // Forgets the frame: black again.
   void Clear();
 
@@ -47,7 +58,10 @@ class VideoOutput {
   QSize FrameSize() const { return frame_ ? frame_->Size() : QSize(); }
   // How many of the frames handed over have been converted so far, each counted once however often
   // it is converted (for tests and the benchmark).
+  // A frame whose picture was taken from another output (TakenFrames) counts too: it is shown.
   quint64 ConvertedFrames() const { return converted_; }
+  // How many of those were taken from another output rather than converted here.
+  quint64 TakenFrames() const { return taken_; }
 
   // The size the whole picture is shown at (empty: not known); the player tells the back end the
   // largest of its outputs', so that a frame shown small is decoded with less work.
@@ -63,6 +77,14 @@ class VideoOutput {
   // `shown` into `target` at `at` (VideoConverter::Convert). False with no frame, or one the
   // converter cannot convert.
   bool ConvertFrame(QSize shown, const QRect& part, QImage& target, QPoint at);
+  // The same picture, taken from one of the outputs handed the frame before this one (SetFrame's
+  // `before`) that holds it; false when none does (the caller then converts). Only while the frame
+  // is being handed over, in FrameChanged.
+  bool TakeFromOthers(QSize shown, const QRect& part, QImage& target, QPoint at);
+  // Copies the rectangle `part` of this output's picture of the frame shown at `shown` into `target`
+  // at `at`, when it holds exactly those pixels (of Format_RGB32 or an ARGB32 target); false
+  // otherwise. None by default.
+  virtual bool LendPicture(QSize shown, const QRect& part, QImage& target, QPoint at) const;
 
  private:
   std::shared_ptr<const VideoFrame> frame_;
@@ -70,6 +92,9 @@ class VideoOutput {
   std::unique_ptr<VideoConverter> converter_;
   VideoConverterFactory converterFrom_ = nullptr;
   quint64 converted_ = 0;
+  quint64 taken_ = 0;
+  // The outputs handed the frame before this one, while SetFrame lasts.
+  std::span<VideoOutput* const> before_;
   bool frameConverted_ = false;
   std::shared_ptr<const void> alive_;
 };

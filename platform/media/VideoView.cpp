@@ -45,8 +45,12 @@ void VideoView::FrameChanged() {
   }
 }
 
-bool VideoView::CopyFromCanvas(const QRect& part, QImage& target, QPoint at) const {
-  if (!putDirectly_ || !Frame() || Frame().get() != putFrame_ || size() != putSize_ ||
+bool VideoView::LendPicture(QSize shown, const QRect& part, QImage& target, QPoint at) const {
+  return CopyFromCanvas(shown, part, target, at);
+}
+
+bool VideoView::CopyFromCanvas(QSize shown, const QRect& part, QImage& target, QPoint at) const {
+  if (!putDirectly_ || !Frame() || Frame().get() != putFrame_ || size() != putSize_ || shown != putSize_ ||
       !putPart_.contains(part))
     return false;
   const DirectPut* direct = screen_.Direct();
@@ -89,7 +93,9 @@ bool VideoView::PutStraightOn() {
   // The frame is converted a few rows at a time straight into the canvas; it stays the view's, and
   // is converted again only if Qt paints the view (a move, an exposure).
   putFrame_ = nullptr;
-  if (!ConvertFrame(size(), visible, canvas, QPoint(0, 0))) return false;
+  if (!TakeFromOthers(size(), visible, canvas, QPoint(0, 0)) &&
+      !ConvertFrame(size(), visible, canvas, QPoint(0, 0)))
+    return false;
   // When the window went away or was replaced, a new connection is tried with the next picture,
   // and this one is painted through Qt.
   if (!screen_.PutCanvas(QRect(QPoint(), visible.size()), visible.topLeft())) return false;
@@ -150,7 +156,7 @@ bool VideoView::ConvertStraightIn(QPainter& painter, const QRect& area) {
     if (part.isEmpty()) continue;
     // A repaint of the picture put straight on (the view moved) copies it; else the frame is
     // converted.
-    if (!CopyFromCanvas(part, *target, part.topLeft() + origin) &&
+    if (!CopyFromCanvas(size(), part, *target, part.topLeft() + origin) &&
         !ConvertFrame(size(), part, *target, part.topLeft() + origin))
       painter.fillRect(part, Qt::black);
   }
@@ -184,8 +190,8 @@ void VideoView::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect() & VisiblePart();
   if (area.isEmpty()) return;
   QImage part(area.size(), QImage::Format_RGB32);
-  if (part.isNull() ||
-      (!CopyFromCanvas(area, part, QPoint(0, 0)) && !ConvertFrame(size(), area, part, QPoint(0, 0)))) {
+  if (part.isNull() || (!CopyFromCanvas(size(), area, part, QPoint(0, 0)) &&
+                        !ConvertFrame(size(), area, part, QPoint(0, 0)))) {
     painter.fillRect(area, Qt::black);
     return;
   }

@@ -22,6 +22,11 @@
 // of its children, and the owner has the view put its picture on again where the window was
 // exposed (PutAgain).
 //
+// A view handed a frame that another view of the same player has just put straight on at the same
+// size and the same part (one more monitor showing the video at the stored size) copies that view's
+// canvas into its own rather than converting the frame again: its own canvas of its own ring, so a
+// picture the server is still reading is never written over.
+//
 // Only the part of the view that lies on its window is converted and put, so a view far larger
 // than the window (a stored size of 100000 x 100000) costs what the window shows.
 
@@ -66,7 +71,9 @@ class VideoView : public QWidget, public VideoOutput {
   bool PutStraightOn();
   // The part `part` (the view's coordinates) of the picture last put straight on, when it is the
   // frame shown and the part lies within what was put: into `target` at `at`.
-  bool CopyFromCanvas(const QRect& part, QImage& target, QPoint at) const;
+  // `shown` is the size the picture is wanted at: the view's own, or another view's (LendPicture).
+  bool CopyFromCanvas(QSize shown, const QRect& part, QImage& target, QPoint at) const;
+  bool LendPicture(QSize shown, const QRect& part, QImage& target, QPoint at) const override;
   // The part of the view that lies on its window, in its own coordinates.
   QRect VisiblePart() const;
   // Waits until the X server has carried out the pictures put so far (see event()).

@@ -40,6 +40,38 @@ class RecordingView : public VideoView {
   }
 };
 
+// An output that keeps its whole picture in memory and lends it to the outputs handed the frame
+// after it, as the views on an X screen lend what they put straight on.
+class PictureOutput : public VideoOutput {
+ public:
+  explicit PictureOutput(QSize shown) : shown_(shown) {}
+  void Place(const QRect&) override {}
+  QSize ShownSize() const override { return shown_; }
+  quint64 Conversions() const { return ConvertedFrames() - TakenFrames(); }
+  QImage picture;
+
+ protected:
+  void FrameChanged() override {
+    held_ = false;
+    if (!Frame()) return;
+    picture = QImage(shown_, QImage::Format_RGB32);
+    const QRect whole(QPoint(), shown_);
+    held_ =
+        TakeFromOthers(shown_, whole, picture, QPoint()) || ConvertFrame(shown_, whole, picture, QPoint());
+  }
+  bool LendPicture(QSize shown, const QRect& part, QImage& target, QPoint at) const override {
+    if (!held_ || shown != shown_ || !picture.rect().contains(part)) return false;
+    for (int y = 0; y < part.height(); ++y)
+      for (int x = 0; x < part.width(); ++x)
+        target.setPixel(at.x() + x, at.y() + y, picture.pixel(part.x() + x, part.y() + y));
+    return true;
+  }
+
+ private:
+  QSize shown_;
+  bool held_ = false;
+};
+
 // The real back end, counting the frames the player takes from its decoder.
 class CountingBackend : public MediaSource {
  public:
@@ -273,6 +305,83 @@ TEST_F(OutputsOnSeamsTest, WithoutADisplayTheAttachedOutputsStillGetEveryFrameAn
   ASSERT_EQ(a->frames.size(), 4u);
   EXPECT_EQ(a->frames.back(), first) << "the replay shows the kept first frame at once";
   EXPECT_EQ(Middle(*a), QColor(255, 0, 0));
+}
+
+// The outputs of one player, in the order attached, and how many of the three frames each converts
+// itself: one that shows the frame at the size of an output attached before it takes that one's
+// picture.
+struct SharedConversionCase {
+  const char* name;
+  std::vector<QSize> shown;
+  std::vector<quint64> conversions;
+};
+
+class SharedConversionTest : public OutputsOnSeamsTest,
+                             public testing::WithParamInterface<SharedConversionCase> {};
+
+TEST_P(SharedConversionTest, AnOutputShowingTheFrameAsOneBeforeItTakesItsPicture) {
+  const SharedConversionCase& c = GetParam();
+  std::vector<std::unique_ptr<PictureOutput>> outputs;
+  player_.Open();
+  for (QSize size : c.shown) {
+    outputs.push_back(std::make_unique<PictureOutput>(size));
+    player_.AddOutput(outputs.back().get());
+  }
+  player_.Play();
+  clock_.Advance(200000);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(outputs[i]->ConvertedFrames(), 3u) << "every frame is shown";
+    EXPECT_EQ(outputs[i]->Conversions(), c.conversions[i]);
+    // The same picture as an output of that size converting it itself.
+    PictureOutput alone(c.shown[i]);
+    alone.SetFrame(outputs[i]->Frame());
+    EXPECT_EQ(alone.Conversions(), 1u);
+    EXPECT_EQ(outputs[i]->picture, alone.picture);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, SharedConversionTest,
+    testing::Values(SharedConversionCase{"OneOutput", {QSize(40, 30)}, {3}},
+                    SharedConversionCase{"TwoOfTheSameSize", {QSize(40, 30), QSize(40, 30)}, {3, 0}},
+                    SharedConversionCase{"TwoOfOtherSizes", {QSize(40, 30), QSize(20, 50)}, {3, 3}},
+                    SharedConversionCase{
+                        "TheThirdLikeTheFirst", {QSize(40, 30), QSize(20, 50), QSize(40, 30)}, {3, 3, 0}}),
+    [](const testing::TestParamInfo<SharedConversionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OutputsOnSeamsTest, AnOutputRemovedOrDestroyedLendsNoMoreAndTheNextConvertsItself) {
+  auto a = std::make_unique<PictureOutput>(QSize(40, 30));
+  PictureOutput b(QSize(40, 30));
+  player_.Open();
+  player_.AddOutput(a.get());
+  player_.AddOutput(&b);
+  player_.Play();
+  EXPECT_EQ(b.TakenFrames(), 1u);
+  EXPECT_EQ(b.Conversions(), 0u);
+
+  // Removed, it keeps the picture of the frame it was handed last, and lends nothing of it.
+  player_.RemoveOutput(a.get());
+  clock_.Advance(100000);
+  EXPECT_EQ(b.ConvertedFrames(), 2u);
+  EXPECT_EQ(b.Conversions(), 1u) << "the frame shown after the removal is converted by the output left";
+  EXPECT_EQ(a->ConvertedFrames(), 1u);
+
+  // Attached again, it comes after b: b converts the next frame and a takes b's picture.
+  player_.AddOutput(a.get());
+  EXPECT_EQ(b.ConvertedFrames(), 2u) << "the standing frame goes only to the output attached";
+  clock_.Advance(100000);
+  EXPECT_EQ(b.Conversions(), 2u);
+  EXPECT_EQ(a->TakenFrames(), 1u);
+  EXPECT_EQ(a->picture, b.picture);
+
+  // Destroyed while attached, it is never asked again: the replay's first frame is b's own.
+  a.reset();
+  clock_.Advance(100000);
+  test_support::RunQueued();
+  player_.Play();
+  EXPECT_EQ(b.ConvertedFrames(), 4u);
+  EXPECT_EQ(b.Conversions(), 3u);
 }
 
 }  // namespace

@@ -325,4 +325,130 @@ TEST_F(VideoViewOnX, AFramePutStraightOnShowsThePartOnThePanelAndQtsPaintShowsTh
   EXPECT_EQ(WindowDiffers(black), "") << "black again after Clear";
 }
 
+// Two views side by side on one window, each on a panel of its own (the saver's monitors on its one
+// window spanning them), handed the same frame one after the other as the player hands it: the
+// second takes the first one's picture where both show the frame at the same size and part, and
+// converts it itself otherwise.
+struct SharedPictureCase {
+  const char* name;
+  QRect secondView;         // on its panel of 120 x 80, as the first view stands on its own
+  bool firstResized;        // the first view is resized after its put, before the second is handed the frame
+  bool firstOtherFrame;     // the first view was handed another frame
+  bool firstNotBefore;      // the first view is no longer among those handed the frame before (removed)
+  std::size_t conversions;  // of the first frame, by both views
+  std::size_t nextConversions;  // of the next frame, handed to both views
+};
+
+class SharedPictureOnX : public ::testing::TestWithParam<SharedPictureCase> {
+ protected:
+  static constexpr QSize kWindow{300, 120};
+  static constexpr QRect kPanels[2] = {QRect(10, 20, 120, 80), QRect(150, 20, 120, 80)};
+  static constexpr QRect kFirstView{-10, -5, 140, 90};
+
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+      GTEST_SKIP() << "needs Qt's xcb platform and an X server";
+    top_ = std::make_unique<QWidget>(nullptr,
+                                     Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    top_->setAutoFillBackground(true);
+    QPalette pal = top_->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    top_->setPalette(pal);
+    top_->setGeometry(QRect(QPoint(0, 0), kWindow));
+    for (int i = 0; i < 2; ++i) {
+      auto* panel = new QWidget(top_.get());
+      panel->setGeometry(kPanels[i]);
+      views_[i] = new brisolet::platform::VideoView(panel);
+    }
+    views_[0]->Place(kFirstView);
+    views_[1]->Place(GetParam().secondView);
+    top_->show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!top_->windowHandle()->isExposed() && wait.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(top_->windowHandle()->isExposed());
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    for (auto* view : views_) view->SetDirectToScreen(true);
+  }
+
+  // The first difference of the second panel from `want`, once the server has it (the puts travel
+  // on a connection of their own); empty when they agree within the bound.
+  std::string SecondPanelDiffers(const QImage& want) {
+    QElapsedTimer wait;
+    wait.start();
+    std::string difference;
+    do {
+      QApplication::processEvents();
+      const QImage shown = ReadWindow(static_cast<xcb_window_t>(top_->winId()), kWindow);
+      difference = FirstDifference(shown.copy(kPanels[1]), want);
+    } while (!difference.empty() && wait.elapsed() < 3000);
+    return difference;
+  }
+
+  // The second panel as it should be: the frame stretched to the second view.
+  static QImage Expected(const QImage& frame, const QRect& view) {
+    QImage expected(kPanels[1].size(), QImage::Format_RGB32);
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x) {
+        const qint64 vx = x - view.x(), vy = y - view.y();
+        expected.setPixel(x, y,
+                          frame.pixel(int((2 * vx + 1) * frame.width() / (qint64(2) * view.width())),
+                                      int((2 * vy + 1) * frame.height() / (qint64(2) * view.height()))) |
+                              0xff000000u);
+      }
+    return expected;
+  }
+
+  std::unique_ptr<QWidget> top_;
+  brisolet::platform::VideoView* views_[2] = {nullptr, nullptr};
+};
+
+TEST_P(SharedPictureOnX, TheSecondOutputTakesTheFirstOnesPictureOnlyWhenItIsTheSame) {
+  using brisolet::platform::VideoOutput;
+  using brisolet::test::StillFrame;
+  const SharedPictureCase& c = GetParam();
+  const QImage picture = StillFrame::Noise(QSize(64, 48), 21);
+  auto frame = std::make_shared<StillFrame>(picture);
+  StillFrame::Asked().clear();
+  VideoOutput* first[] = {views_[0]};
+  views_[0]->SetFrame(c.firstOtherFrame ? std::make_shared<StillFrame>(StillFrame::Noise(QSize(64, 48), 22))
+                                        : frame);
+  ASSERT_TRUE(views_[0]->PutDirectly());
+  if (c.firstResized) views_[0]->Place(kFirstView.adjusted(0, 0, 10, 0));
+  if (c.firstNotBefore)
+    views_[1]->SetFrame(frame, {});
+  else
+    views_[1]->SetFrame(frame, first);
+  EXPECT_TRUE(views_[1]->PutDirectly());
+  const bool taken = c.conversions == 1;
+  EXPECT_EQ(StillFrame::Asked().size(), c.conversions);
+  EXPECT_EQ(views_[1]->ConvertedFrames(), 1u) << "the frame is shown either way";
+  EXPECT_EQ(views_[1]->TakenFrames(), taken ? 1u : 0u);
+  EXPECT_EQ(SecondPanelDiffers(Expected(picture, c.secondView)), "");
+
+  // The next frame, handed to both: the first view now shows it, at its size of now.
+  const QImage nextPicture = StillFrame::Noise(QSize(64, 48), 23);
+  auto next = std::make_shared<StillFrame>(nextPicture);
+  StillFrame::Asked().clear();
+  views_[0]->SetFrame(next);
+  if (c.firstNotBefore)
+    views_[1]->SetFrame(next, {});
+  else
+    views_[1]->SetFrame(next, first);
+  EXPECT_EQ(StillFrame::Asked().size(), c.nextConversions);
+  EXPECT_EQ(SecondPanelDiffers(Expected(nextPicture, c.secondView)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedPictureOnX,
+    ::testing::Values(
+        SharedPictureCase{"SameSizeAndPart", QRect(-10, -5, 140, 90), false, false, false, 1, 1},
+        SharedPictureCase{"AnotherSize", QRect(-10, -5, 150, 90), false, false, false, 2, 2},
+        SharedPictureCase{"AnotherPart", QRect(-20, -5, 140, 90), false, false, false, 2, 2},
+        SharedPictureCase{"FirstResizedMeanwhile", QRect(-10, -5, 140, 90), true, false, false, 2, 2},
+        SharedPictureCase{"FirstShowsAnotherFrame", QRect(-10, -5, 140, 90), false, true, false, 2, 1},
+        SharedPictureCase{"FirstRemoved", QRect(-10, -5, 140, 90), false, false, true, 2, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
