@@ -153,6 +153,25 @@ expect_only() {  # CROP X Y W H
   [ "$(drawn_box "$1")" = "$4x$5+$(($2 - cx))+$(($3 - cy))" ] || fail "the picture covers $(drawn_box "$1") of $1"
 }
 
+# fit_shows FIT SCREEN BOX exact|near [BAR...]: the design in fit_design (write_design's words) with
+# Fit=FIT shows the picture's quadrants in BOX (WxH+X+Y) of the screen SCREEN (a crop); a bitmap
+# (exact) that does not fill the screen with nothing else but black on it, and each BAR (a crop)
+# all black. Then a key ends the saver.
+fit_design=()
+fit_shows() {
+  local fit=$1 screen=$2 box=$3 how=$4 w h x y bar
+  shift 4
+  IFS=x+ read -r w h x y <<<"$box"
+  write_design "${fit_design[@]}"
+  add_values Fit="$fit"
+  start_saver
+  wait_box "$screen" "$box"
+  if [ "$how" = exact ] && [ "$box" != "$screen" ]; then expect_only "$screen" "$x" "$y" "$w" "$h"; fi
+  for bar in "$@"; do expect_all "$bar" black "the bar at $bar"; done
+  expect_quadrants "$x" "$y" "$w" "$h" "$how"
+  end_with_key
+}
+
 # --- the cases -------------------------------------------------------------------------------------
 case "$case_name" in
   screens0_design_on_primary)
@@ -360,111 +379,53 @@ ROWS
     # A 4:3 bitmap (160 x 120) on 1920 x 1080, stored at 200 x 160.
     start_x --white-root -screen 0 1920x1080x24
     make_quadrants "$work/pic.bmp" 160 120
-    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
+    fit_design=(VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3)
     # Fit 1: 1440 x 1080 (4:3 exactly), pillarboxed at the centre.
-    add_values Fit=1
-    start_saver
-    wait_box 1920x1080+0+0 1440x1080+240+0
-    expect_only 1920x1080+0+0 240 0 1440 1080
-    expect_quadrants 240 0 1440 1080 exact
-    end_with_key
+    fit_shows 1 1920x1080+0+0 1440x1080+240+0 exact
     # Fit 2: the whole screen shows the centred 160 x 90 (rows 15 to 104) at twelve times; the
     # picture's split at row 60 comes at (60 - 15) * 12 = 540, the screen's middle.
-    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
-    add_values Fit=2
-    start_saver
-    wait_box 1920x1080+0+0 1920x1080+0+0
-    expect_quadrants 0 0 1920 1080 exact
-    end_with_key
+    fit_shows 2 1920x1080+0+0 1920x1080+0+0 exact
     # Fit 3: its own 160 x 120 at the centre.
-    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
-    add_values Fit=3
-    start_saver
-    wait_box 1920x1080+0+0 160x120+880+480
-    expect_only 1920x1080+0+0 880 480 160 120
-    expect_quadrants 880 480 160 120 exact
-    end_with_key
+    fit_shows 3 1920x1080+0+0 160x120+880+480 exact
     ;;
 
   fit_video_on_5_4)
     # A 16:9 video (320 x 180) on 1280 x 1024, stored at 320 x 240.
     start_x --white-root -screen 0 1280x1024x24
     make_quadrant_video "$work/clip.avi" 320 180
-    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
-    # Fit 1: 1280 x 720 (16:9 exactly), letterboxed at the centre.
-    add_values Fit=1
-    start_saver
-    wait_box 1280x1024+0+0 1280x720+0+152
-    expect_all 1280x152+0+0 black "the bar above"
-    expect_all 1280x152+0+872 black "the bar below"
-    expect_quadrants 0 152 1280 720 near
-    end_with_key
+    fit_design=(VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3)
+    # Fit 1: 1280 x 720 (16:9 exactly), letterboxed at the centre: black bars above and below.
+    fit_shows 1 1280x1024+0+0 1280x720+0+152 near 1280x152+0+0 1280x152+0+872
     # Fit 2: the centred 225 x 180 fills the screen, so the video's splits fall on its middle.
-    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
-    add_values Fit=2
-    start_saver
-    wait_box 1280x1024+0+0 1280x1024+0+0
-    expect_quadrants 0 0 1280 1024 near
-    end_with_key
+    fit_shows 2 1280x1024+0+0 1280x1024+0+0 near
     # Fit 3: its own 320 x 180 at the centre.
-    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
-    add_values Fit=3
-    start_saver
-    wait_box 1280x1024+0+0 320x180+480+422
-    expect_quadrants 480 422 320 180 near
-    end_with_key
+    fit_shows 3 1280x1024+0+0 320x180+480+422 near
     ;;
 
   fit_bitmap_on_portrait)
     # A 4:3 bitmap (256 x 192) on a portrait 1080 x 1920, stored at 200 x 160.
     start_x --white-root -screen 0 1080x1920x24
     make_quadrants "$work/pic.bmp" 256 192
-    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
+    fit_design=(VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3)
     # Fit 1: 1080 x 810 (4:3 exactly), letterboxed at the centre.
-    add_values Fit=1
-    start_saver
-    wait_box 1080x1920+0+0 1080x810+0+555
-    expect_only 1080x1920+0+0 0 555 1080 810
-    expect_quadrants 0 555 1080 810 exact
-    end_with_key
+    fit_shows 1 1080x1920+0+0 1080x810+0+555 exact
     # Fit 2: the centred 108 x 192 (columns 74 to 181) at ten times; the split at column 128 comes
     # at (128 - 74) * 10 = 540, the screen's middle.
-    write_design VideoImage=0 ImageFile="$work/pic.bmp" ImageWidth=200 ImageHeight=160 Pos=3
-    add_values Fit=2
-    start_saver
-    wait_box 1080x1920+0+0 1080x1920+0+0
-    expect_quadrants 0 0 1080 1920 exact
-    end_with_key
+    fit_shows 2 1080x1920+0+0 1080x1920+0+0 exact
     ;;
 
   fit_video_on_21_9)
     # A 16:9 video (320 x 180) on 2560 x 1080, stored at 320 x 240.
     start_x --white-root -screen 0 2560x1080x24
     make_quadrant_video "$work/clip.avi" 320 180
-    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
-    # Fit 1: 1920 x 1080, pillarboxed at the centre.
-    add_values Fit=1
-    start_saver
-    wait_box 2560x1080+0+0 1920x1080+320+0
-    expect_all 320x1080+0+0 black "the bar on the left"
-    expect_all 320x1080+2240+0 black "the bar on the right"
-    expect_quadrants 320 0 1920 1080 near
-    end_with_key
+    fit_design=(VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3)
+    # Fit 1: 1920 x 1080, pillarboxed at the centre: black bars left and right.
+    fit_shows 1 2560x1080+0+0 1920x1080+320+0 near 320x1080+0+0 320x1080+2240+0
     # Fit 2: the centred 320 x 135 fills the screen at eight times; the split falls within one
     # source row (8 pixels) of the middle, which the checks 8 pixels either side allow.
-    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
-    add_values Fit=2
-    start_saver
-    wait_box 2560x1080+0+0 2560x1080+0+0
-    expect_quadrants 0 0 2560 1080 near
-    end_with_key
+    fit_shows 2 2560x1080+0+0 2560x1080+0+0 near
     # Fit 3: its own 320 x 180 at the centre.
-    write_design VideoImage=1 FileName="$work/clip.avi" Hsize=320 Vsize=240 Pos=3
-    add_values Fit=3
-    start_saver
-    wait_box 2560x1080+0+0 320x180+1120+450
-    expect_quadrants 1120 450 320 180 near
-    end_with_key
+    fit_shows 3 2560x1080+0+0 320x180+1120+450 near
     ;;
 
   *)
