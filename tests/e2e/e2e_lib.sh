@@ -32,7 +32,15 @@ e2e_begin() {
 # e2e_cleanup: the exit trap e2e_begin sets.
 e2e_cleanup() {
   if declare -F e2e_before_stop >/dev/null; then e2e_before_stop; fi
-  for p in "${pids[@]}"; do kill -s "$e2e_kill_signal" "$p" 2>/dev/null || true; done
+  local p ppid
+  for p in "${pids[@]}"; do
+    # Only a process that is still this script's own child: one it has waited for already has given
+    # its number back, and by now the number may be another program's (another case's, run beside
+    # this one; with --kill-hard it would be killed).
+    ppid=$(sed -E 's/^.*\) [A-Za-z] ([0-9]+) .*$/\1/' "/proc/$p/stat" 2>/dev/null || true)
+    [ "$ppid" = "$$" ] || continue
+    kill -s "$e2e_kill_signal" "$p" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   if declare -F e2e_after_stop >/dev/null; then e2e_after_stop; fi
   case "$e2e_keep" in
